@@ -1,0 +1,38 @@
+# Entry points. `make run` and `make test` install what is missing first.
+BUILD ?= build
+BUILD_ASAN ?= build-asan
+JOBS ?= $(shell nproc)
+
+.PHONY: deps build build-ui build-native build-asan run test bench fmt lint
+
+deps:
+	@scripts/deps.sh
+
+build-ui: deps
+	npm run build -w apps/desktop
+
+build-native: deps build-ui
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+build: build-native
+
+build-asan: deps build-ui
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DTESSALINE_SANITIZE=ON >/dev/null
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+
+run: build
+	@scripts/run.sh
+
+test: build build-asan
+	@scripts/test.sh
+
+bench: build
+	@scripts/bench.sh
+
+fmt:
+	git ls-files '*.cpp' '*.hpp' '*.h' | xargs -r clang-format -i
+
+lint: deps
+	npx eslint --max-warnings 0 .
+	npx tsc --noEmit -p tsconfig.json

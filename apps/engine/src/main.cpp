@@ -1,0 +1,3 @@
+#include "protocol/method_table.hpp"
+
+int main() { return 0; }
