@@ -1,0 +1,86 @@
+#pragma once
+// The privacy scanner: finds what is sensitive in a text. Stateless; the scan store
+// (scan_store.hpp) turns findings into placeholders and keeps each scan's mapping.
+//
+// Other engine modules (documents, context) use it like this:
+//
+//   using namespace engine::privacy;
+//   ScanOptions options{modeFromParam(params["mode"]), termsFromParam(params["protectedTerms"])};
+//   Json result = ScanStore::shared().scan(text, options);          // a ScanResult, new scanId
+//   Json verdict = verifyOutbound(text);                            // a VerificationVerdict
+//
+// Every function here is safe to call from any thread.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "protocol/method_table.hpp"
+
+namespace engine::privacy {
+
+// The check levels, in the engine's vocabulary ("fast", "standard", "highSecurity", "enterprise").
+enum class Mode { fast, standard, highSecurity, enterprise };
+
+std::optional<Mode> modeFromName(std::string_view name);
+std::string_view modeName(Mode mode);
+
+// Reads a `mode` parameter: absent or null means "standard"; anything else that is not one of the
+// four names throws MethodError with a sentence for the person.
+Mode modeFromParam(const Json& value);
+
+// Reads a `protectedTerms` parameter: absent or null is empty; otherwise a list of strings (terms
+// are trimmed, empty ones dropped, invalid UTF-8 repaired). Anything else throws MethodError.
+std::vector<std::string> termsFromParam(const Json& value);
+
+struct ScanOptions {
+  Mode mode = Mode::standard;
+  // The person's hidden words: always applied whatever the mode, matched without regard to case
+  // on word boundaries, longest first. Category "customRule".
+  std::vector<std::string> protectedTerms;
+};
+
+// Largest text accepted by one scan, in bytes.
+inline constexpr std::size_t kMaxTextBytes = 64u * 1024u * 1024u;
+
+// One sensitive value found in a text. Offsets are byte offsets into the (UTF-8) text.
+struct Finding {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::string category;  // a detector category ("email", "person", "customRule", ...)
+  double confidence = 0;
+  std::string detector;    // what found it, e.g. "pattern.email", "gazetteer.person"
+  bool uncertain = false;  // true when the engine is unsure: routed to needsReview in strict modes
+};
+
+// Finds sensitive values in `text` (which must be valid UTF-8; see repairUtf8). Findings are
+// sorted by start and never overlap. `protect` spans (byte ranges) are left alone: the store
+// passes the placeholders already present in a text so a rescan never hides them again.
+struct Span {
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& options,
+                                   const std::vector<Span>& protect = {});
+
+// The names of the detectors a mode runs, as reported in ScanResult.routing.detectorsUsed.
+std::vector<std::string> detectorsUsed(Mode mode, bool withProtectedTerms);
+
+// Returns `text` with every invalid UTF-8 sequence replaced by U+FFFD.
+std::string repairUtf8(std::string_view text);
+bool isValidUtf8(std::string_view text);
+
+// Re-checks a text that is about to leave (VerificationVerdict): "blocked" with mayTransmit false
+// when a credential or private key is still in clear; "needsReview" (mayTransmit true) when other
+// structured values are in clear; otherwise "allowed". Placeholders are not counted.
+Json verifyOutbound(std::string_view text);
+
+// The label a category's placeholders carry ("email" -> "EMAIL", "organization" -> "ORG", ...).
+std::string_view placeholderLabel(std::string_view category);
+
+// True when `token` follows the placeholder grammar: "[" LABEL "_" three digits "]", where LABEL
+// is one or more "_"-joined parts of A-Z and 0-9 and the first part starts with a letter.
+bool isPlaceholder(std::string_view token);
+
+}  // namespace engine::privacy
