@@ -1,1 +1,16 @@
-export {};
+export { AssistantPersona } from "./common/AssistantPersona";
+export { domainFamilies } from "./expertise/DomainFamily";
+export type { DomainFamily } from "./expertise/DomainFamily";
+export { jurisdictionIds, jurisdictions, noJurisdictionLabel, Jurisdictions } from "./expertise/Jurisdiction";
+export type { Jurisdiction, JurisdictionEntry } from "./expertise/Jurisdiction";
+export type { Occupation, OccupationId } from "./expertise/Occupation";
+export { occupations } from "./expertise/occupationCatalogue";
+export { Occupations } from "./expertise/Occupations";
+export type { OccupationMatch } from "./expertise/Occupations";
+export {
+  InvalidOccupationId,
+  knownIdSchema,
+  malformedOccupationId,
+  unknownOccupationId,
+} from "./expertise/knownIdSchema";
+export type { OccupationIdCheck } from "./expertise/knownIdSchema";
