@@ -1,0 +1,72 @@
+#pragma once
+// Reads a command's arguments by name into their kinds; the first missing or unreadable one
+// ends the call with the argument error, before anything runs.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/command_error.hpp"
+#include "json.hpp"
+
+namespace tessaline {
+
+// Reads the members of a record argument; a missing or mistyped member is reported with
+// the reason only, and Args turns it into the argument error of the record.
+class RecordReader {
+ public:
+  explicit RecordReader(const Json& object) : object_(object) {}
+  std::string text(std::string_view member) const;
+  std::optional<std::string> optText(std::string_view member) const;
+  std::int64_t integer(std::string_view member) const;
+  std::optional<std::int64_t> optInteger(std::string_view member) const;
+  bool flag(std::string_view member) const;
+  const Json& any(std::string_view member) const;
+  const Json& object() const { return object_; }
+
+ private:
+  const Json& object_;
+};
+
+struct FieldError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+class Args {
+ public:
+  Args(std::string command, Json object);
+
+  std::string text(std::string_view name) const;
+  std::optional<std::string> optText(std::string_view name) const;
+  bool flag(std::string_view name) const;
+  std::optional<bool> optFlag(std::string_view name) const;
+  std::vector<std::string> textList(std::string_view name) const;
+  std::int64_t integer(std::string_view name) const;
+  // A record argument read by `read`; errors inside it become argument errors of `name`.
+  template <typename Fn>
+  auto record(std::string_view name, Fn&& read) const {
+    const Json& value = require(name);
+    if (!value.is_object()) throw invalid(name, typeReason(value, "a map"));
+    try {
+      return read(RecordReader(value));
+    } catch (const FieldError& e) {
+      throw invalid(name, e.what());
+    }
+  }
+  const Json& any(std::string_view name) const;
+  const std::string& command() const { return command_; }
+  const Json& raw() const { return object_; }
+
+  // The reason text used when a value has the wrong JSON kind.
+  static std::string typeReason(const Json& value, std::string_view expected);
+
+ private:
+  const Json& require(std::string_view name) const;
+  const Json* find(std::string_view name) const;
+  ArgumentError invalid(std::string_view name, std::string_view reason) const;
+
+  std::string command_;
+  Json object_;
+};
+
+}  // namespace tessaline

@@ -1,0 +1,7 @@
+#include "commands/registry.hpp"
+
+namespace tessaline {
+
+void registerAuthCommands(Registry& /*registry*/) {}
+
+}  // namespace tessaline

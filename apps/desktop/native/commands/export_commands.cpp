@@ -1,0 +1,7 @@
+#include "commands/registry.hpp"
+
+namespace tessaline {
+
+void registerExportCommands(Registry& /*registry*/) {}
+
+}  // namespace tessaline

@@ -1,0 +1,7 @@
+#include "commands/registry.hpp"
+
+namespace tessaline {
+
+void registerOwnKeyCommands(Registry& /*registry*/) {}
+
+}  // namespace tessaline

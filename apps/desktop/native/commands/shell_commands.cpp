@@ -1,0 +1,15 @@
+#include "app_state.hpp"
+#include "commands/registry.hpp"
+#include "installation_identity.hpp"
+
+namespace tessaline {
+
+void registerShellCommands(Registry& registry) {
+  registry.add("global_scope_name", Runs::Sync,
+               [](AppState&, const Args&) -> Json { return "global"; });
+  registry.add("installation_identity", Runs::Sync, [](AppState& state, const Args&) -> Json {
+    return installationIdentity(state.dataDir);
+  });
+}
+
+}  // namespace tessaline

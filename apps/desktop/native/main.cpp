@@ -1,0 +1,75 @@
+// Process start-up, in order: settings, HTTP clients, state and commands, then the window
+// (or, with --serve, the headless bridge for tests).
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "app_state.hpp"
+#include "commands/dispatcher.hpp"
+#include "commands/registry.hpp"
+#include "platform/data_dir.hpp"
+#include "platform/key_store_secret.hpp"
+#include "platform/scripted_dialogs.hpp"
+#include "platform/serve_mode.hpp"
+#include "platform/window.hpp"
+#include "startup.hpp"
+#include "worker_pool.hpp"
+
+using namespace tessaline;
+
+namespace {
+
+std::filesystem::path executableDir() {
+  std::error_code ec;
+  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::current_path() : self.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<std::string> serve;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--serve" && i + 1 < argc) {
+      serve = argv[++i];
+    } else {
+      std::cerr << "Tessaline failed to start: unknown argument " << arg << std::endl;
+      return 2;
+    }
+  }
+
+  AppState state;
+  state.authSettings = readAuthSettings();
+  state.dataDir = applicationDataDirectory();
+  state.executableDir = executableDir();
+  WorkerPool pool(4);
+  Dispatcher dispatcher(state, buildRegistry(), pool);
+  SecretServiceKeyStore keys;
+
+  if (serve) {
+    auto address = parseServeAddress(*serve);
+    if (!address) {
+      std::cerr << "Tessaline failed to start: --serve takes 127.0.0.1:PORT" << std::endl;
+      return 2;
+    }
+    auto dialogs = std::make_shared<ScriptedDialogs>();
+    state.dialogs = dialogs;
+    if (auto failure = runStartupStep(state, keys)) {
+      reportStartupFailure(*failure);
+      return 1;
+    }
+    return runServeMode(*address, state, dispatcher, dialogs);
+  }
+
+  if (!gtk_init_check(&argc, &argv)) {
+    std::cerr << "Tessaline failed to start: there is no display to open the window on "
+                 "(try `xvfb-run -a make run`)"
+              << std::endl;
+    return 1;
+  }
+  return runWindow(state, dispatcher, [&] { return runStartupStep(state, keys); });
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Native dialogs: the alert and confirm that replace the page's own, and the file dialogs.
+// The window uses GTK; serve mode and tests use a scripted double.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaline {
+
+struct FileFilter {
+  std::string name;
+  std::vector<std::string> extensions;  // without the dot
+};
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // Shows the text and does not wait.
+  virtual void alert(const std::string& message) = 0;
+  // Shows the text; `answer` is called later with the person's yes or no.
+  virtual void confirm(const std::string& message, std::function<void(bool)> answer) = 0;
+  // Blocking file dialogs; safe to call from any thread. nullopt when the person cancelled.
+  virtual std::optional<std::filesystem::path> openFile(const std::string& title,
+                                                        const std::vector<FileFilter>& filters) = 0;
+  virtual std::optional<std::filesystem::path> saveFile(const std::string& title,
+                                                        const std::string& suggestedName,
+                                                        const FileFilter& filter) = 0;
+};
+
+}  // namespace tessaline

@@ -1,0 +1,24 @@
+#pragma once
+// Native GTK dialogs for the window.
+#include <gtk/gtk.h>
+
+#include "platform/dialogs.hpp"
+
+namespace tessaline {
+
+class GtkDialogs : public Dialogs {
+ public:
+  explicit GtkDialogs(GtkWindow* parent) : parent_(parent) {}
+  void alert(const std::string& message) override;
+  void confirm(const std::string& message, std::function<void(bool)> answer) override;
+  std::optional<std::filesystem::path> openFile(const std::string& title,
+                                                const std::vector<FileFilter>& filters) override;
+  std::optional<std::filesystem::path> saveFile(const std::string& title,
+                                                const std::string& suggestedName,
+                                                const FileFilter& filter) override;
+
+ private:
+  GtkWindow* parent_;
+};
+
+}  // namespace tessaline

@@ -1,0 +1,34 @@
+#pragma once
+// Dialogs answered from a script a test sets up; every dialog shown is recorded.
+// With nothing scripted, confirm answers no and file dialogs are cancelled.
+#include <deque>
+#include <mutex>
+
+#include "json.hpp"
+#include "platform/dialogs.hpp"
+
+namespace tessaline {
+
+class ScriptedDialogs : public Dialogs {
+ public:
+  // Each answer: {"kind": "confirm", "answer": bool} or {"kind": "open"|"save", "path": text|null}.
+  void script(const Json& answers);
+  Json shown() const;
+
+  void alert(const std::string& message) override;
+  void confirm(const std::string& message, std::function<void(bool)> answer) override;
+  std::optional<std::filesystem::path> openFile(const std::string& title,
+                                                const std::vector<FileFilter>& filters) override;
+  std::optional<std::filesystem::path> saveFile(const std::string& title,
+                                                const std::string& suggestedName,
+                                                const FileFilter& filter) override;
+
+ private:
+  std::optional<Json> next(const std::string& kind);
+
+  mutable std::mutex mutex_;
+  std::deque<Json> answers_;
+  Json shown_ = Json::array();
+};
+
+}  // namespace tessaline

@@ -1,0 +1,153 @@
+#include "platform/serve_mode.hpp"
+
+#include <glib.h>
+#include <httplib.h>
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <future>
+#include <iostream>
+#include <thread>
+
+#include "app_state.hpp"
+#include "commands/dispatcher.hpp"
+#include "content_policy.hpp"
+#include "platform/main_thread.hpp"
+#include "platform/resources.hpp"
+#include "platform/scripted_dialogs.hpp"
+
+namespace tessaline {
+
+namespace {
+
+constexpr size_t kMaxBody = 64u * 1024u * 1024u;
+
+std::string randomToken() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
+  static const char* kHex = "0123456789abcdef";
+  std::string out;
+  for (unsigned char b : bytes) {
+    out.push_back(kHex[b >> 4]);
+    out.push_back(kHex[b & 0x0f]);
+  }
+  return out;
+}
+
+bool sameToken(const std::string& given, const std::string& expected) {
+  return given.size() == expected.size() &&
+         CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+void sendJson(httplib::Response& res, int status, const Json& value) {
+  res.status = status;
+  res.set_content(value.dump(), "application/json");
+}
+
+}  // namespace
+
+std::optional<ServeAddress> parseServeAddress(const std::string& text) {
+  auto colon = text.rfind(':');
+  if (colon == std::string::npos) return std::nullopt;
+  ServeAddress a{text.substr(0, colon), 0};
+  if (a.host != "127.0.0.1" && a.host != "localhost") return std::nullopt;
+  try {
+    size_t used = 0;
+    std::string port = text.substr(colon + 1);
+    a.port = std::stoi(port, &used);
+    if (used != port.size() || a.port < 0 || a.port > 65535) return std::nullopt;
+  } catch (...) {
+    return std::nullopt;
+  }
+  return a;
+}
+
+int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispatcher,
+                 std::shared_ptr<ScriptedDialogs> dialogs) {
+  httplib::Server server;
+  const std::string token = randomToken();
+  const std::string csp = contentSecurityPolicy();
+  server.set_payload_max_length(kMaxBody);
+  int port = address.port == 0
+                 ? server.bind_to_any_port("127.0.0.1")
+                 : (server.bind_to_port("127.0.0.1", address.port) ? address.port : -1);
+  if (port <= 0) {
+    std::cerr << "Tessaline failed to start: cannot listen on " << address.host << ":"
+              << address.port << std::endl;
+    return 1;
+  }
+  const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+
+  // A call is served only with the run's token, and only from the page's own origin or from
+  // a harness that sends no Origin at all.
+  auto allowed = [&](const httplib::Request& req) {
+    if (!sameToken(req.get_header_value("x-tessaline-token"), token)) return false;
+    if (req.has_header("Origin") && req.get_header_value("Origin") != origin) return false;
+    return true;
+  };
+
+  server.Options(R"(/.*)",
+                 [](const httplib::Request&, httplib::Response& res) { res.status = 403; });
+
+  server.Post(R"(/ipc/([^/]+))", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+    Json args = Json::object();
+    if (!req.body.empty()) {
+      args = Json::parse(req.body, nullptr, false);
+      if (args.is_discarded()) return sendJson(res, 400, Json("the call's arguments are not JSON"));
+    }
+    auto promise = std::make_shared<std::promise<std::pair<bool, Json>>>();
+    auto future = promise->get_future();
+    auto once = std::make_shared<std::once_flag>();
+    Reply reply = [promise, once](bool ok, Json value) {
+      std::call_once(*once, [&] { promise->set_value({ok, std::move(value)}); });
+    };
+    std::string name = req.matches[1];
+    onMainThread([&dispatcher, name, args = std::move(args), reply]() mutable {
+      dispatcher.dispatch(name, std::move(args), reply);
+    });
+    auto [ok, value] = future.get();
+    sendJson(res, ok ? 200 : 400, value);
+  });
+
+  // The scripted dialog double: a test queues answers and reads what was shown.
+  server.Post("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+    Json answers = Json::parse(req.body, nullptr, false);
+    if (!answers.is_array()) return sendJson(res, 400, Json("expected a list of answers"));
+    dialogs->script(answers);
+    sendJson(res, 200, nullptr);
+  });
+  server.Get("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+    sendJson(res, 200, dialogs->shown());
+  });
+
+  // Last: the page and its files.
+  server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+    auto file = interfaceFile(req.path);
+    if (!file) {
+      res.status = 404;
+      return;
+    }
+    res.set_header("Content-Security-Policy", csp);
+    res.set_header("Cache-Control", "no-store");
+    res.set_content(file->bytes, file->mimeType);
+  });
+
+  std::cout << origin << "/index.html?token=" << token << std::endl;
+
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  std::thread http([&] {
+    server.listen_after_bind();
+    g_main_loop_quit(loop);
+  });
+  g_main_loop_run(loop);
+  server.stop();
+  http.join();
+  g_main_loop_unref(loop);
+  (void)state;
+  return 0;
+}
+
+}  // namespace tessaline

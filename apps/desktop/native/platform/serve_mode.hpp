@@ -1,0 +1,26 @@
+#pragma once
+// Headless mode for tests: the same page and commands over loopback HTTP, without a window.
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessaline {
+
+struct AppState;
+class Dispatcher;
+class ScriptedDialogs;
+
+struct ServeAddress {
+  std::string host;
+  int port = 0;
+};
+
+// Parses "127.0.0.1:PORT"; only loopback hosts are accepted, since the vault is behind it.
+std::optional<ServeAddress> parseServeAddress(const std::string& text);
+
+// Serves until the process is stopped; returns a process exit status.
+// Runs the GLib main loop on the calling thread for synchronous commands.
+int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispatcher,
+                 std::shared_ptr<ScriptedDialogs> dialogs);
+
+}  // namespace tessaline

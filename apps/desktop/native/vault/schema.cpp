@@ -1,0 +1,5 @@
+#include "vault/schema.hpp"
+
+namespace tessaline {
+const char* const kSchemaScript = "";
+}
