@@ -142,6 +142,8 @@ describe("MarkdownDocument.runs", () => {
     ["bold wins over italic at one position", "**b**", [{ text: "b", bold: true }]],
     ["code hides markers inside it", "`**x**`", [{ text: "**x**", code: true }]],
     ["empty text has no runs", "", []],
+    ["brackets without a link stay", "[a [b] (c) [d](e f) [x](https://a.b)", [{ text: "[a [b] (c) [d](e f) " }, { text: "x", link: "https://a.b" }]],
+    ["a label may hold an opening bracket", "[see [x](https://a.b)", [{ text: "see [x", link: "https://a.b" }]],
   ])("%s", (_name, text, expected) => {
     expect(runs(text)).toEqual(expected);
   });

@@ -181,13 +181,28 @@ function runs(text: string): Run[] {
     plain = "";
   };
 
+  // A link's label runs to the first "]" after its "[", so every "[" before one "]" shares that
+  // outcome; remembering it keeps a line of many "[" linear rather than quadratic.
+  let labelEnd = -1;
+  let failedLabelEnd = -1;
+
   let i = 0;
   while (i < text.length) {
     let matched = false;
     for (const { pattern, kind } of TOKENS) {
+      if (kind === "link" && text[i] === "[") {
+        if (labelEnd <= i) {
+          const next = text.indexOf("]", i + 1);
+          labelEnd = next === -1 ? text.length : next;
+        }
+        if (labelEnd === text.length || labelEnd === failedLabelEnd) continue;
+      }
       pattern.lastIndex = i;
       const match = pattern.exec(text);
-      if (!match) continue;
+      if (!match) {
+        if (kind === "link" && text[i] === "[") failedLabelEnd = labelEnd;
+        continue;
+      }
       const token = match[0];
       const end = i + token.length;
       matched = true;

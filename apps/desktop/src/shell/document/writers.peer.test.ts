@@ -40,6 +40,14 @@ const EXPECTED = [
   "indented_code(); // Ω",
 ];
 
+// Answers at the edges: nothing at all, a script no embedded face draws, and characters that
+// have no place in a file's text.
+const ODD_ANSWERS: Record<string, string> = {
+  empty: "",
+  tamil: "# தமிழ்\n\nஒப்பந்தம் முடிந்தது.",
+  control: "bell \u0007 form feed \f nul \u0000 lone \ud800 end",
+};
+
 const run = (command: string, args: string[]) => execFileSync(command, args, { encoding: "utf8", timeout: 120_000 });
 
 const files: string[] = [];
@@ -52,6 +60,13 @@ beforeAll(async () => {
     writeFileSync(docx, Buffer.from(await wordDocument(EVERY_BLOCK, "Notice of termination", style), "base64"));
     const pdf = join(work, `answer-${name}.pdf`);
     writeFileSync(pdf, Buffer.from(await pdfDocument(EVERY_BLOCK, "Notice of termination", style, fromBuild), "base64"));
+    files.push(docx, pdf);
+  }
+  for (const [name, markdown] of Object.entries(ODD_ANSWERS)) {
+    const docx = join(work, `odd-${name}.docx`);
+    writeFileSync(docx, Buffer.from(await wordDocument(markdown, name, STYLES.a4!), "base64"));
+    const pdf = join(work, `odd-${name}.pdf`);
+    writeFileSync(pdf, Buffer.from(await pdfDocument(markdown, name, STYLES.a4!, fromBuild), "base64"));
     files.push(docx, pdf);
   }
   // One LibreOffice run converts every .docx, with a profile of its own.
@@ -117,5 +132,14 @@ describe.each(Object.keys(STYLES))("an answer written for %s", (name) => {
     expect(info).toMatch(/Title:\s+Notice of termination/);
     expect(info).toMatch(/Creator:\s+Tessaline/);
     expect(info).toMatch(name === "a4" ? /Page size:\s+595\.28 x 841\.89/ : /Page size:\s+612 x 792/);
+  });
+});
+
+describe.each(Object.keys(ODD_ANSWERS))("an answer that is %s", (name) => {
+  it("still makes a Word document LibreOffice opens and a valid PDF", () => {
+    expect(existsSync(join(work, "from-word", `odd-${name}.pdf`))).toBe(true);
+    run("qpdf", ["--check", join(work, `odd-${name}.pdf`)]);
+    const text = pdfText(join(work, `odd-${name}.pdf`));
+    if (name === "control") expect(text).toContain("end");
   });
 });
