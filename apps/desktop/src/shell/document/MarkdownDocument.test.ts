@@ -41,6 +41,11 @@ describe("MarkdownDocument.parse", () => {
       ],
     ],
     [
+      "a rule ends a list",
+      "- a\n* * *",
+      [{ kind: "list", ordered: false, start: 1, items: ["a"] }, { kind: "rule" }],
+    ],
+    [
       "an unindented line ends a list and starts a paragraph",
       "- a\nafter",
       [
@@ -136,6 +141,7 @@ describe("MarkdownDocument.runs", () => {
     ["a javascript link stays as written", "[x](javascript:alert(1))", [{ text: "[x](javascript:alert(1))" }]],
     ["snake_case_words stay", "snake_case_words and x__init__", [{ text: "snake_case_words and x__init__" }]],
     ["a rejected token is not searched again", "x_**b**_", [{ text: "x_**b**_" }]],
+    ["placeholders stay whole", "[PERSON_001] met [ORG_002]", [{ text: "[PERSON_001] met [ORG_002]" }]],
     ["spaced underscores are italic", "a _word_ b", [{ text: "a " }, { text: "word", italic: true }, { text: " b" }]],
     ["an unclosed marker stays", "**open and `tick", [{ text: "**open and `tick" }]],
     ["a star before a space is not italic", "2 * 3 * 4", [{ text: "2 * 3 * 4" }]],
