@@ -1,0 +1,168 @@
+// The host spine end to end: serve mode, the page in Chromium, the content policy, the
+// token check, start-up failures and the real window under Xvfb.
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, readFileSync } from "node:fs";
+import { request } from "node:http";
+import { join } from "node:path";
+import type { Browser } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchChromium } from "./support/browser";
+import { artifactsDir, binDir, freshHome, hostEnv, runToEnd, startHost, type Host } from "./support/host";
+
+let host: Host;
+let browser: Browser;
+
+beforeAll(async () => {
+  host = await startHost();
+  browser = await launchChromium();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await host?.stop();
+});
+
+function rawPost(path: string, headers: Record<string, string>, body: string | Buffer): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const req = request(`${host.origin}${path}`, { method: "POST", headers }, (res) => {
+      res.resume();
+      resolve(res.statusCode ?? 0);
+    });
+    req.on("error", reject);
+    req.end(body);
+  });
+}
+
+describe("serve mode", () => {
+  it("answers commands and their argument errors exactly", async () => {
+    expect(await host.call("global_scope_name", { anything: 1 })).toEqual({ status: 200, body: "global" });
+    expect(await host.call("workspace_save", {})).toEqual({
+      status: 400,
+      body: "invalid args `record` for command `workspace_save`: command workspace_save missing required key record",
+    });
+    expect(await host.call("Global_scope_name")).toEqual({ status: 400, body: "Command Global_scope_name not found" });
+  });
+
+  it("refuses calls without the token, from another origin, or too large, and runs nothing", async () => {
+    const json = { "content-type": "application/json" };
+    expect(await rawPost("/ipc/installation_identity", json, "{}")).toBe(403);
+    expect(await rawPost("/ipc/installation_identity", { ...json, "x-tessaline-token": "wrong" }, "{}")).toBe(403);
+    expect(
+      await rawPost(
+        "/ipc/installation_identity",
+        { ...json, "x-tessaline-token": host.token, origin: "http://example.com" },
+        "{}",
+      ),
+    ).toBe(403);
+    // Nothing ran: the installation id is made on the first call that gets through.
+    expect(existsSync(join(host.home, "data", "ai.tessaline.desktop", "installation-id"))).toBe(false);
+    const big = Buffer.alloc(64 * 1024 * 1024 + 1, 0x20);
+    expect(await rawPost("/ipc/global_scope_name", { ...json, "x-tessaline-token": host.token }, big)).toBe(413);
+  });
+});
+
+describe("the page in Chromium", () => {
+  it("shows the installation identity read through the bridge", async () => {
+    const page = await browser.newPage();
+    await page.goto(host.url);
+    const id = await page.getByTestId("installation-id").textContent({ timeout: 15_000 });
+    expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    const stored = readFileSync(join(host.home, "data", "ai.tessaline.desktop", "installation-id"), "utf8");
+    expect(stored).toBe(id);
+    await page.close();
+  });
+
+  it("refuses a fetch to a host outside the content policy", async () => {
+    const page = await browser.newPage();
+    await page.goto(host.url);
+    const outcome = await page.evaluate(async () => {
+      const violations: string[] = [];
+      document.addEventListener("securitypolicyviolation", (e) => violations.push(e.blockedURI));
+      const result = await fetch("http://127.0.0.2:9/steal").then(
+        () => "fetched",
+        () => "refused",
+      );
+      await new Promise((r) => setTimeout(r, 100));
+      return { result, violations };
+    });
+    expect(outcome.result).toBe("refused");
+    expect(outcome.violations.join(" ")).toContain("127.0.0.2");
+    await page.close();
+  });
+});
+
+// Start-up failures run in a Secret Service of their own, so a planted key cannot leak
+// into the other journeys.
+function inOwnKeyring(script: string, home: string) {
+  const env = hostEnv(home, { TESSALINE_BIN: join(binDir, "tessaline"), XDG_RUNTIME_DIR: join(home, "run") });
+  // Without these the new keyring daemon would hand over to the one of the outer session.
+  for (const name of ["GNOME_KEYRING_CONTROL", "SSH_AUTH_SOCK", "DBUS_SESSION_BUS_ADDRESS"]) delete env[name];
+  mkdirSync(join(home, "run"), { recursive: true, mode: 0o700 });
+  return runToEnd(
+    "dbus-run-session",
+    [
+      "--",
+      "bash",
+      "-c",
+      `echo -n pw | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; ${script}`,
+    ],
+    env,
+  );
+}
+
+describe("start-up failures", () => {
+  it("stops with the wrong-size text when the stored key is 16 bytes, leaving no vault", async () => {
+    const home = freshHome();
+    const run = await inOwnKeyring(
+      `printf 0123456789abcdef | secret-tool store --label=k service Tessaline account vault-master-key && ` +
+        `timeout 20 "$TESSALINE_BIN" --serve 127.0.0.1:0`,
+      home,
+    );
+    expect(run.code).not.toBe(0);
+    expect(run.stderr).toContain(
+      "Failed to setup app: error encountered during setup hook: the vault key is unavailable: " +
+        "the stored key is not the right size, so the vault cannot be opened with it",
+    );
+    expect(existsSync(join(home, "data", "ai.tessaline.desktop", "tessaline.vault"))).toBe(false);
+  });
+
+  it("stops with the key-does-not-fit text when the key was lost, and again on the next start", async () => {
+    const home = freshHome();
+    const run = await inOwnKeyring(
+      `("$TESSALINE_BIN" --serve 127.0.0.1:0 > out.txt & pid=$!; sleep 2; kill $pid; wait $pid) ; ` +
+        `secret-tool clear service Tessaline account vault-master-key; ` +
+        `timeout 20 "$TESSALINE_BIN" --serve 127.0.0.1:0; echo "exit=$?" >&2; timeout 20 "$TESSALINE_BIN" --serve 127.0.0.1:0`,
+      home,
+    );
+    const text =
+      "Failed to setup app: error encountered during setup hook: the vault could not be opened: " +
+      "the vault is there but the key does not fit it";
+    expect(run.stderr.split(text).length - 1).toBe(2);
+    expect(run.stderr).toMatch(/exit=[1-9]/);
+    expect(run.code).not.toBe(0);
+  });
+});
+
+describe("the real window", () => {
+  it("opens titled Tessaline AI at 1280 by 820, no smaller than 960 by 640, and loads the page", async () => {
+    expect(process.env.DISPLAY, "run under xvfb-run").toBeTruthy();
+    const home = freshHome();
+    const { spawn } = await import("node:child_process");
+    const app = spawn(join(binDir, "tessaline"), [], { env: hostEnv(home), stdio: "ignore" });
+    try {
+      const idFile = join(home, "data", "ai.tessaline.desktop", "installation-id");
+      const deadline = Date.now() + 60_000;
+      while (!existsSync(idFile) && Date.now() < deadline) await new Promise((r) => setTimeout(r, 250));
+      expect(existsSync(idFile), "the page called the host through the bridge").toBe(true);
+      const tree = execFileSync("xwininfo", ["-root", "-tree"], { encoding: "utf8" });
+      expect(tree).toMatch(/"Tessaline AI".*1280x820/);
+      const hints = execFileSync("xprop", ["-name", "Tessaline AI", "WM_NORMAL_HINTS"], { encoding: "utf8" });
+      expect(hints).toContain("minimum size: 960 by 640");
+      await new Promise((r) => setTimeout(r, 1000));
+      mkdirSync(artifactsDir, { recursive: true });
+      execFileSync("import", ["-window", "root", join(artifactsDir, "window.png")]);
+    } finally {
+      app.kill("SIGTERM");
+    }
+  });
+});

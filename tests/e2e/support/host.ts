@@ -1,0 +1,87 @@
+// Starts the real host in serve mode (or its window) with a fresh home of its own.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+
+export const repoRoot = resolve(import.meta.dirname, "../../..");
+export const binDir = join(repoRoot, "build", "bin");
+export const artifactsDir = process.env.TESSALINE_TEST_ARTIFACTS ?? join(repoRoot, "test-artifacts");
+
+export interface Host {
+  url: string; // the page, with the token in its query
+  origin: string;
+  token: string;
+  home: string;
+  process: ChildProcess;
+  stderr: () => string;
+  call: (command: string, args?: unknown) => Promise<{ status: number; body: unknown }>;
+  stop: () => Promise<void>;
+}
+
+export function freshHome(): string {
+  return mkdtempSync(join(tmpdir(), "tessaline-home-"));
+}
+
+export function hostEnv(home: string, extra: Record<string, string> = {}): NodeJS.ProcessEnv {
+  return { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), ...extra };
+}
+
+export async function startHost(options: { home?: string; env?: Record<string, string> } = {}): Promise<Host> {
+  const home = options.home ?? freshHome();
+  const child = spawn(join(binDir, "tessaline"), ["--serve", "127.0.0.1:0"], {
+    env: hostEnv(home, options.env),
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let errText = "";
+  child.stderr?.on("data", (d: Buffer) => (errText += d.toString()));
+  const firstLine = await new Promise<string>((resolveLine, reject) => {
+    const lines = createInterface({ input: child.stdout! });
+    lines.once("line", (line) => resolveLine(line));
+    child.once("exit", (code) => reject(new Error(`host exited (${code}): ${errText}`)));
+  });
+  const url = new URL(firstLine);
+  const token = url.searchParams.get("token") ?? "";
+  const host: Host = {
+    url: firstLine,
+    origin: url.origin,
+    token,
+    home,
+    process: child,
+    stderr: () => errText,
+    call: async (command, args = {}) => {
+      const response = await fetch(`${url.origin}/ipc/${command}`, {
+        method: "POST",
+        headers: { "content-type": "application/json", "x-tessaline-token": token },
+        body: JSON.stringify(args),
+      });
+      return { status: response.status, body: await response.json() };
+    },
+    stop: async () => {
+      if (child.exitCode !== null) return;
+      const exited = new Promise((r) => child.once("exit", r));
+      child.kill("SIGTERM");
+      await exited;
+    },
+  };
+  return host;
+}
+
+/** Runs a program to its end and answers its exit code and output. */
+export function runToEnd(
+  command: string,
+  args: string[],
+  env: NodeJS.ProcessEnv,
+  input?: Buffer,
+): Promise<{ code: number | null; stdout: string; stderr: string }> {
+  return new Promise((resolveRun) => {
+    const child = spawn(command, args, { env, stdio: ["pipe", "pipe", "pipe"] });
+    let stdout = "";
+    let stderr = "";
+    child.stdout.on("data", (d: Buffer) => (stdout += d.toString()));
+    child.stderr.on("data", (d: Buffer) => (stderr += d.toString()));
+    child.on("exit", (code) => resolveRun({ code, stdout, stderr }));
+    child.stdin.end(input);
+  });
+}
