@@ -1,0 +1,172 @@
+#include "engine/engine_child.hpp"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace tessaline {
+
+namespace {
+
+void closeFd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+void waitFor(pid_t pid) {
+  while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+  }
+}
+
+// Owns the spawn attributes and file actions for the duration of one start.
+struct SpawnSetup {
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  SpawnSetup() {
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+  }
+  ~SpawnSetup() {
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+  }
+  SpawnSetup(const SpawnSetup&) = delete;
+  SpawnSetup& operator=(const SpawnSetup&) = delete;
+};
+
+}  // namespace
+
+EngineChild::EngineChild(pid_t pid, int input, int output)
+    : pid_(pid), input_(input), outputFd_(output), output_(output) {}
+
+std::unique_ptr<EngineChild> EngineChild::start(const EngineCandidate& candidate) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  // Absolute, because an interpreter changes folder before the program is looked up.
+  fs::path program = fs::absolute(candidate.program, ec);
+  if (ec) return nullptr;
+  std::optional<fs::path> workingDir;
+  if (candidate.isInterpreter()) {
+    workingDir = interpreterWorkingDir(candidate.program);
+    if (workingDir) workingDir = fs::absolute(*workingDir, ec);
+    if (ec) return nullptr;
+  }
+
+  // Close-on-exec, so other children the host starts never hold the engine's pipes open.
+  int toChild[2];
+  int fromChild[2];
+  if (::pipe2(toChild, O_CLOEXEC) != 0) return nullptr;
+  if (::pipe2(fromChild, O_CLOEXEC) != 0) {
+    ::close(toChild[0]);
+    ::close(toChild[1]);
+    return nullptr;
+  }
+
+  SpawnSetup setup;
+  bool ready = posix_spawn_file_actions_adddup2(&setup.actions, toChild[0], 0) == 0 &&
+               posix_spawn_file_actions_adddup2(&setup.actions, fromChild[1], 1) == 0 &&
+               posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0) == 0;
+  if (ready && workingDir) {
+    ready = posix_spawn_file_actions_addchdir_np(&setup.actions, workingDir->c_str()) == 0;
+  }
+  // The engine starts with no signals blocked and the default SIGPIPE, whatever the host uses.
+  sigset_t none;
+  sigset_t pipeOnly;
+  sigemptyset(&none);
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  ready = ready && posix_spawnattr_setsigmask(&setup.attributes, &none) == 0 &&
+          posix_spawnattr_setsigdefault(&setup.attributes, &pipeOnly) == 0 &&
+          posix_spawnattr_setflags(&setup.attributes,
+                                   POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF) == 0;
+
+  std::vector<std::string> argumentTexts;
+  argumentTexts.push_back(program.string());
+  for (const auto& argument : candidate.arguments) argumentTexts.push_back(argument);
+  std::vector<char*> argv;
+  for (auto& text : argumentTexts) argv.push_back(text.data());
+  argv.push_back(nullptr);
+
+  pid_t pid = -1;
+  // glibc reports a failed exec here and reaps that short-lived child itself.
+  bool started = ready && ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes,
+                                        argv.data(), environ) == 0;
+  ::close(toChild[0]);
+  ::close(fromChild[1]);
+  if (!started) {
+    ::close(toChild[1]);
+    ::close(fromChild[0]);
+    return nullptr;
+  }
+  return std::unique_ptr<EngineChild>(new EngineChild(pid, toChild[1], fromChild[0]));
+}
+
+EngineChild::~EngineChild() {
+  closePipes();
+  if (!reaped_) {
+    // Waiting here could hold shutdown on an engine that ignores its closed input; the
+    // process is collected whenever it ends.
+    std::thread([pid = pid_] { waitFor(pid); }).detach();
+  }
+}
+
+void EngineChild::closePipes() {
+  closeFd(input_);
+  closeFd(outputFd_);
+}
+
+bool EngineChild::write(std::string_view bytes) {
+  if (input_ < 0) return false;
+  // A write to an engine that has gone raises SIGPIPE for this thread; hold it back so the
+  // failure arrives as EPIPE, then take the pending signal away before unblocking.
+  sigset_t pipeOnly;
+  sigset_t previous;
+  sigemptyset(&pipeOnly);
+  sigaddset(&pipeOnly, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool alreadyPending = sigismember(&pending, SIGPIPE) == 1;
+
+  bool ok = true;
+  bool brokenPipe = false;
+  while (!bytes.empty()) {
+    ssize_t wrote = ::write(input_, bytes.data(), bytes.size());
+    if (wrote >= 0) {
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    } else if (errno != EINTR) {
+      brokenPipe = errno == EPIPE;
+      ok = false;
+      break;
+    }
+  }
+
+  if (brokenPipe && !alreadyPending) {
+    timespec noWait{};
+    while (sigtimedwait(&pipeOnly, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return ok;
+}
+
+void EngineChild::kill() {
+  closePipes();
+  if (reaped_) return;
+  ::kill(pid_, SIGKILL);
+  waitFor(pid_);
+  reaped_ = true;
+}
+
+}  // namespace tessaline

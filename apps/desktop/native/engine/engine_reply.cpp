@@ -1,0 +1,50 @@
+#include "engine/engine_reply.hpp"
+
+#include "engine/engine_error.hpp"
+
+namespace tessaline {
+
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+  constexpr std::string_view kSpace = " \t\n\r\f\v";
+  auto first = text.find_first_not_of(kSpace);
+  if (first == std::string_view::npos) return {};
+  auto last = text.find_last_not_of(kSpace);
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+std::optional<EngineReply> readReply(std::string_view line, std::uint64_t id) {
+  std::string_view body = trimmed(line);
+  if (body.empty()) return std::nullopt;
+  Json value = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  if (value.is_discarded() || !value.is_object()) return std::nullopt;
+
+  auto idMember = value.find("id");
+  if (idMember == value.end() || !idMember->is_number_unsigned() ||
+      idMember->get<std::uint64_t>() != id) {
+    return std::nullopt;
+  }
+
+  EngineReply reply;
+  auto ok = value.find("ok");
+  reply.ok = ok != value.end() && ok->is_boolean() && ok->get<bool>();
+  if (reply.ok) {
+    auto result = value.find("result");
+    if (result != value.end()) reply.result = std::move(*result);
+    return reply;
+  }
+  reply.failureMessage = kEngineFailedMessage;
+  auto error = value.find("error");
+  if (error != value.end() && error->is_object()) {
+    auto message = error->find("message");
+    if (message != error->end() && message->is_string()) {
+      reply.failureMessage = message->get<std::string>();
+    }
+  }
+  return reply;
+}
+
+}  // namespace tessaline

@@ -1,0 +1,100 @@
+// The pass-through command: refusals, argument errors, and a real engine behind it.
+#include "commands/registry.hpp"
+#include "tests/engine_fixture.hpp"
+
+namespace tessaline::testing {
+namespace {
+
+class EngineRequestCommand : public EngineFixture {
+ protected:
+  Json call(Json args) {
+    static const Registry registry = buildRegistry();
+    const Command* command = registry.find("engine_request");
+    EXPECT_NE(command, nullptr);
+    return command->handler(*state_, Args("engine_request", std::move(args)));
+  }
+};
+
+TEST_F(EngineRequestCommand, HostOnlyMethodsAreRefusedWithoutStartingTheEngine) {
+  installBesideExecutable();
+  for (const char* method :
+       {"privacy.exportMap", "privacy.loadMap", "privacy.restore", "document.process",
+        "document.submit", "document.rescan", "document.filing", "document.filed"}) {
+    try {
+      call({{"method", method}, {"params", {{"scanId", "s1"}, {"text", "[PERSON_001]"}}}});
+      ADD_FAILURE() << method << " was passed through";
+    } catch (const CommandError& e) {
+      EXPECT_EQ(e.toJson(), (Json{{"code", "not_permitted"},
+                                  {"message",
+                                   "That is not something the app asks for from "
+                                   "this side."}}))
+          << method;
+    }
+  }
+  EXPECT_FALSE(state_->engine.runningPid().has_value());
+  // Nothing was sent, so the first request the engine sees is still number one.
+  EXPECT_EQ(call({{"method", "whoami"}, {"params", nullptr}})["id"], 1);
+}
+
+TEST_F(EngineRequestCommand, OtherMethodsPassThroughUnchanged) {
+  installBesideExecutable();
+  Json params = {{"query", "the lease"}, {"workspaceId", nullptr}, {"limit", 50}};
+  Json result = call({{"method", "echo"}, {"params", params}, {"ignored", true}});
+  EXPECT_EQ(result["params"], params);
+  // Letter case matters: this is not a host-only method, so the engine is asked.
+  CommandError e("", "");
+  try {
+    call({{"method", "Privacy.Restore"}, {"params", Json::object()}});
+  } catch (const CommandError& error) {
+    e = error;
+  }
+  EXPECT_EQ(e.code, "engine_error");
+}
+
+TEST_F(EngineRequestCommand, ArgumentErrorsComeBeforeAnything) {
+  struct Case {
+    Json args;
+    std::string error;
+  };
+  const Case cases[] = {
+      {Json::object(),
+       "invalid args `method` for command `engine_request`: command engine_request missing "
+       "required key method"},
+      {{{"method", "privacy.restore"}},
+       "invalid args `params` for command `engine_request`: command engine_request missing "
+       "required key params"},
+      {{{"method", 5}, {"params", nullptr}},
+       "invalid args `method` for command `engine_request`: invalid type: integer `5`, "
+       "expected a string"},
+  };
+  for (const Case& c : cases) {
+    try {
+      call(c.args);
+      ADD_FAILURE() << c.args.dump();
+    } catch (const ArgumentError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+  }
+  EXPECT_FALSE(state_->engine.runningPid().has_value());
+}
+
+TEST_F(EngineRequestCommand, EngineErrorsKeepTheirCodes) {
+  try {
+    call({{"method", "ping"}, {"params", Json::object()}});
+    ADD_FAILURE() << "answered without an engine";
+  } catch (const CommandError& e) {
+    EXPECT_EQ(e.toJson(), (Json{{"code", "engine_not_installed"}, {"message", kNotInstalled}}));
+  }
+}
+
+TEST_F(EngineRequestCommand, ReachesTheRealEngine) {
+  const fs::path real = binDir() / "tessaline-engine";
+  if (!fs::exists(real)) GTEST_SKIP() << "tessaline-engine is not built in " << binDir();
+  // The build puts the engine beside the host's executable, where the host looks first.
+  state_->executableDir = binDir();
+  EXPECT_EQ(call({{"method", "ping"}, {"params", Json::object()}})["pong"], true);
+  EXPECT_EQ(call({{"method", "ping"}, {"params", Json::object()}})["pong"], true);
+}
+
+}  // namespace
+}  // namespace tessaline::testing
