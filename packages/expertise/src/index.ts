@@ -2,3 +2,11 @@ export type { Baseline, DomainPack, FamilyPacks, PackContent } from "./packs/Dom
 export { DomainPacks } from "./packs/DomainPacks";
 export { DomainAllowlist } from "./packs/DomainAllowlist";
 export { neutralAskWhen, neutralRoles } from "./packs/neutralRoles";
+export { intents } from "./intent/Intent";
+export type { Intent } from "./intent/Intent";
+export type { CommandShell } from "./commands/CommandShell";
+export type { ExpertiseProfile } from "./prompt/ExpertiseProfile";
+export { PromptComposer } from "./prompt/PromptComposer";
+export type { BriefInput, BriefWorkflow } from "./prompt/PromptComposer";
+export { SearchRequests, searchTag } from "./prompt/SearchRequests";
+export type { ParsedSearchRequests } from "./prompt/SearchRequests";

@@ -1,0 +1,2 @@
+/** The shell that answers may suggest commands for. */
+export type CommandShell = "zsh" | "powershell";
