@@ -1,0 +1,91 @@
+#include "memory/memory_methods.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "context/method_params.hpp"
+
+namespace engine {
+namespace {
+
+const std::string& memoryId(const Json& p) {
+  const std::string& id = method_params::text(p, "memoryId", "the memory's id");
+  if (id.empty() || id.size() > 128) {
+    throw MethodError("That memory was not found. It may already have been forgotten.");
+  }
+  return id;
+}
+
+Json list(const std::vector<Memory>& memories) {
+  Json out = Json::array();
+  for (const Memory& m : memories) out.push_back(memoryToJson(m));
+  return out;
+}
+
+}  // namespace
+
+void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) {
+  table["memory.remember"] = [memory](const Json& p) -> Json {
+    const std::string& content = method_params::text(p, "content", "what to remember");
+    const Scope scope = method_params::scope(p, "workspaceId");
+    const std::string source = method_params::optionalText(p, "source", "source", "");
+    double confidence = 0.5;
+    if (const auto it = method_params::object(p).find("confidence");
+        it != method_params::object(p).end() && !it->is_null()) {
+      if (!it->is_number()) throw MethodError("The confidence must be a number from 0 to 1.");
+      confidence = std::clamp(it->get<double>(), 0.0, 1.0);
+    }
+    return {{"memory", memoryToJson(memory->store().remember(content, scope, source, confidence))}};
+  };
+
+  // An empty text lists pinned memories first, then the most recent. A `workspaceId` member,
+  // when present, keeps the answer to that one scope.
+  table["memory.search"] = [memory](const Json& p) -> Json {
+    const std::string text = method_params::optionalText(p, "text", "search text", "");
+    const std::size_t limit =
+        method_params::clampedCount(p, "limit", kDefaultSearchLimit, 1, kMaxSearchLimit);
+    std::optional<Scope> scope;
+    if (method_params::object(p).contains("workspaceId"))
+      scope = method_params::scope(p, "workspaceId");
+    MemoryStore& store = memory->store();
+    const bool blank = std::all_of(text.begin(), text.end(), [](char c) {
+      return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    });
+    return {
+        {"memories", list(blank ? store.recent(scope, limit) : store.search(text, scope, limit))}};
+  };
+
+  table["memory.pin"] = [memory](const Json& p) -> Json {
+    const std::string& id = memoryId(p);
+    const auto it = method_params::object(p).find("pinned");
+    if (it == method_params::object(p).end() || !it->is_boolean()) {
+      throw MethodError(
+          "The request must say whether to pin the memory (\"pinned\": true or "
+          "false).");
+    }
+    return {{"memory", memoryToJson(memory->store().pin(id, it->get<bool>()))}};
+  };
+
+  table["memory.edit"] = [memory](const Json& p) -> Json {
+    const std::string& id = memoryId(p);
+    const std::string& content = method_params::text(p, "content", "the memory's new text");
+    return {{"memory", memoryToJson(memory->store().edit(id, content))}};
+  };
+
+  table["memory.forget"] = [memory](const Json& p) -> Json {
+    memory->store().forget(memoryId(p));
+    return {{"forgotten", 1}};
+  };
+
+  table["memory.forgetWorkspace"] = [memory](const Json& p) -> Json {
+    const Scope scope = method_params::scope(p, "workspaceId");
+    if (!scope) {
+      throw MethodError(
+          "Say which workspace to forget: Global memory is forgotten one memory "
+          "at a time.");
+    }
+    return {{"forgotten", memory->store().forgetWorkspace(*scope)}};
+  };
+}
+
+}  // namespace engine
