@@ -105,6 +105,12 @@ describe("occupation catalogue", () => {
     }
     expect(Occupations.find("judge")?.label).toBe("Judge / judicial officer");
   });
+
+  it("gives the general family to someone without a catalogue occupation", () => {
+    expect(Occupations.familyOf(Occupations.find("astronaut"))).toBe("general");
+    expect(Occupations.familyOf(null)).toBe("general");
+    expect(Occupations.familyOf(Occupations.find("freelancer"))).toBe("business");
+  });
 });
 
 describe("Occupations.search", () => {

@@ -1,3 +1,4 @@
+import type { DomainFamily } from "./DomainFamily";
 import type { Jurisdiction } from "./Jurisdiction";
 import type { Occupation } from "./Occupation";
 import { occupations } from "./occupationCatalogue";
@@ -36,6 +37,14 @@ export const Occupations = {
 
   isKnown(id: string | null | undefined): boolean {
     return Occupations.find(id) !== null;
+  },
+
+  /**
+   * The family whose pack answers are written with: the occupation's, or `general` for someone
+   * with no catalogue occupation (including one who typed their own).
+   */
+  familyOf(occupation: Occupation | null): DomainFamily {
+    return occupation?.family ?? "general";
   },
 
   /** The occupation's name where the person works: a lawyer in India is an "Advocate". */

@@ -71,7 +71,7 @@ export const businessPacks: FamilyPacks = {
     ],
     currentLaw: [
       "FinCEN's interim final rule of March 2025 exempted domestic companies and US persons from beneficial ownership reporting under the Corporate Transparency Act.",
-      "The FTC's 2024 rule banning most non-competes was set aside by a federal court on August 20, 2024 (Ryan LLC v. FTC) and never took effect; non-competes are governed by state law, and some states, such as California, void most of them.",
+      "The FTC's 2024 rule banning most non-competes was set aside by a federal court on August 20, 2024 (Ryan LLC v. FTC) and never took effect, and the FTC dropped its appeals on September 5, 2025; non-competes are governed by state law, and some states, such as California, void most of them.",
       "The Department of Labor's 2024 overtime salary threshold rule was vacated on November 15, 2024; the federal threshold for the white-collar exemptions remains $684 a week, and some states set higher ones.",
       "Delaware amended DGCL § 144 in March 2025 to give safe harbors for transactions involving interested directors and controlling stockholders.",
     ],
@@ -120,9 +120,9 @@ export const businessPacks: FamilyPacks = {
       "The member state's company, employment and commercial law",
     ],
     currentLaw: [
-      "The Pay Transparency Directive had to be transposed by 7 June 2026: pay ranges before interview, no questions about pay history, and gender pay gap reporting starting with larger employers. Check the member state's implementing law.",
+      "The Pay Transparency Directive had to be transposed by 7 June 2026, and many member states were late: pay ranges before interview, no questions about pay history, and gender pay gap reporting from June 2027 for larger employers. Check whether the member state's implementing law is in force.",
       "The Platform Work Directive (EU) 2024/2831, with a presumption of employment for platform workers, must be transposed by 2 December 2026.",
-      "Directive (EU) 2025/794 postponed the CSDDD's transposition to 26 July 2027 and its first application to 26 July 2028.",
+      "The Omnibus I amendments, adopted in February 2026, confine the CSDDD to companies with more than 5,000 employees and EUR 1.5 billion net turnover and defer its application to July 2029, and confine CSRD reporting to companies with more than 1,000 employees and EUR 450 million net turnover; confirm the dates in the amending act.",
       "The European Accessibility Act has applied since 28 June 2025 to covered products and services, including e-commerce.",
     ],
     authorities: [

@@ -119,9 +119,9 @@ export const financePacks: FamilyPacks = {
     currentLaw: [
       "The Digital Operational Resilience Act (Regulation (EU) 2022/2554) has applied to financial entities since 17 January 2025.",
       "MiCA has applied in full since 30 December 2024; national transitional periods for existing crypto-asset service providers end no later than 1 July 2026.",
-      "Directive (EU) 2025/794 postponed CSRD reporting for the second and third waves of companies by two years, and the scope and standards were then simplified further; confirm for which financial year a company must first report.",
+      "Directive (EU) 2025/794 postponed CSRD reporting for the second and third waves of companies by two years, and the Omnibus I amendments adopted in February 2026 confine it to companies with more than 1,000 employees and EUR 450 million net turnover; confirm for which financial year a company must first report.",
       "The VAT in the Digital Age package (2025) introduces mandatory e-invoicing and digital reporting for intra-EU business-to-business supplies from 1 July 2030; member states may require domestic e-invoicing earlier.",
-      "IFRS 18 Presentation and Disclosure in Financial Statements replaces IAS 1 for periods beginning on or after 1 January 2027, subject to EU endorsement.",
+      "IFRS 18 Presentation and Disclosure in Financial Statements replaces IAS 1 for periods beginning on or after 1 January 2027; check its endorsement for use in the EU.",
     ],
     authorities: [
       "The CJEU interprets EU tax and financial law (for VAT abuse, for example, Case C-255/02 Halifax); national courts and tax authorities apply it to the facts.",

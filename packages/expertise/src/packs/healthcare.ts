@@ -78,7 +78,7 @@ export const healthcarePacks: FamilyPacks = {
     currentLaw: [
       "The 2024 final rule aligning 42 CFR Part 2 with HIPAA took effect April 16, 2024, with compliance required by February 16, 2026.",
       "The 2024 HIPAA Privacy Rule amendments on reproductive health care were vacated nationwide by a federal district court in Texas on June 18, 2025 (Purl v. HHS); check their status before relying on them.",
-      "Prescribing controlled substances by telemedicine without a prior in-person visit has relied on temporary DEA extensions of the COVID-19 flexibilities; confirm the rule in force on the date of prescribing.",
+      "DEA's fourth temporary extension of the COVID-19 telemedicine flexibilities lets registered practitioners prescribe Schedule II-V controlled medications by telemedicine without a prior in-person evaluation until December 31, 2026, if the other conditions are met; confirm the rule in force on the date of prescribing.",
     ],
     authorities: [
       "FDA (drug and device approvals and labeling), CDC (public health guidance and immunization schedules), CMS (coverage and billing), USPSTF (screening recommendations graded A, B, C, D or I), DEA (controlled substances) and state medical boards (licensing and discipline).",
@@ -128,7 +128,7 @@ export const healthcarePacks: FamilyPacks = {
       "The Clinical Trials Regulation's transition ended on 31 January 2025: every trial still running in the EU must now be conducted under the Regulation through the Clinical Trials Information System (CTIS).",
       "The Health Technology Assessment Regulation (EU) 2021/2282 has applied since 12 January 2025, first to new cancer medicines and advanced therapy medicinal products.",
       "Regulation (EU) 2023/607 extended the transition for devices certified under the old directives to 31 December 2027 or 31 December 2028, depending on the risk class, subject to conditions.",
-      "The European Health Data Space Regulation entered into force on 26 March 2025 and applies in stages over the following years; confirm the dates that matter through search.",
+      "The European Health Data Space Regulation entered into force on 26 March 2025 and applies in stages: the exchange of patient summaries and e-prescriptions and most rules on secondary use from 26 March 2029, and images, laboratory results and discharge reports from 26 March 2031.",
     ],
     authorities: [
       "The European Medicines Agency (central authorisations, the summary of product characteristics and EPARs), ECDC (communicable diseases), national competent authorities for medicines and devices, and national medical chambers and councils.",

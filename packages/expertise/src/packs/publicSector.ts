@@ -17,7 +17,7 @@ export const publicSectorPacks: FamilyPacks = {
       "Official Secrets Act, 1923",
     ],
     currentLaw: [
-      "Section 44(3) of the DPDP Act, 2023 amends s.8(1)(j) of the RTI Act to exempt personal information without the former public-interest override; check that the amendment is in force on the date of the request before relying on either version.",
+      "Since 14 November 2025, s.44(3) of the DPDP Act, 2023 has substituted s.8(1)(j) of the RTI Act: information which relates to personal information is exempt, without the former public-interest proviso in the clause, and disclosure in the public interest now rests on s.8(2).",
       "Since the 2018 amendment, s.17A of the Prevention of Corruption Act bars any inquiry or investigation into a public servant's recommendation or decision in official functions without the prior approval of the competent authority.",
     ],
     authorities: [

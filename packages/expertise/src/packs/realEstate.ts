@@ -51,7 +51,7 @@ export const realEstatePacks: FamilyPacks = {
     ],
     currentLaw: [
       "Since August 17, 2024, under the National Association of Realtors settlement, MLS listings may not show offers of compensation to buyer brokers, and Realtors must have a written agreement with a buyer before touring a home.",
-      "FinCEN's residential real estate rule requires reports on certain non-financed transfers of residential property to entities and trusts; confirm its effective date before a closing.",
+      "Since March 1, 2026, after a postponement, FinCEN's Residential Real Estate Rule (31 CFR § 1031.320) requires the settlement or closing professional to report non-financed transfers of residential property to entities and trusts.",
     ],
     authorities: [
       "HUD (fair housing), the CFPB (mortgage disclosures), state real estate commissions and courts.",
@@ -87,7 +87,7 @@ export const realEstatePacks: FamilyPacks = {
     ],
     currentLaw: [
       "The recast Energy Performance of Buildings Directive had to be transposed by 29 May 2026; it strengthens energy performance certificates and sets the path to zero-emission buildings.",
-      "The short-term rental Regulation applies from 20 May 2026: hosts register for a national registration number, which platforms must display.",
+      "The short-term rental Regulation has applied since 20 May 2026: where a member state or region requires hosts to register, platforms must collect, check and display the registration number and share activity data with the authorities.",
     ],
     authorities: [
       "National courts, land registries and notaries decide property matters; the CJEU interprets the EU rules that touch them.",

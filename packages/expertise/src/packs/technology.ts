@@ -79,7 +79,7 @@ export const technologyPacks: FamilyPacks = {
     currentLaw: [
       "Public companies must disclose a material cybersecurity incident on Form 8-K within four business days of determining that it is material (Item 1.05, in force since December 18, 2023).",
       "The amended COPPA Rule took effect June 23, 2025, with compliance required by April 22, 2026.",
-      "The California Privacy Protection Agency's regulations on automated decision-making technology, risk assessments and cybersecurity audits took effect January 1, 2026, with later compliance dates for some duties; confirm the dates through search.",
+      "The CCPA regulations on risk assessments, cybersecurity audits and automated decision-making technology took effect January 1, 2026: the rules on automated decisions apply from January 1, 2027, risk assessment summaries are due to the California Privacy Protection Agency from April 1, 2028, and audit certifications from April 1, 2028, 2029 or 2030 depending on revenue.",
     ],
     authorities: [
       "The FTC and state attorneys general enforce privacy and security promises; the California Privacy Protection Agency and the California Attorney General enforce the CCPA; the SEC for public companies; HHS OCR for HIPAA; CISA coordinates incident response.",
@@ -117,7 +117,7 @@ export const technologyPacks: FamilyPacks = {
     currentLaw: [
       "The Data Act has applied since 12 September 2025; its access-by-design duties apply to connected products placed on the market from 12 September 2026.",
       "Under the Cyber Resilience Act, manufacturers must report actively exploited vulnerabilities and severe incidents from 11 September 2026; the main obligations apply from 11 December 2027.",
-      "The EU-US Data Privacy Framework adequacy decision of 10 July 2023 covers transfers to certified US organisations; the General Court dismissed a challenge to it on 3 September 2025 (Case T-553/23 Latombe v Commission). Check the organisation's certification and any appeal.",
+      "The EU-US Data Privacy Framework adequacy decision of 10 July 2023 covers transfers to certified US organisations; the General Court dismissed a challenge to it on 3 September 2025 (Case T-553/23 Latombe v Commission), and an appeal is pending (Case C-703/25 P). Check the organisation's certification and the appeal's outcome.",
       "The European Accessibility Act has applied to covered products and services placed on the market since 28 June 2025.",
     ],
     authorities: [
