@@ -6,7 +6,6 @@ export type { Jurisdiction, JurisdictionEntry } from "./expertise/Jurisdiction";
 export type { Occupation, OccupationId } from "./expertise/Occupation";
 export { occupations } from "./expertise/occupationCatalogue";
 export { Occupations } from "./expertise/Occupations";
-export type { OccupationMatch } from "./expertise/Occupations";
 export {
   InvalidOccupationId,
   knownIdSchema,

@@ -114,7 +114,7 @@ describe("occupation catalogue", () => {
 });
 
 describe("Occupations.search", () => {
-  const ids = (text: string) => Occupations.search(text).map((match) => match.occupation.id);
+  const ids = (text: string) => Occupations.search(text).map((occupation) => occupation.id);
 
   it("lists the whole catalogue in order for empty or blank text", () => {
     const all = occupations.map((entry) => entry.id);
@@ -122,35 +122,31 @@ describe("Occupations.search", () => {
     expect(ids("  \t ")).toEqual(all);
   });
 
-  it("ranks label words above titles and synonyms, keeping synonym hits", () => {
-    const matches = Occupations.search("ADV ");
-    expect(matches[0]).toMatchObject({ occupation: { id: "financial_advisor" }, score: 3 });
+  it("ranks a word of a label above titles and synonyms, keeping synonym hits", () => {
     // "Advocate" is the lawyer's title in India as well as a synonym.
-    expect(matches[1]).toMatchObject({ occupation: { id: "lawyer" }, score: 2 });
-    expect(matches.slice(2).map((match) => [match.occupation.id, match.score])).toEqual([
-      ["tax_consultant", 1],
-      ["consultant", 1],
-      ["policy_analyst", 1],
-    ]);
+    expect(ids("ADV ")).toEqual(["financial_advisor", "lawyer", "tax_consultant", "consultant", "policy_analyst"]);
+    expect(ids("counsel")).toEqual(["in_house_counsel", "lawyer", "psychologist"]);
   });
 
-  it("scores a label prefix highest and breaks ties by catalogue order", () => {
-    const matches = Occupations.search("data");
-    expect(matches.slice(0, 4).map((match) => [match.occupation.id, match.score])).toEqual([
-      ["data_analyst", 4],
-      ["data_scientist", 4],
-      ["data_engineer", 4],
-      // Every other entry of the "Data and technology" group matches by its group name.
-      ["ml_engineer", 1],
+  it("ranks a label's start above its other words, and breaks ties by catalogue order", () => {
+    expect(ids("engineer")).toEqual([
+      "engineer",
+      "data_engineer",
+      "ml_engineer",
+      "software_engineer",
+      "devops_engineer",
+      "it_professional",
     ]);
+    // Every other entry of the "Data and technology" group matches by its group name.
+    expect(ids("data").slice(0, 5)).toEqual(["data_analyst", "data_scientist", "data_engineer", "ml_engineer", "software_engineer"]);
   });
 
-  it("finds words after slashes, brackets and hyphens, and matches inside labels and groups", () => {
-    expect(Occupations.search("planner")[0]).toMatchObject({ occupation: { id: "financial_advisor" }, score: 3 });
-    expect(Occupations.search("mechanical")[0]).toMatchObject({ occupation: { id: "engineer" }, score: 3 });
-    expect(Occupations.search("house")[0]).toMatchObject({ occupation: { id: "in_house_counsel" }, score: 3 });
-    expect(Occupations.search("ician")[0]).toMatchObject({ occupation: { id: "doctor" }, score: 2 });
-    expect(Occupations.search("icai").map((match) => match.occupation.id)).toEqual(["chartered_accountant"]);
+  it("finds words after slashes, brackets and hyphens, and matches inside labels, titles and groups", () => {
+    expect(ids("mechanical")[0]).toBe("engineer");
+    expect(ids("house")[0]).toBe("in_house_counsel");
+    expect(ids("planner")[0]).toBe("financial_advisor");
+    expect(ids("ician")).toEqual(["doctor", "data_scientist"]);
+    expect(ids("icsi")).toEqual(["company_secretary"]);
     expect(ids("built environment")).toEqual(["real_estate_professional", "architect", "engineer"]);
     expect(ids("zzz")).toEqual([]);
   });

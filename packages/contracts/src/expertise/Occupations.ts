@@ -3,12 +3,6 @@ import type { Jurisdiction } from "./Jurisdiction";
 import type { Occupation } from "./Occupation";
 import { occupations } from "./occupationCatalogue";
 
-/** A catalogue entry found by the profession picker, with how well it matched. */
-export interface OccupationMatch {
-  readonly occupation: Occupation;
-  readonly score: number;
-}
-
 const byId: ReadonlyMap<string, Occupation> = new Map(occupations.map((entry) => [entry.id, entry]));
 
 // Words of a label: "Paralegal / legal assistant" and "Engineer (civil, mechanical, electrical)"
@@ -54,13 +48,13 @@ export const Occupations = {
   },
 
   /** Ranked matches for typed text; ties keep catalogue order. Empty text lists the whole catalogue. */
-  search(text: string): OccupationMatch[] {
+  search(text: string): Occupation[] {
     const needle = text.trim().toLowerCase();
-    if (needle === "") return occupations.map((occupation) => ({ occupation, score: 0 }));
+    if (needle === "") return [...occupations];
     return occupations
       .map((occupation, index) => ({ occupation, score: scoreOf(occupation, needle), index }))
       .filter((match) => match.score > 0)
       .sort((a, b) => b.score - a.score || a.index - b.index)
-      .map(({ occupation, score }) => ({ occupation, score }));
+      .map((match) => match.occupation);
   },
 };

@@ -14,7 +14,7 @@ export const builtEnvironmentPacks: FamilyPacks = {
       "National Building Code of India, 2016 (SP 7)",
       "IS 456:2000 (plain and reinforced concrete); IS 800:2007 (general construction in steel); IS 875 (design loads); IS 1893 (Part 1):2016 (earthquake-resistant design); IS 13920:2016 (ductile detailing)",
       "Architects Act, 1972 and the Council of Architecture regulations",
-      "Energy Conservation Act, 2001 and the Energy Conservation Building Code, 2017",
+      "Energy Conservation Act, 2001 and the Energy Conservation Building Code (the 2017 edition, or a later code where the State has adopted one)",
       "Environment Impact Assessment Notification, 2006",
       "Model Building Bye-Laws, 2016, and State development control regulations and municipal bye-laws",
       "Harmonised Guidelines and Standards for Universal Accessibility in India, 2021",

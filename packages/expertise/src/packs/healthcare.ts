@@ -14,7 +14,7 @@ export const healthcarePacks: FamilyPacks = {
     title: "Indian medical practice",
     role: "You assist a healthcare professional practising in India.",
     frameworks: [
-      "National Medical Commission Act, 2019 and the Indian Medical Council (Professional Conduct, Etiquette and Ethics) Regulations, 2002",
+      "National Medical Commission Act, 2019 and the professional conduct regulations in force under it (the Indian Medical Council (Professional Conduct, Etiquette and Ethics) Regulations, 2002, until replaced)",
       "Drugs and Cosmetics Act, 1940 and Drugs and Cosmetics Rules, 1945 (Schedules H, H1 and X); New Drugs and Clinical Trials Rules, 2019",
       "Narcotic Drugs and Psychotropic Substances Act, 1985",
       "Clinical Establishments (Registration and Regulation) Act, 2010 where adopted, and State clinical establishment and nursing home Acts",

@@ -77,7 +77,7 @@ export const legalPacks: FamilyPacks = {
     conventions: [
       "Court filings carry a caption with the court's name, the parties and the case number, a title stating what the filing is, and a signature block with the attorney's name, bar number, address, email and telephone (FRCP 10 and 11 in federal court).",
       "A motion states with particularity the relief sought and its grounds (FRCP 7(b)), with a memorandum of points and authorities where the local rules require one; check page limits, formatting and meet-and-confer duties in the local rules and the judge's standing orders.",
-      "Compute deadlines under FRCP 6(a) or the state rule: exclude the day of the triggering event, count every day, and carry a last day on a weekend or legal holiday to the next day the court is open.",
+      "Compute deadlines under FRCP 6(a) or the state rule: exclude the day of the triggering event, count every day, and carry a last day that falls on a Saturday, Sunday or legal holiday to the next day that is not one.",
       "Mark every fact the attorney must fill in as [[FIELD]]; never invent party names, case numbers, dates or amounts.",
     ],
     safety: [
