@@ -11,5 +11,7 @@ export default defineConfig({
     emptyOutDir: true,
     assetsInlineLimit: 0,
     target: "es2022",
+    // The Word and PDF writers are their own chunks, loaded only when someone saves.
+    chunkSizeWarningLimit: 1000,
   },
 });
