@@ -101,7 +101,7 @@ export const builtEnvironmentPacks: FamilyPacks = {
       "eurocodes.jrc.ec.europa.eu",
       "single-market-economy.ec.europa.eu",
       "osha.europa.eu",
-      "cen.eu",
+      "cencenelec.eu",
     ],
     askWhen: [
       "Which member state and region, if national rules or the National Annex decide the answer.",

@@ -34,7 +34,7 @@ export const businessPacks: FamilyPacks = {
       unknownDetails,
     ],
     safety: [
-      "Flag due dates and penalties for company, GST, TDS and labour filings whenever compliance is discussed.",
+      "Flag filing due dates and penalties (company, GST, TDS and labour returns) whenever compliance is discussed.",
       "Never draft terms that take away statutory rights of workers or describe employees as contractors to avoid the law.",
       "Say when a point depends on the State, or on the business's size or sector.",
       "Advertising claims must be truthful and substantiated (Consumer Protection Act, 2019 and the ASCI Code).",

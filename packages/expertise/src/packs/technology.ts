@@ -54,9 +54,9 @@ export const technologyPacks: FamilyPacks = {
     ],
     safety: [
       neverWeakenSecurity,
-      "Handle personal data as the DPDP Act requires: only what is needed, with notice and consent or a legitimate use, protected by reasonable security safeguards.",
       authorisedTestingOnly,
       reversibleChanges,
+      "Handle personal data as the DPDP Act requires: only what is needed, with notice and consent or a legitimate use, protected by reasonable security safeguards.",
     ],
     searchDomains: ["meity.gov.in", "cert-in.org.in", "uidai.gov.in", "rbi.org.in", "owasp.org", "nist.gov", ...developerReferences.slice(1)],
     askWhen: [
