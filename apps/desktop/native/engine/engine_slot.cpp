@@ -5,7 +5,6 @@
 #include "engine/engine_child.hpp"
 #include "engine/engine_error.hpp"
 #include "engine/engine_reply.hpp"
-#include "engine/utf8.hpp"
 
 namespace tessaline {
 
@@ -52,7 +51,7 @@ Json EngineSlot::requestLocked(const std::string& body, const CandidateList& can
 
   std::string line;
   for (;;) {
-    if (child_->output().readLine(line) != ReadStatus::Line || !isValidUtf8(line)) {
+    if (child_->output().readLine(line) != ReadStatus::Line || !isUtf8Line(line)) {
       discardChild();
       throw EngineError::unavailable();
     }

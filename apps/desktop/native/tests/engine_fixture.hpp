@@ -17,7 +17,7 @@
 #include "commands/command_error.hpp"
 #include "engine/engine_client.hpp"
 
-namespace tessaline::testing {
+namespace tessaline::engine_testing {
 
 namespace fs = std::filesystem;
 
@@ -100,4 +100,4 @@ inline constexpr const char* kNotInstalled =
     "The local reading engine is not installed with this copy of Tessaline.";
 inline constexpr const char* kCouldNotComplete = "The local engine could not complete that.";
 
-}  // namespace tessaline::testing
+}  // namespace tessaline::engine_testing

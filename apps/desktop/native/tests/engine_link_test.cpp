@@ -7,7 +7,7 @@
 
 #include "tests/engine_fixture.hpp"
 
-namespace tessaline::testing {
+namespace tessaline::engine_testing {
 namespace {
 
 using EngineLink = EngineFixture;
@@ -212,4 +212,4 @@ TEST_F(EngineLink, ParamsThatAreNotUtf8FailWithoutTouchingTheEngine) {
 }
 
 }  // namespace
-}  // namespace tessaline::testing
+}  // namespace tessaline::engine_testing

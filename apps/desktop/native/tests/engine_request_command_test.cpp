@@ -2,7 +2,7 @@
 #include "commands/registry.hpp"
 #include "tests/engine_fixture.hpp"
 
-namespace tessaline::testing {
+namespace tessaline::engine_testing {
 namespace {
 
 class EngineRequestCommand : public EngineFixture {
@@ -97,4 +97,4 @@ TEST_F(EngineRequestCommand, ReachesTheRealEngine) {
 }
 
 }  // namespace
-}  // namespace tessaline::testing
+}  // namespace tessaline::engine_testing

@@ -1,9 +1,0 @@
-#pragma once
-#include <string_view>
-
-namespace tessaline {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool isValidUtf8(std::string_view bytes);
-
-}  // namespace tessaline
