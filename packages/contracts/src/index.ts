@@ -13,3 +13,5 @@ export {
   unknownOccupationId,
 } from "./expertise/knownIdSchema";
 export type { OccupationIdCheck } from "./expertise/knownIdSchema";
+export { Dollars, microsPerDollar } from "./common/money";
+export type { Micros } from "./common/money";
