@@ -24,3 +24,5 @@ export type { ValueTotals } from "./notes/TimeSaved";
 export { AnswerNotes, notesSeparator, privacyPrefix } from "./notes/AnswerNotes";
 export type { NoteExtras, ReadNotes } from "./notes/AnswerNotes";
 export type { AddedResult, FoundPassage, ModelCallPurpose, ProgressEvent } from "./progress/ProgressEvent";
+export { readProgressEvent } from "./progress/readProgressEvent";
+export { readAnswerExpertise } from "./notes/readAnswerExpertise";
