@@ -15,3 +15,4 @@ export {
 export type { OccupationIdCheck } from "./expertise/knownIdSchema";
 export { Dollars, microsPerDollar } from "./common/money";
 export type { Micros } from "./common/money";
+export { currentLegalVersions, legalTitles } from "./legal/legalVersions";
