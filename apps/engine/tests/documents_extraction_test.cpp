@@ -166,9 +166,7 @@ TEST(DocumentExtraction, ReportsFingerprintSizeAndCharacters) {
 
 TEST(DocumentExtraction, ReadsAScannedImageWithImageReading) {
   TempDir dir;
-  const std::vector<std::string> lines = {"INVOICE FOR SERVICES", "Client: Margaret Thornton",
-                                          "Amount due: 4,250 pounds"};
-  writeFile(dir.file("scan.png"), documents_fixtures::pagePng(lines));
+  writeFile(dir.file("scan.png"), documents_fixtures::fixture("scanned-invoice.png"));
   const auto doc = extractDocument(dir.file("scan.png"), true);
   EXPECT_EQ(doc.format, "png");
   EXPECT_TRUE(doc.usedOcr);
@@ -186,7 +184,7 @@ TEST(DocumentExtraction, ReadsAScannedImageWithImageReading) {
 TEST(DocumentExtraction, ReadsScannedPdfPagesOnlyWhenAllowed) {
   TempDir dir;
   writeFile(dir.file("scanned.pdf"),
-            documents_fixtures::scannedPdf({"Witness statement of Peter Okafor"}));
+            documents_fixtures::scannedPdf(documents_fixtures::fixture("scanned-invoice.png")));
   const auto read = extractDocument(dir.file("scanned.pdf"), true);
   EXPECT_EQ(read.format, "pdf");
   EXPECT_TRUE(read.usedOcr);

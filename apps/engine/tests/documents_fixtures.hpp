@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -366,6 +367,14 @@ struct PixDeleter {
 };
 using PixPtr = std::unique_ptr<Pix, PixDeleter>;
 
+#ifdef TESSALINE_SOURCE_DIR
+// A file the repository keeps under apps/engine/tests/fixtures/documents.
+inline std::string fixture(const std::string& name) {
+  return readFile(std::string(TESSALINE_SOURCE_DIR) + "/apps/engine/tests/fixtures/documents/" +
+                  name);
+}
+#endif
+
 // Draws the first page of a PDF in grey at the given resolution, as a scanner would.
 inline PixPtr drawPage(const std::string& pdf, double dpi) {
   std::unique_ptr<poppler::document> doc(
@@ -392,7 +401,9 @@ inline std::string takeLeptonicaBytes(l_uint8* data, size_t size) {
   return out;
 }
 
-// A PNG of one page of text, as a scanner or a screenshot would give.
+// A PNG of one page of text, as a scanner would give. Drawing looks up system fonts through
+// fontconfig, which keeps memory it never frees, so the sanitised tests use the kept
+// fixture "scanned-invoice.png" instead and only the benchmarks draw.
 inline std::string pagePng(const std::vector<std::string>& lines, double dpi = 300) {
   PixPtr pix = drawPage(textPdf({lines}), dpi);
   l_uint8* data = nullptr;
@@ -401,9 +412,11 @@ inline std::string pagePng(const std::vector<std::string>& lines, double dpi = 3
   return takeLeptonicaBytes(data, size);
 }
 
-// A PDF whose one page is only a picture of text (no text layer), like a scanned letter.
-inline std::string scannedPdf(const std::vector<std::string>& lines, double dpi = 200) {
-  PixPtr pix = drawPage(textPdf({lines}), dpi);
+// A PDF whose one page is only a picture (no text layer), like a scanned letter.
+inline std::string scannedPdf(const std::string& imageBytes) {
+  PixPtr pix(pixReadMem(reinterpret_cast<const l_uint8*>(imageBytes.data()), imageBytes.size()));
+  if (!pix) throw std::runtime_error("image unreadable");
+  const l_int32 dpi = std::max<l_int32>(pixGetXRes(pix.get()), 72);
   l_uint8* data = nullptr;
   size_t size = 0;
   if (pixWriteMemPdf(&data, &size, pix.get(), static_cast<l_int32>(dpi), "scan") != 0) {
