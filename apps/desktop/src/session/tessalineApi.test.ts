@@ -110,7 +110,7 @@ describe("send", () => {
 describe("completeStream", () => {
   it("passes progress events on as they come and answers the done result", async () => {
     stubFetch(
-      sse('event: progress\ndata: {"kind":"started"}\n\n', ": hb\n\n", `event: done\ndata: ${JSON.stringify(result)}\n\n`),
+      sse('event: progress\ndata: {"kind":"knowledge","state":"running"}\n\n', ": hb\n\n", `event: done\ndata: ${JSON.stringify(result)}\n\n`),
     );
     const seen: unknown[] = [];
     const answer = await new TessalineApi("http://svc.test").completeStream(
@@ -118,12 +118,12 @@ describe("completeStream", () => {
       { messages: [{ role: "user", content: "q" }] },
       (e) => seen.push(e),
     );
-    expect(seen).toEqual([{ kind: "started" }]);
+    expect(seen).toEqual([{ kind: "knowledge", state: "running" }]);
     expect(answer).toEqual(result);
   });
 
   it("treats a stream that ends without done as unavailable", async () => {
-    stubFetch(sse('event: progress\ndata: {"kind":"started"}\n\n'));
+    stubFetch(sse('event: progress\ndata: {"kind":"knowledge","state":"running"}\n\n'));
     const failure = await new TessalineApi("http://svc.test")
       .completeStream("tok", { messages: [] }, () => {})
       .catch((e: unknown) => e);
@@ -167,7 +167,7 @@ describe("completeStream", () => {
     const cut = new DOMException("aborted while reading", "AbortError");
     const body = new ReadableStream<Uint8Array>({
       start(c) {
-        c.enqueue(new TextEncoder().encode('event: progress\ndata: {"kind":"started"}\n\n'));
+        c.enqueue(new TextEncoder().encode('event: progress\ndata: {"kind":"knowledge","state":"running"}\n\n'));
       },
       pull(c) {
         reading.abort();
@@ -181,7 +181,7 @@ describe("completeStream", () => {
   });
 
   it("never loses the answer to a failing progress listener", async () => {
-    stubFetch(sse('event: progress\ndata: {"kind":"started"}\n\n', `event: done\ndata: ${JSON.stringify(result)}\n\n`));
+    stubFetch(sse('event: progress\ndata: {"kind":"knowledge","state":"running"}\n\n', `event: done\ndata: ${JSON.stringify(result)}\n\n`));
     const answer = await new TessalineApi("http://svc.test").completeStream("tok", { messages: [] }, () => {
       throw new Error("listener broke");
     });

@@ -1,6 +1,6 @@
 // The one client of the makers' service. Every call goes through `send`, so a 401 always
 // arrives as an ApiRejected that the session can renew on.
-import type { ProgressEvent } from "@tessaline/expertise";
+import { readProgressEvent, type ProgressEvent } from "@tessaline/expertise";
 import { ApiRejected, ApiUnavailable, rejectionOf } from "./apiErrors";
 import type {
   AccountResponse,
@@ -161,8 +161,10 @@ export class TessalineApi {
         if (event.event !== "progress" && event.event !== "done" && event.event !== "error") continue;
         const value = JSON.parse(event.data) as unknown;
         if (event.event === "progress") {
+          // A step of a shape this version does not know is skipped, never fatal to the answer.
+          const step = readProgressEvent(value);
           try {
-            onProgress(value as ProgressEvent);
+            if (step !== null) onProgress(step);
           } catch {
             // A listener is bookkeeping: its failure never costs the answer.
           }
