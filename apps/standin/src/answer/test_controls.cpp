@@ -1,0 +1,40 @@
+#include "answer/test_controls.hpp"
+
+#include <chrono>
+
+namespace standin {
+
+void TestControls::set_next(CompletionDirective directive) {
+  std::lock_guard lock(mutex_);
+  next_ = std::move(directive);
+}
+
+CompletionDirective TestControls::take_next() {
+  std::lock_guard lock(mutex_);
+  CompletionDirective taken = std::move(next_);
+  next_ = CompletionDirective{};
+  return taken;
+}
+
+void TestControls::release() {
+  {
+    std::lock_guard lock(mutex_);
+    ++release_generation_;
+  }
+  released_.notify_all();
+}
+
+void TestControls::wake_all() {
+  { std::lock_guard lock(mutex_); }
+  released_.notify_all();
+}
+
+void TestControls::wait_while_stalled(const std::atomic<bool>& stopping) {
+  std::unique_lock lock(mutex_);
+  const unsigned long long generation = release_generation_;
+  while (release_generation_ == generation && !stopping.load()) {
+    released_.wait_for(lock, std::chrono::milliseconds(200));
+  }
+}
+
+}  // namespace standin

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace standin {
+
+// What a test asked the next completion to do instead of answering normally.
+struct CompletionDirective {
+  struct Failure {
+    int status = 500;
+    std::string code;
+    std::string message;
+  };
+  std::optional<Failure> fail;   // refuse after the plan step, as an "error" event
+  bool stall = false;            // hold before the model is asked, until released
+  std::optional<int> dropAfter;  // close the connection after this many events
+};
+
+// Test controls, reachable only when the service was started with --test-controls.
+class TestControls {
+ public:
+  void set_next(CompletionDirective directive);
+  // Takes the directive for the completion starting now (empty when none was set).
+  CompletionDirective take_next();
+
+  // Releases every stalled completion.
+  void release();
+  // Waits while stalled; returns when released or when `stopping` becomes true.
+  void wait_while_stalled(const std::atomic<bool>& stopping);
+  // Wakes stalled waiters so they see that the service is stopping.
+  void wake_all();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable released_;
+  CompletionDirective next_;
+  unsigned long long release_generation_ = 0;
+};
+
+}  // namespace standin

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+namespace standin {
+
+// Who a verified identity token names.
+struct Identity {
+  std::string subject;
+  std::string email;
+};
+
+}  // namespace standin

@@ -1,0 +1,74 @@
+#include "http/json_io.hpp"
+
+#include "http/api_error.hpp"
+
+namespace standin {
+
+nlohmann::json error_body(const std::string& code, const std::string& message) {
+  return {{"error", {{"code", code}, {"message", message}}}};
+}
+
+void reply_json(httplib::Response& res, int status, const nlohmann::json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+void reply_error(httplib::Response& res, int status, const std::string& code,
+                 const std::string& message) {
+  reply_json(res, status, error_body(code, message));
+}
+
+nlohmann::json parse_object_body(const httplib::Request& req) {
+  if (req.body.size() > kMaxBodyBytes) {
+    throw ApiError(413, "payload_too_large", "The request is larger than 1 MiB.");
+  }
+  nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
+  if (body.is_discarded()) throw invalid_request("The request body is not valid JSON.");
+  if (!body.is_object()) throw invalid_request("The request body must be a JSON object.");
+  return body;
+}
+
+namespace {
+const nlohmann::json* member(const nlohmann::json& body, const std::string& field) {
+  auto it = body.find(field);
+  return it == body.end() ? nullptr : &*it;
+}
+}  // namespace
+
+bool is_null_member(const nlohmann::json& body, const std::string& field) {
+  const nlohmann::json* value = member(body, field);
+  return value != nullptr && value->is_null();
+}
+
+std::optional<std::string> optional_string(const nlohmann::json& body, const std::string& field) {
+  const nlohmann::json* value = member(body, field);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (!value->is_string()) throw invalid_request("The field " + field + " must be a string.");
+  return value->get<std::string>();
+}
+
+std::string required_string(const nlohmann::json& body, const std::string& field) {
+  const nlohmann::json* value = member(body, field);
+  if (value == nullptr || !value->is_string()) {
+    throw invalid_request("The field " + field + " must be a string.");
+  }
+  return value->get<std::string>();
+}
+
+std::optional<bool> optional_bool(const nlohmann::json& body, const std::string& field) {
+  const nlohmann::json* value = member(body, field);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (!value->is_boolean()) throw invalid_request("The field " + field + " must be true or false.");
+  return value->get<bool>();
+}
+
+std::optional<long long> optional_count(const nlohmann::json& body, const std::string& field) {
+  const nlohmann::json* value = member(body, field);
+  if (value == nullptr || value->is_null()) return std::nullopt;
+  if (!value->is_number_integer() || value->get<long long>() < 0) {
+    throw invalid_request("The field " + field + " must be a whole number, not negative.");
+  }
+  return value->get<long long>();
+}
+
+}  // namespace standin

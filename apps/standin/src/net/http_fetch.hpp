@@ -1,0 +1,28 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+struct FetchResult {
+  bool reached = false;  // false when no HTTP reply came at all
+  long status = 0;
+  std::string body;
+  std::string failure;  // what went wrong underneath, when not reached
+};
+
+// Whether `url` may be called: https anywhere, plain http only on the loopback interface.
+bool is_permitted_url(const std::string& url);
+
+// One GET with a time limit.
+FetchResult http_get(const std::string& url, long timeout_seconds);
+
+// One POST whose reply body is handed over piece by piece as it arrives; `on_data` returning
+// false stops the transfer.
+FetchResult http_post_streamed(const std::string& url, const std::vector<std::string>& headers,
+                               const std::string& body, long timeout_seconds,
+                               const std::function<bool(const std::string&)>& on_data);
+
+}  // namespace standin

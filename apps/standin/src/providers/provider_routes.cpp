@@ -1,0 +1,394 @@
+#include "providers/provider_routes.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "http/api_error.hpp"
+#include "http/json_io.hpp"
+#include "providers/provider_fakes.hpp"
+
+namespace standin {
+
+namespace {
+
+using json = nlohmann::json;
+using KeyedHandler =
+    std::function<void(const httplib::Request&, httplib::Response&, const std::string& key)>;
+
+const std::set<std::string> kProviders = {"openai", "anthropic", "gemini", "openrouter"};
+
+void provider_json(httplib::Response& res, int status, const json& body) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json");
+}
+
+std::string bearer(const httplib::Request& req) {
+  const std::string value = req.get_header_value("Authorization");
+  return value.starts_with("Bearer ") ? value.substr(7) : std::string();
+}
+
+std::string key_of(const std::string& provider, const httplib::Request& req) {
+  if (provider == "anthropic") return req.get_header_value("x-api-key");
+  if (provider == "gemini") return req.get_header_value("x-goog-api-key");
+  return bearer(req);
+}
+
+// Each provider's own refusal of a key it does not know.
+void refuse_key(const std::string& provider, const std::string& key, httplib::Response& res) {
+  if (provider == "openai") {
+    provider_json(res, 401,
+                  {{"error",
+                    {{"message", "Incorrect API key provided: " + key + "."},
+                     {"type", "invalid_request_error"},
+                     {"code", "invalid_api_key"}}}});
+  } else if (provider == "anthropic") {
+    provider_json(
+        res, 401,
+        {{"type", "error"},
+         {"error", {{"type", "authentication_error"}, {"message", "invalid x-api-key"}}}});
+  } else if (provider == "gemini") {
+    provider_json(res, 400,
+                  {{"error",
+                    {{"code", 400},
+                     {"message", "API key not valid. Please pass a valid API key."},
+                     {"status", "INVALID_ARGUMENT"}}}});
+  } else {
+    provider_json(res, 401, {{"error", {{"message", "User not found."}, {"code", 401}}}});
+  }
+}
+
+void replace_all(std::string& text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+// Records the request, plays a queued reply if a test set one, checks the key, and only then
+// hands over to the provider's own handling.
+httplib::Server::Handler provider_call(const std::shared_ptr<ProviderFakes>& fakes,
+                                       std::string provider, KeyedHandler handle) {
+  return [fakes, provider = std::move(provider), handle = std::move(handle)](
+             const httplib::Request& req, httplib::Response& res) {
+    const std::string key = key_of(provider, req);
+    json headers = json::object();
+    for (const auto& [name, value] : req.headers) {
+      std::string lower = name;
+      std::transform(lower.begin(), lower.end(), lower.begin(),
+                     [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+      headers[lower] = value;
+    }
+    std::string target = req.path;
+    if (!req.params.empty()) {
+      std::string query;
+      for (const auto& [name, value] : req.params) {
+        query += (query.empty() ? "?" : "&") + name + "=" + value;
+      }
+      target += query;
+    }
+    fakes->record(
+        provider,
+        {{"method", req.method}, {"path", target}, {"headers", headers}, {"body", req.body}});
+    if (std::optional<QueuedProviderReply> queued = fakes->take_queued(provider)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(queued->delayMs));
+      if (queued->status != 0) {
+        std::string body = queued->body;
+        replace_all(body, "{key}", key);
+        res.status = queued->status;
+        res.set_content(body, "application/json");
+        return;
+      }
+    }
+    if (!fakes->accepts(provider, key)) {
+      refuse_key(provider, key, res);
+      return;
+    }
+    handle(req, res, key);
+  };
+}
+
+json parse_body(const httplib::Request& req, httplib::Response& res) {
+  json body = json::parse(req.body, nullptr, false);
+  if (body.is_discarded() || !body.is_object()) {
+    provider_json(res, 400, {{"error", {{"message", "The request body is not valid JSON."}}}});
+    return nullptr;
+  }
+  return body;
+}
+
+// The stand-in's answer names the last thing it was told, so a test sees what travelled.
+std::string answer_to(const std::string& provider, const std::string& last_content) {
+  return "Answer from the " + provider + " stand-in to: " + last_content;
+}
+
+std::string last_content(const json& messages, const char* text_member) {
+  if (!messages.is_array() || messages.empty()) return "";
+  const json& last = messages.back();
+  if (text_member != nullptr) {
+    if (last.contains("parts") && last["parts"].is_array() && !last["parts"].empty() &&
+        last["parts"][0].contains(text_member) && last["parts"][0][text_member].is_string()) {
+      return last["parts"][0][text_member].get<std::string>();
+    }
+    return "";
+  }
+  return last.contains("content") && last["content"].is_string()
+             ? last["content"].get<std::string>()
+             : "";
+}
+
+const json kOpenAiModels = json::array({
+    {{"id", "gpt-4o"}, {"object", "model"}},
+    {{"id", "o3-mini"}, {"object", "model"}},
+    {{"id", "o1"}, {"object", "model"}},
+    {{"id", "chatgpt-4o-latest"}, {"object", "model"}},
+    {{"id", "omni-moderation-latest"}, {"object", "model"}},
+    {{"id", "gpt-3.5-turbo-instruct"}, {"object", "model"}},
+    {{"id", "text-embedding-3-small"}, {"object", "model"}},
+    {{"id", "gpt-4o-realtime-preview"}, {"object", "model"}},
+    {{"id", "dall-e-3"}, {"object", "model"}},
+    {{"id", "gpt-4o"}, {"object", "model"}},
+});
+
+const json kAnthropicModels = json::array({
+    {{"id", "claude-3-5-sonnet-latest"}, {"type", "model"}},
+    {{"id", "claude-3-5-haiku-latest"}, {"type", "model"}},
+});
+
+const json kGeminiModels = json::array({
+    {{"name", "models/gemini-1.5-pro"},
+     {"supportedGenerationMethods", {"generateContent", "countTokens"}}},
+    {{"name", "models/gemini-2.0-flash"}, {"supportedGenerationMethods", {"generateContent"}}},
+    {{"name", "models/text-embedding-004"}, {"supportedGenerationMethods", {"embedContent"}}},
+});
+
+const json kOpenRouterModels = json::array({
+    {{"id", "openai/gpt-4o"}, {"architecture", {{"output_modalities", {"text"}}}}},
+    {{"id", "mistral/pixtral-large"}, {"architecture", {{"output_modalities", {"text", "image"}}}}},
+    {{"id", "black-forest/flux-pro"}, {"architecture", {{"output_modalities", {"image"}}}}},
+    {{"id", "anthropic/claude-3.5-sonnet"}},
+});
+
+bool lists(const json& models, const char* member, const std::string& id) {
+  return std::any_of(models.begin(), models.end(),
+                     [&](const json& model) { return model[member] == id; });
+}
+
+void register_openai(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+  server.Get("/providers/openai/v1/models",
+             provider_call(fakes, "openai",
+                           [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                             provider_json(res, 200, {{"object", "list"}, {"data", kOpenAiModels}});
+                           }));
+  server.Post(
+      "/providers/openai/v1/chat/completions",
+      provider_call(
+          fakes, "openai",
+          [](const httplib::Request& req, httplib::Response& res, const std::string&) {
+            const json body = parse_body(req, res);
+            if (body.is_null()) return;
+            const std::string model = body.value("model", "");
+            if (!lists(kOpenAiModels, "id", model)) {
+              provider_json(res, 404,
+                            {{"error",
+                              {{"message", "The model `" + model +
+                                               "` does not exist or you do not have "
+                                               "access to it."},
+                               {"code", "model_not_found"}}}});
+              return;
+            }
+            const std::string text = answer_to("openai", last_content(body["messages"], nullptr));
+            provider_json(
+                res, 200,
+                {{"id", "chatcmpl-standin"},
+                 {"model", model + "-2024-08-06"},
+                 {"choices",
+                  {{{"index", 0}, {"message", {{"role", "assistant"}, {"content", text}}}}}},
+                 {"usage", {{"prompt_tokens", 42}, {"completion_tokens", 7}}}});
+          }));
+}
+
+void register_anthropic(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+  auto needs_version = [](const httplib::Request& req, httplib::Response& res) {
+    if (req.get_header_value("anthropic-version") == "2023-06-01") return false;
+    provider_json(res, 400,
+                  {{"type", "error"},
+                   {"error",
+                    {{"type", "invalid_request_error"},
+                     {"message", "anthropic-version: header is required"}}}});
+    return true;
+  };
+  server.Get(
+      "/providers/anthropic/v1/models",
+      provider_call(
+          fakes, "anthropic",
+          [needs_version](const httplib::Request& req, httplib::Response& res, const std::string&) {
+            if (needs_version(req, res)) return;
+            provider_json(res, 200, {{"data", kAnthropicModels}, {"has_more", false}});
+          }));
+  server.Post(
+      "/providers/anthropic/v1/messages",
+      provider_call(
+          fakes, "anthropic",
+          [needs_version](const httplib::Request& req, httplib::Response& res, const std::string&) {
+            if (needs_version(req, res)) return;
+            const json body = parse_body(req, res);
+            if (body.is_null()) return;
+            const std::string model = body.value("model", "");
+            if (!lists(kAnthropicModels, "id", model)) {
+              provider_json(
+                  res, 404,
+                  {{"type", "error"},
+                   {"error", {{"type", "not_found_error"}, {"message", "model: " + model}}}});
+              return;
+            }
+            // Two text blocks around a block of another kind, as a reply with a tool call has.
+            provider_json(res, 200,
+                          {{"type", "message"},
+                           {"role", "assistant"},
+                           {"model", model},
+                           {"content",
+                            {{{"type", "text"}, {"text", "Answer from the anthropic stand-in"}},
+                             {{"type", "tool_use"},
+                              {"id", "tool_1"},
+                              {"name", "noop"},
+                              {"input", json::object()}},
+                             {{"type", "text"},
+                              {"text", " to: " + last_content(body["messages"], nullptr)}}}},
+                           {"usage", {{"input_tokens", 30}, {"output_tokens", 9}}}});
+          }));
+}
+
+void register_gemini(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+  server.Get("/providers/gemini/v1beta/models",
+             provider_call(fakes, "gemini",
+                           [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                             provider_json(res, 200, {{"models", kGeminiModels}});
+                           }));
+  server.Post(
+      R"(/providers/gemini/v1beta/models/([^/]+):generateContent)",
+      provider_call(
+          fakes, "gemini",
+          [](const httplib::Request& req, httplib::Response& res, const std::string&) {
+            const json body = parse_body(req, res);
+            if (body.is_null()) return;
+            const std::string model = req.matches[1];
+            if (!lists(kGeminiModels, "name", "models/" + model)) {
+              provider_json(
+                  res, 404,
+                  {{"error",
+                    {{"code", 404},
+                     {"message", "models/" + model + " is not found for API version v1beta."},
+                     {"status", "NOT_FOUND"}}}});
+              return;
+            }
+            const std::string text = answer_to("gemini", last_content(body["contents"], "text"));
+            provider_json(
+                res, 200,
+                {{"candidates",
+                  {{{"content",
+                     {{"role", "model"},
+                      {"parts",
+                       {{{"text", "Thinking it over."}, {"thought", true}}, {{"text", text}}}}}}}}},
+                 {"usageMetadata", {{"promptTokenCount", 25}, {"candidatesTokenCount", 8}}},
+                 {"modelVersion", model + "-001"}});
+          }));
+}
+
+void register_openrouter(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+  server.Get(
+      "/providers/openrouter/api/v1/key",
+      provider_call(fakes, "openrouter",
+                    [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                      provider_json(res, 200, {{"data", {{"label", "stand-in"}, {"usage", 0}}}});
+                    }));
+  server.Get("/providers/openrouter/api/v1/models",
+             provider_call(fakes, "openrouter",
+                           [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                             provider_json(res, 200, {{"data", kOpenRouterModels}});
+                           }));
+  server.Post(
+      "/providers/openrouter/api/v1/chat/completions",
+      provider_call(
+          fakes, "openrouter",
+          [](const httplib::Request& req, httplib::Response& res, const std::string&) {
+            const json body = parse_body(req, res);
+            if (body.is_null()) return;
+            const std::string model = body.value("model", "");
+            if (!lists(kOpenRouterModels, "id", model)) {
+              provider_json(
+                  res, 400,
+                  {{"error", {{"message", model + " is not a valid model ID"}, {"code", 400}}}});
+              return;
+            }
+            const std::string text =
+                answer_to("openrouter", last_content(body["messages"], nullptr));
+            // No usage numbers: OpenRouter leaves them out unless asked.
+            provider_json(
+                res, 200,
+                {{"model", model},
+                 {"choices", {{{"message", {{"role", "assistant"}, {"content", text}}}}}}});
+          }));
+}
+
+std::string provider_param(const json& body) {
+  const std::string provider = required_string(body, "provider");
+  if (kProviders.count(provider) == 0) throw invalid_request("There is no such provider.");
+  return provider;
+}
+
+void register_controls(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+  server.Post("/test/providers/key",
+              guarded([fakes](const httplib::Request& req, httplib::Response& res) {
+                const json body = parse_object_body(req);
+                fakes->accept(provider_param(body), required_string(body, "key"));
+                res.status = 204;
+              }));
+  server.Post("/test/providers/next",
+              guarded([fakes](const httplib::Request& req, httplib::Response& res) {
+                const json body = parse_object_body(req);
+                QueuedProviderReply reply;
+                reply.status = static_cast<int>(optional_count(body, "status").value_or(0));
+                if (reply.status != 0 && (reply.status < 200 || reply.status > 599)) {
+                  throw invalid_request("The status must be from 200 to 599.");
+                }
+                if (body.contains("body")) {
+                  reply.body = body["body"].dump();
+                } else {
+                  reply.body = optional_string(body, "raw").value_or("");
+                }
+                reply.delayMs = static_cast<int>(
+                    std::min<long long>(optional_count(body, "delayMs").value_or(0), 30'000));
+                fakes->queue(provider_param(body), std::move(reply));
+                res.status = 204;
+              }));
+  server.Get("/test/providers/last",
+             guarded([fakes](const httplib::Request& req, httplib::Response& res) {
+               const std::string provider = req.get_param_value("provider");
+               if (kProviders.count(provider) == 0)
+                 throw invalid_request("There is no such provider.");
+               reply_json(res, 200, fakes->last(provider));
+             }));
+  server.Post("/test/providers/reset",
+              guarded([fakes](const httplib::Request&, httplib::Response& res) {
+                fakes->reset();
+                res.status = 204;
+              }));
+}
+
+}  // namespace
+
+void register_provider_routes(httplib::Server& server, ServiceContext& context) {
+  const char* default_key = std::getenv("TESSALINE_STANDIN_PROVIDER_KEY");
+  auto fakes = std::make_shared<ProviderFakes>(default_key == nullptr ? "" : default_key);
+  register_openai(server, fakes);
+  register_anthropic(server, fakes);
+  register_gemini(server, fakes);
+  register_openrouter(server, fakes);
+  if (context.options.testControls) register_controls(server, fakes);
+}
+
+}  // namespace standin

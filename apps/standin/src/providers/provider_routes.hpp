@@ -1,0 +1,24 @@
+#pragma once
+
+#include <httplib.h>
+
+#include "routes/service_context.hpp"
+
+namespace standin {
+
+// Provider-shaped calls for the desktop host's own-key tests: the model lists and completions
+// of OpenAI, Anthropic, Google Gemini and OpenRouter, each under "/providers/<id>" so that one
+// stand-in can play all four (the host's base-address overrides point there). Each checks the
+// key the way its provider does. Keys are accepted when registered through the test controls,
+// or when they equal TESSALINE_STANDIN_PROVIDER_KEY (for trying the app by hand).
+//
+// Test controls (only with --test-controls):
+//   POST /test/providers/key   {provider, key}: accept this key for the provider
+//   POST /test/providers/next  {provider, status?, body? | raw?, delayMs?}: how the provider
+//        answers its next request ("{key}" in the reply is replaced with the request's key,
+//        as providers that echo a key do); without a status it only waits, then answers
+//   GET  /test/providers/last?provider=<id>: the last request {method, path, headers, body}
+//   POST /test/providers/reset: forget keys, queued replies and recorded requests
+void register_provider_routes(httplib::Server& server, ServiceContext& context);
+
+}  // namespace standin

@@ -1,0 +1,117 @@
+// Managed answers: one reply, or a stream of server-sent events.
+#include <chrono>
+#include <memory>
+
+#include "answer/event_channel.hpp"
+#include "answer/orchestrator.hpp"
+#include "catalogue/expertise_catalogue.hpp"
+#include "http/api_error.hpp"
+#include "http/json_io.hpp"
+#include "routes/service_context.hpp"
+
+namespace standin {
+
+namespace {
+
+// Everything checked before an answer starts, so a refusal is a plain error reply.
+struct PreparedAnswer {
+  Identity identity;
+  CompletionRequest request;
+  AnswerProfile profile;
+  CompletionDirective directive;
+};
+
+PreparedAnswer prepare(ServiceContext& context, const httplib::Request& req) {
+  PreparedAnswer prepared;
+  prepared.identity = context.authenticate(req);
+  prepared.request = parse_completion_request(parse_object_body(req));
+  const Account account = context.consented_account_of(prepared.identity);
+  if (account.creditRemainingMicros <= 0) {
+    throw ApiError(402, "quota_exceeded",
+                   "The free AI credit on this account is used up. Answers with your own API "
+                   "key still work.");
+  }
+  prepared.profile.family = family_of(account.occupationId);
+  prepared.profile.jurisdiction = account.jurisdiction;
+  if (context.options.testControls) prepared.directive = context.controls.take_next();
+  return prepared;
+}
+
+// Runs the answer and charges it once, whoever is still listening.
+CompletionOutcome answer_and_charge(ServiceContext& context, const PreparedAnswer& prepared,
+                                    const ProgressSink& progress) {
+  CompletionOutcome outcome =
+      run_completion(prepared.request, prepared.profile, *context.model, prepared.directive,
+                     context.controls, context.jobs.stopping(), progress);
+  if (outcome.result) context.store->charge(prepared.identity.subject, outcome.costMicros);
+  return outcome;
+}
+
+}  // namespace
+
+void register_completion_routes(httplib::Server& server, ServiceContext& context) {
+  server.Post("/ai/complete",
+              guarded([&context](const httplib::Request& req, httplib::Response& res) {
+                const PreparedAnswer prepared = prepare(context, req);
+                const CompletionOutcome outcome = answer_and_charge(context, prepared, nullptr);
+                if (outcome.result) {
+                  reply_json(res, 200, *outcome.result);
+                } else {
+                  reply_json(res, outcome.status, {{"error", outcome.error}});
+                }
+              }));
+
+  server.Post(
+      "/ai/complete/stream",
+      guarded([&context](const httplib::Request& req, httplib::Response& res) {
+        auto prepared = std::make_shared<PreparedAnswer>(prepare(context, req));
+        auto channel = std::make_shared<EventChannel>();
+        context.jobs.start([&context, prepared, channel] {
+          const CompletionOutcome outcome =
+              answer_and_charge(context, *prepared, [&channel](const nlohmann::json& event) {
+                channel->push({"progress", event.dump()});
+              });
+          if (outcome.result) {
+            channel->push({"done", outcome.result->dump()});
+          } else {
+            channel->push(
+                {"error",
+                 nlohmann::json{{"status", outcome.status}, {"error", outcome.error}}.dump()});
+          }
+          channel->close();
+        });
+
+        const auto heartbeat = std::chrono::milliseconds(context.options.heartbeatMs);
+        const std::optional<int> drop_after = prepared->directive.dropAfter;
+        res.set_header("Cache-Control", "no-cache");
+        res.set_header("X-Accel-Buffering", "no");
+        res.set_chunked_content_provider(
+            "text/event-stream", [channel, heartbeat, drop_after](size_t, httplib::DataSink& sink) {
+              int sent = 0;
+              StreamEvent event;
+              for (;;) {
+                switch (channel->next(heartbeat, event)) {
+                  case EventChannel::Wait::Event:
+                    // A test asked for the connection to drop here, as a network would.
+                    if (drop_after && sent >= *drop_after) return false;
+                    {
+                      const std::string frame = frame_event(event);
+                      if (!sink.write(frame.data(), frame.size())) return false;
+                    }
+                    ++sent;
+                    break;
+                  case EventChannel::Wait::Timeout: {
+                    const std::string beat = heartbeat_frame();
+                    if (!sink.write(beat.data(), beat.size())) return false;
+                    break;
+                  }
+                  case EventChannel::Wait::Closed:
+                    sink.done();
+                    return true;
+                }
+              }
+            });
+      }));
+}
+
+}  // namespace standin

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "answer/upstream_answerer.hpp"
+#include "auth/token_verifier.hpp"
+
+namespace standin {
+
+// How the stand-in is run: from its flags, with environment variables as the fallback.
+struct StandinOptions {
+  std::string host = "127.0.0.1";
+  int port = 8080;
+  bool testControls = false;
+  CognitoSettings cognito;
+  std::optional<UpstreamSettings> upstream;
+  std::optional<std::filesystem::path> dataFile;
+  std::optional<std::filesystem::path> searchResults;
+  long long freeCreditMicros = 2'000'000;
+  std::string defaultPlan = "beta";
+  int heartbeatMs = 10'000;  // the interface expects a sign of life at least every 15 s
+  int answerPaceMs = 30;
+  std::size_t threads = 256;  // one per open connection, so 100 streams leave room for calls
+};
+
+// Reads the flags; `env` looks up an environment variable (empty when unset). Throws
+// std::invalid_argument with a sentence saying what is wrong.
+StandinOptions parse_options(const std::vector<std::string>& args,
+                             const std::function<std::string(const std::string&)>& env);
+
+// The text printed for --help.
+std::string usage_text();
+
+}  // namespace standin

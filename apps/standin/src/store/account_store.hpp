@@ -1,0 +1,68 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "store/account.hpp"
+
+namespace standin {
+
+// What one installation reported about itself, and how often.
+struct InstallationRecord {
+  std::string platform;
+  std::string osVersion;
+  std::string appVersion;
+  std::optional<std::string> accountId;
+  std::string lastSeen;
+  long long reports = 0;
+};
+
+// Accounts and installation counts. Kept in memory, and, when a file is given, written through
+// to it after every change (atomically, by renaming a complete copy into place) so that a
+// development service keeps its accounts across restarts.
+class AccountStore {
+ public:
+  // Reads the file when it exists; throws std::runtime_error when it cannot be read, and leaves
+  // it untouched, rather than starting empty and overwriting it.
+  AccountStore(long long free_credit_micros, std::string default_plan,
+               std::optional<std::filesystem::path> file = std::nullopt);
+
+  // The account for `subject`, created on first sight with the free credit.
+  Account get_or_create(const std::string& subject, const std::string& email);
+  std::optional<Account> find(const std::string& subject) const;
+
+  // Applies `change` to the account (created first if needed) and stores the result. When
+  // `change` throws, nothing is stored.
+  Account update(const std::string& subject, const std::string& email,
+                 const std::function<void(Account&)>& change);
+
+  // Closes the account: everything kept about it is removed.
+  bool remove(const std::string& subject);
+
+  // Takes `cost_micros` from the account's credit (never below zero) and adds it to the
+  // lifetime cost. An account closed meanwhile is not brought back.
+  void charge(const std::string& subject, long long cost_micros);
+
+  void record_installation(const std::string& installation_id, const InstallationRecord& report);
+  std::optional<InstallationRecord> installation(const std::string& installation_id) const;
+  std::size_t installation_count() const;
+
+  long long free_credit_micros() const { return free_credit_micros_; }
+
+ private:
+  Account fresh_account(const std::string& subject, const std::string& email) const;
+  void persist_locked() const;
+
+  long long free_credit_micros_;
+  std::string default_plan_;
+  std::optional<std::filesystem::path> file_;
+  mutable std::mutex mutex_;
+  std::map<std::string, Account> accounts_;
+  std::map<std::string, InstallationRecord> installations_;
+};
+
+}  // namespace standin

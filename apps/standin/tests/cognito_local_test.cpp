@@ -1,0 +1,168 @@
+// The stand-in program against cognito-local: real sign-up, real tokens, real key fetching.
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "catalogue/legal_documents.hpp"
+#include "child_process.hpp"
+#include "sse_client.hpp"
+
+namespace standin::testing {
+namespace {
+
+class CognitoLocal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::filesystem::exists(TESSALINE_COGNITO_LOCAL))
+        << "cognito-local is missing; run `make deps`";
+    dir_ =
+        std::filesystem::temp_directory_path() / ("standin-cognito-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+    cognito_port_ = free_port();
+    cognito_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{TESSALINE_COGNITO_LOCAL}, dir_,
+        std::map<std::string, std::string>{{"PORT", std::to_string(cognito_port_)},
+                                           {"HOST", "127.0.0.1"}},
+        dir_ / "cognito.log");
+    ASSERT_TRUE(wait_for_http(cognito_port_, "/health", 60)) << "cognito-local did not start";
+    pool_ = target("CreateUserPool", {{"PoolName", "tessaline"}})["UserPool"]["Id"];
+    client_ =
+        target("CreateUserPoolClient",
+               {{"UserPoolId", pool_}, {"ClientName", "desktop"}})["UserPoolClient"]["ClientId"];
+  }
+
+  void TearDown() override {
+    standin_.reset();
+    cognito_.reset();
+    std::filesystem::remove_all(dir_);
+  }
+
+  nlohmann::json target(const std::string& name, const nlohmann::json& body) {
+    httplib::Client client("127.0.0.1", cognito_port_);
+    auto result = client.Post("/", {{"X-Amz-Target", "AWSCognitoIdentityProviderService." + name}},
+                              body.dump(), "application/x-amz-json-1.1");
+    EXPECT_TRUE(result) << name;
+    if (!result) return nullptr;
+    EXPECT_EQ(result->status, 200) << name << ": " << result->body;
+    return nlohmann::json::parse(result->body, nullptr, false);
+  }
+
+  // Signs a person up through `client_id`, confirms them with the code cognito-local keeps,
+  // and signs them in; returns the ID token.
+  std::string signed_in(const std::string& email, const std::string& client_id) {
+    const std::string password = "Correct-horse-42";
+    const std::string sub =
+        target("SignUp", {{"ClientId", client_id},
+                          {"Username", email},
+                          {"Password", password},
+                          {"UserAttributes", {{{"Name", "email"}, {"Value", email}}}}})["UserSub"];
+    std::ifstream db(dir_ / ".cognito" / "db" / (pool_ + ".json"));
+    std::stringstream text;
+    text << db.rdbuf();
+    const std::string code = nlohmann::json::parse(text.str())["Users"][sub]["ConfirmationCode"];
+    target("ConfirmSignUp",
+           {{"ClientId", client_id}, {"Username", email}, {"ConfirmationCode", code}});
+    return target(
+        "InitiateAuth",
+        {{"ClientId", client_id},
+         {"AuthFlow", "USER_PASSWORD_AUTH"},
+         {"AuthParameters",
+          {{"USERNAME", email}, {"PASSWORD", password}}}})["AuthenticationResult"]["IdToken"];
+  }
+
+  void start_standin() {
+    standin_port_ = free_port();
+    standin_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{TESSALINE_STANDIN_BIN, "--port", std::to_string(standin_port_),
+                                 "--answer-pace-ms", "0"},
+        dir_,
+        std::map<std::string, std::string>{
+            {"TESSALINE_COGNITO_ENDPOINT", "http://127.0.0.1:" + std::to_string(cognito_port_)},
+            {"TESSALINE_COGNITO_USER_POOL_ID", pool_},
+            {"TESSALINE_COGNITO_CLIENT_ID", client_}},
+        dir_ / "standin.log");
+    ASSERT_TRUE(wait_for_http(standin_port_, "/", 30)) << "the stand-in did not start";
+  }
+
+  httplib::Result get(const std::string& path, const std::string& token) {
+    httplib::Client client("127.0.0.1", standin_port_);
+    return client.Get(path, {{"Authorization", "Bearer " + token}});
+  }
+
+  std::filesystem::path dir_;
+  int cognito_port_ = 0;
+  int standin_port_ = 0;
+  std::string pool_;
+  std::string client_;
+  std::unique_ptr<ChildProcess> cognito_;
+  std::unique_ptr<ChildProcess> standin_;
+};
+
+TEST_F(CognitoLocal, SignedInPersonConsentsAndGetsAStreamedAnswer) {
+  const std::string token = signed_in("asha@example.com", client_);
+  start_standin();
+
+  auto me = get("/auth/me", token);
+  ASSERT_TRUE(me);
+  ASSERT_EQ(me->status, 200) << me->body;
+  const nlohmann::json account = nlohmann::json::parse(me->body);
+  EXPECT_EQ(account["account"]["email"], "asha@example.com");
+  EXPECT_TRUE(account["consentRequired"].get<bool>());
+
+  std::string forged = token;
+  forged[forged.size() / 2] = forged[forged.size() / 2] == 'A' ? 'B' : 'A';
+  auto refused = get("/auth/me", forged);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 401);
+
+  httplib::Client client("127.0.0.1", standin_port_);
+  auto consent = client.Post("/auth/consent", {{"Authorization", "Bearer " + token}},
+                             nlohmann::json{{"termsVersion", kTermsVersion},
+                                            {"privacyVersion", kPrivacyVersion},
+                                            {"confirmedAdult", true},
+                                            {"installationId", nullptr}}
+                                 .dump(),
+                             "application/json");
+  ASSERT_TRUE(consent);
+  ASSERT_EQ(consent->status, 200) << consent->body;
+
+  const nlohmann::json request = {
+      {"messages",
+       {{{"role", "user"},
+         {"content",
+          "# DOCUMENTS\nThe invoice from [ORG_001] is payable within 30 days of "
+          "receipt.\n\n# CURRENT TASK\nWhen is the invoice from [ORG_001] payable?"}}}}};
+  const SseStream stream =
+      read_stream("http://127.0.0.1:" + std::to_string(standin_port_) + "/ai/complete/stream",
+                  token, request.dump());
+  ASSERT_TRUE(stream.completed);
+  ASSERT_FALSE(stream.events.empty());
+  ASSERT_EQ(stream.events.back().event, "done");
+  const nlohmann::json done = nlohmann::json::parse(stream.events.back().data);
+  EXPECT_NE(done["text"].get<std::string>().find("payable within 30 days"), std::string::npos);
+
+  // The program runs without test controls unless asked.
+  auto controls = client.Post("/test/credit", "{}", "application/json");
+  ASSERT_TRUE(controls);
+  EXPECT_EQ(controls->status, 404);
+}
+
+TEST_F(CognitoLocal, TokensOfAnotherAppClientAreRefused) {
+  const std::string other_client =
+      target("CreateUserPoolClient",
+             {{"UserPoolId", pool_}, {"ClientName", "someone-else"}})["UserPoolClient"]["ClientId"];
+  const std::string token = signed_in("other@example.com", other_client);
+  start_standin();
+  auto reply = get("/auth/me", token);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(reply->status, 401);
+}
+
+}  // namespace
+}  // namespace standin::testing

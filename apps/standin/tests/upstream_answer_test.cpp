@@ -1,0 +1,126 @@
+// Forwarding managed answers to an OpenAI-compatible endpoint, here a fake one on loopback.
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+#include "sse_client.hpp"
+#include "standin_fixture.hpp"
+
+namespace standin::testing {
+namespace {
+
+class UpstreamAnswer : public StandinFixture {
+ protected:
+  void SetUp() override {
+    StandinFixture::SetUp();
+    upstream_.Post("/v1/chat/completions", [this](const httplib::Request& req,
+                                                  httplib::Response& res) {
+      {
+        std::lock_guard lock(mutex_);
+        seen_body_ = nlohmann::json::parse(req.body, nullptr, false);
+        seen_authorization_ = req.get_header_value("Authorization");
+      }
+      if (fail_) {
+        res.status = 500;
+        res.set_content("{\"error\": {\"message\": \"down\"}}", "application/json");
+        return;
+      }
+      res.set_chunked_content_provider("text/event-stream", [](size_t, httplib::DataSink& sink) {
+        const std::vector<std::string> chunks = {
+            R"({"model":"fake-model","choices":[{"delta":{"role":"assistant","content":"Notice goes to [PERSON_001]"}}]})",
+            R"({"model":"fake-model","choices":[{"delta":{"content":" within 60 days [S1]."},"finish_reason":"stop"}]})",
+            R"({"model":"fake-model","choices":[],"usage":{"prompt_tokens":1000,"completion_tokens":1000}})",
+            "[DONE]"};
+        for (const std::string& chunk : chunks) {
+          const std::string frame = "data: " + chunk + "\n\n";
+          sink.write(frame.data(), frame.size());
+        }
+        sink.done();
+        return true;
+      });
+    });
+    port_ = upstream_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { upstream_.listen_after_bind(); });
+    while (!upstream_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    options_.upstream = UpstreamSettings{"http://127.0.0.1:" + std::to_string(port_) + "/v1/",
+                                         "sk-test", "fake-model"};
+    start_server();
+  }
+  void TearDown() override {
+    StandinFixture::TearDown();
+    upstream_.stop();
+    thread_.join();
+  }
+
+  httplib::Server upstream_;
+  std::thread thread_;
+  int port_ = 0;
+  std::atomic<bool> fail_{false};
+  std::mutex mutex_;
+  nlohmann::json seen_body_;
+  std::string seen_authorization_;
+};
+
+TEST_F(UpstreamAnswer, ForwardsTheSanitisedRequestAndRelaysTheStream) {
+  const std::string token = token_for("forwarded");
+  consent(token);
+  ASSERT_EQ(
+      call_json("PATCH", "/auth/me", token, {{"occupationId", "lawyer"}, {"jurisdiction", "IN"}})
+          .status,
+      200);
+  nlohmann::json body = completion_body("[PERSON_001] issued a cheque that bounced.",
+                                        "Draft a notice for dishonour of cheque.");
+  body["maxOutputTokens"] = 900;
+  const SseStream result = read_stream(base_url() + "/ai/complete/stream", token, body.dump());
+  ASSERT_TRUE(result.completed);
+  ASSERT_EQ(result.events.back().event, "done");
+  const nlohmann::json done = nlohmann::json::parse(result.events.back().data);
+  EXPECT_EQ(done["text"], "Notice goes to [PERSON_001] within 60 days [S1].");
+  EXPECT_EQ(done["model"], "fake-model");
+  EXPECT_EQ(done["costMicros"], 750);
+  EXPECT_TRUE(done["expertise"]["sources"][0]["cited"].get<bool>());
+  std::string deltas;
+  for (const SseEvent& event : result.events) {
+    const nlohmann::json data = nlohmann::json::parse(event.data);
+    if (data.value("kind", "") == "delta") deltas += data["text"].get<std::string>();
+  }
+  EXPECT_EQ(deltas, done["text"]);
+
+  std::lock_guard lock(mutex_);
+  EXPECT_EQ(seen_authorization_, "Bearer sk-test");
+  EXPECT_EQ(seen_body_["model"], "fake-model");
+  EXPECT_EQ(seen_body_["max_tokens"], 900);
+  EXPECT_TRUE(seen_body_["stream"].get<bool>());
+  const nlohmann::json& messages = seen_body_["messages"];
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0]["role"], "system");
+  const std::string user = messages[1]["content"];
+  EXPECT_EQ(user.rfind(body["messages"][0]["content"].get<std::string>(), 0), 0u);
+  EXPECT_NE(user.find("# REFERENCE MATERIAL"), std::string::npos);
+  EXPECT_NE(user.find("[S1] Dishonour of cheque"), std::string::npos);
+  EXPECT_EQ(call("GET", "/ai/usage", token).body["usage"]["lifetimeCostMicros"], 750);
+}
+
+TEST_F(UpstreamAnswer, UpstreamFailureBecomesAnErrorEventWithoutCharge) {
+  fail_ = true;
+  const std::string token = token_for("upstream-down");
+  consent(token);
+  const SseStream result = read_stream(base_url() + "/ai/complete/stream", token,
+                                       completion_body("Text.", "A question?").dump());
+  ASSERT_FALSE(result.events.empty());
+  EXPECT_EQ(result.events.back().event, "error");
+  const nlohmann::json error = nlohmann::json::parse(result.events.back().data);
+  EXPECT_EQ(error["status"], 502);
+  EXPECT_EQ(error["error"]["code"], "model_failed");
+  EXPECT_EQ(call("GET", "/ai/usage", token).body["usage"]["lifetimeCostMicros"], 0);
+}
+
+TEST_F(UpstreamAnswer, CatalogueNamesTheUpstreamModelFirst) {
+  const Reply reply = call("GET", "/ai/models", token_for("catalogue-upstream"));
+  ASSERT_EQ(reply.status, 200);
+  EXPECT_EQ(reply.body["models"][0]["id"], "fake-model");
+  EXPECT_GE(reply.body["models"].size(), 2u);
+}
+
+}  // namespace
+}  // namespace standin::testing
