@@ -28,8 +28,13 @@ standins_cognito() { # TARGET JSON
     -H "X-Amz-Target: AWSCognitoIdentityProviderService.$1" -d "$2"
 }
 
+standins_cognito_bin="$PWD/node_modules/.bin/cognito-local"
+if [ ! -x "$standins_cognito_bin" ]; then
+  echo "cognito-local is not installed; run make deps" >&2
+  exit 1
+fi
 (cd "$standins_data/cognito" && PORT="$standins_cognito_port" HOST=127.0.0.1 \
-  exec "$PWD/node_modules/.bin/cognito-local" >"$standins_data/cognito.log" 2>&1) &
+  exec "$standins_cognito_bin" >"$standins_data/cognito.log" 2>&1) &
 pids+=("$!")
 if ! standins_wait_http "$standins_cognito_url/health" 60; then
   echo "cognito-local did not start; see $standins_data/cognito.log" >&2
