@@ -1,0 +1,45 @@
+#pragma once
+// The vault records the storage commands take and answer, with their JSON forms (members in
+// the fixed order the interface reads) and their readers from a command's record argument.
+#include <optional>
+#include <string>
+
+#include "commands/args.hpp"
+#include "json.hpp"
+
+namespace tessaline {
+
+struct WorkspaceRecord {
+  std::string id;
+  std::string name;
+  std::string description;
+  std::string createdAt;
+  std::string updatedAt;
+};
+
+struct ConversationRecord {
+  std::string id;
+  std::optional<std::string> workspaceId;  // none: Global memory
+  std::string title;
+  std::string startedAt;
+};
+
+struct ConversationTurnRecord {
+  std::string id;
+  std::string conversationId;
+  std::string role;
+  std::string content;
+  std::optional<std::string> model;
+  std::string occurredAt;
+};
+
+Json toJson(const WorkspaceRecord& record);
+Json toJson(const ConversationRecord& record);
+Json toJson(const ConversationTurnRecord& record);
+
+// Readers for Args::record: a missing or mistyped member fails before anything runs.
+WorkspaceRecord readWorkspaceRecord(const RecordReader& reader);
+ConversationRecord readConversationRecord(const RecordReader& reader);
+ConversationTurnRecord readConversationTurnRecord(const RecordReader& reader);
+
+}  // namespace tessaline
