@@ -1,0 +1,39 @@
+#include "auth/stored_session.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+#include "app_state.hpp"
+#include "vault/host_time.hpp"
+#include "vault/seal.hpp"
+#include "vault/settings.hpp"
+
+namespace tessaline {
+
+namespace {
+
+bool isBlank(const std::string& text) {
+  return std::all_of(text.begin(), text.end(),
+                     [](unsigned char c) { return std::isspace(c) != 0; });
+}
+
+}  // namespace
+
+void storeSession(AppState& state, const std::optional<std::string>& refreshToken) {
+  state.withVault([&](sqlite3* db, const VaultKey& key) {
+    const std::string value = refreshToken ? seal(key, *refreshToken) : std::string();
+    writeSetting(db, kSessionSettingKey, value, nowRfc3339());
+  });
+}
+
+std::optional<std::string> loadStoredSession(AppState& state) {
+  return state.withVault([&](sqlite3* db, const VaultKey& key) -> std::optional<std::string> {
+    const std::optional<std::string> stored = readSetting(db, kSessionSettingKey);
+    if (!stored || isBlank(*stored)) return std::nullopt;
+    std::string token = unseal(key, *stored);
+    if (isBlank(token)) return std::nullopt;
+    return token;
+  });
+}
+
+}  // namespace tessaline
