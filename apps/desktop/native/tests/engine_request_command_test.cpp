@@ -1,4 +1,8 @@
 // The pass-through command: refusals, argument errors, and a real engine behind it.
+#include <signal.h>
+
+#include <future>
+
 #include "commands/registry.hpp"
 #include "tests/engine_fixture.hpp"
 
@@ -92,8 +96,25 @@ TEST_F(EngineRequestCommand, ReachesTheRealEngine) {
   if (!fs::exists(real)) GTEST_SKIP() << "tessaline-engine is not built in " << binDir();
   // The build puts the engine beside the host's executable, where the host looks first.
   state_->executableDir = binDir();
-  EXPECT_EQ(call({{"method", "ping"}, {"params", Json::object()}})["pong"], true);
-  EXPECT_EQ(call({{"method", "ping"}, {"params", Json::object()}})["pong"], true);
+  // The link itself has no time limit, so an engine that holds its replies back (buffering
+  // its input or its output) would hang this test: after a generous wait it is killed,
+  // which ends the request, and the test fails.
+  auto pings = std::async(std::launch::async, [&] {
+    Json first = call({{"method", "ping"}, {"params", Json::object()}});
+    Json second = call({{"method", "ping"}, {"params", Json::object()}});
+    return Json::array({first, second});
+  });
+  if (pings.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
+    ADD_FAILURE() << "the real engine did not answer two pings on its pipe within 30 s";
+    if (auto pid = state_->engine.runningPid()) ::kill(*pid, SIGKILL);
+  }
+  try {
+    Json replies = pings.get();
+    EXPECT_EQ(replies[0]["pong"], true);
+    EXPECT_EQ(replies[1]["pong"], true);
+  } catch (const CommandError& e) {
+    ADD_FAILURE() << e.code << ": " << e.message;
+  }
 }
 
 }  // namespace
