@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "memory/secret_service_key.hpp"
 #include "protocol/method_table.hpp"
 
 namespace engine {
@@ -34,11 +35,6 @@ MemoryStore& MemoryAccess::store() {
         "The engine was not told where to keep its memory, so it cannot remember anything. "
         "Restart Tessaline and try again.");
   }
-  if (!settings_.keyHex) {
-    throw MethodError(
-        "The engine's memory is locked because no key was given for it, so nothing was read or "
-        "remembered. Restart Tessaline and try again.");
-  }
   std::error_code ec;
   const bool existed = std::filesystem::exists(*settings_.dataDir, ec);
   if (!existed && std::filesystem::create_directories(*settings_.dataDir, ec)) {
@@ -50,7 +46,17 @@ MemoryStore& MemoryAccess::store() {
     throw MethodError(
         "The engine's data folder could not be created, so it cannot remember anything.");
   }
-  store_ = MemoryStore::open(*settings_.dataDir / kMemoryFileName, *settings_.keyHex);
+  const std::filesystem::path file = *settings_.dataDir / kMemoryFileName;
+  if (!settings_.keyHex) {
+    // No key from the host: the Secret Service may hold one. A new key is only made while no
+    // memory file exists, so an existing file is never left behind under a key nobody has.
+    std::error_code fileError;
+    const bool fileExists = std::filesystem::exists(file, fileError);
+    SecretServiceKey fromService = memoryKeyFromSecretService(!fileExists && !fileError);
+    if (!fromService.keyHex) throw MethodError(fromService.problem);
+    settings_.keyHex = std::move(fromService.keyHex);
+  }
+  store_ = MemoryStore::open(file, *settings_.keyHex);
   return *store_;
 }
 
