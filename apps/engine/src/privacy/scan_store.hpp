@@ -16,6 +16,7 @@
 // across rescans. Placeholder-shaped text that was already in the input is never reused as a
 // new placeholder, so restoring cannot turn a literal "[PERSON_001]" into someone's name.
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
@@ -108,21 +109,22 @@ class ScanStore {
 
  private:
   struct Scan;
+  struct Pass;
   Scan& find(const std::string& scanId);
   const Scan& find(const std::string& scanId) const;
-  Json runScan(Scan& scan, const std::string& scanId, std::string_view text,
-               const ScanOptions& options, std::vector<std::string> degraded);
-  std::vector<std::string> makeRoom(std::size_t incomingBytes);
+  Pass runPass(Scan& scan, std::string_view text, const ScanOptions& options);
+  Json result(const Scan& scan, const std::string& scanId,
+              const std::vector<std::string>& notes) const;
+  std::vector<std::string> makeRoom(const std::string& keep);
   std::string newScanId();
 
   Limits limits_;
   mutable std::mutex mutex_;
   std::unordered_map<std::string, std::unique_ptr<Scan>> scans_;
-  std::deque<std::string> order_;  // least recently used first
   std::set<std::string> evicted_;  // ids closed to make room (bounded), for a clearer error
   std::deque<std::string> evictedOrder_;
   std::size_t bytes_ = 0;
-  std::uint64_t counter_ = 0;
+  std::uint64_t clock_ = 0;
 };
 
 }  // namespace engine::privacy

@@ -10,7 +10,8 @@ namespace engine {
 
 using Json = nlohmann::ordered_json;
 
-// Thrown by a method for a failure the person should read; becomes {"ok": false, "error": {message}}.
+// Thrown by a method for a failure the person should read; becomes {"ok": false, "error":
+// {message}}.
 struct MethodError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -18,6 +19,7 @@ struct MethodError : std::runtime_error {
 using Method = std::function<Json(const Json& params)>;
 using MethodTable = std::map<std::string, Method>;
 
+void registerCoreMethods(MethodTable& table);      // protocol/: ping, hardware.detect
 void registerPrivacyMethods(MethodTable& table);   // privacy/
 void registerDocumentMethods(MethodTable& table);  // documents/
 void registerContextMethods(MethodTable& table);   // context/

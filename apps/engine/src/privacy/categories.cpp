@@ -1,0 +1,112 @@
+// Category labels, check levels and parameter readers shared by the privacy methods.
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "privacy/scanner.hpp"
+
+namespace engine::privacy {
+
+std::string_view placeholderLabel(std::string_view category) {
+  static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> labels = {{
+      {"apiKey", "API_KEY"},
+      {"accessToken", "AUTH_TOKEN"},
+      {"password", "PASSWORD"},
+      {"privateKey", "PRIVATE_KEY"},
+      {"connectionString", "DB_CONNECTION"},
+      {"credentialInUrl", "CREDENTIAL_URL"},
+      {"email", "EMAIL"},
+      {"phone", "PHONE"},
+      {"creditCard", "CREDIT_CARD"},
+      {"bankAccount", "BANK_ACCOUNT"},
+      {"iban", "IBAN"},
+      {"nationalId", "NATIONAL_ID"},
+      {"ipAddress", "IP_ADDRESS"},
+      {"url", "URL"},
+      {"person", "PERSON"},
+      {"organization", "ORG"},
+      {"location", "LOCATION"},
+      {"gpe", "GPE"},
+      {"streetAddress", "ADDRESS"},
+      {"date", "DATE"},
+      {"dateOfBirth", "DATE_OF_BIRTH"},
+      {"monetaryAmount", "AMOUNT"},
+      {"case", "CASE"},
+      {"customRule", "REDACTED"},
+  }};
+  for (const auto& [name, label] : labels)
+    if (name == category) return label;
+  return "REDACTED";
+}
+
+bool isPlaceholder(std::string_view t) {
+  // "[" LABEL "_" DDD "]" with LABEL = PART ("_" PART)*, PART = [A-Z0-9]+, first char A-Z.
+  if (t.size() < 7 || t.front() != '[' || t.back() != ']') return false;
+  const std::string_view inner = t.substr(1, t.size() - 2);
+  const std::size_t n = inner.size();
+  if (n < 5 || inner[n - 4] != '_') return false;
+  for (std::size_t i = n - 3; i < n; ++i)
+    if (inner[i] < '0' || inner[i] > '9') return false;
+  const std::string_view label = inner.substr(0, n - 4);
+  if (label.empty() || label.front() < 'A' || label.front() > 'Z') return false;
+  bool partStart = true;
+  for (const char c : label) {
+    if (c == '_') {
+      if (partStart) return false;  // empty part
+      partStart = true;
+      continue;
+    }
+    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+    partStart = false;
+  }
+  return !partStart;
+}
+
+std::optional<Mode> modeFromName(std::string_view name) {
+  if (name == "fast") return Mode::fast;
+  if (name == "standard") return Mode::standard;
+  if (name == "highSecurity") return Mode::highSecurity;
+  if (name == "enterprise") return Mode::enterprise;
+  return std::nullopt;
+}
+
+std::string_view modeName(Mode mode) {
+  switch (mode) {
+    case Mode::fast:
+      return "fast";
+    case Mode::standard:
+      return "standard";
+    case Mode::highSecurity:
+      return "highSecurity";
+    case Mode::enterprise:
+      return "enterprise";
+  }
+  return "standard";
+}
+
+Mode modeFromParam(const Json& value) {
+  if (value.is_null()) return Mode::standard;
+  if (value.is_string()) {
+    if (const auto mode = modeFromName(value.get_ref<const std::string&>())) return *mode;
+  }
+  throw MethodError(
+      "The check level must be one of \"fast\", \"standard\", \"highSecurity\" or "
+      "\"enterprise\".");
+}
+
+std::vector<std::string> termsFromParam(const Json& value) {
+  std::vector<std::string> terms;
+  if (value.is_null()) return terms;
+  if (!value.is_array()) throw MethodError("The hidden words must be a list of strings.");
+  for (const auto& v : value) {
+    if (!v.is_string()) throw MethodError("The hidden words must be a list of strings.");
+    std::string t = repairUtf8(v.get_ref<const std::string&>());
+    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    t.erase(t.begin(), std::find_if(t.begin(), t.end(), notSpace));
+    t.erase(std::find_if(t.rbegin(), t.rend(), notSpace).base(), t.end());
+    if (!t.empty()) terms.push_back(std::move(t));
+  }
+  return terms;
+}
+
+}  // namespace engine::privacy

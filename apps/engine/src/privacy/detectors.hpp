@@ -1,0 +1,44 @@
+#pragma once
+// The detectors behind findSensitive. Each appends its findings (possibly overlapping) to `out`;
+// the scanner resolves overlaps and applies the mode's thresholds.
+#include <string_view>
+#include <vector>
+
+#include "privacy/scanner.hpp"
+
+namespace engine::privacy::detail {
+
+// Credentials, contact data, financial data, national IDs, addresses, links, dates, amounts and
+// case numbers: regular expressions run in one pass, each hit checked by its validator.
+void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out);
+
+// The person's hidden words: case-insensitive, on word boundaries.
+void findTerms(std::string_view text, const std::vector<std::string>& terms,
+               std::vector<Finding>& out);
+
+// People, organisations and places from gazetteers and rules (standard mode and stricter).
+void findNames(std::string_view text, Mode mode, std::vector<Finding>& out);
+
+// Which regular-expression engine runs the patterns. Hyperscan when the engine was built with it;
+// RE2 otherwise. Selectable so the benchmark can measure both.
+enum class PatternBackend { hyperscan, re2 };
+bool hyperscanAvailable();
+void setPatternBackend(PatternBackend backend);
+PatternBackend patternBackend();
+
+// Shared text helpers.
+inline bool isAsciiAlnum(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+inline bool isWordByte(char c) {
+  return isAsciiAlnum(c) || c == '_' || (static_cast<unsigned char>(c) >= 0x80);
+}
+inline char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+// True when one of `words` (lower case) occurs in the `window` bytes before `pos`.
+bool contextBefore(std::string_view text, std::size_t pos, std::size_t window,
+                   std::initializer_list<std::string_view> words);
+
+}  // namespace engine::privacy::detail

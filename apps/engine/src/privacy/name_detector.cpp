@@ -1,0 +1,258 @@
+// People, organisations and places without a model: capitalised runs of words judged by the
+// gazetteers and by the words around them (forms of address, legal suffixes, cue words).
+#include <string>
+#include <vector>
+
+#include "privacy/detectors.hpp"
+#include "privacy/gazetteer.hpp"
+
+namespace engine::privacy::detail {
+namespace {
+
+struct Token {
+  std::size_t start;
+  std::size_t end;
+  std::string_view text;
+  bool capital;   // starts with a capital letter
+  bool allCaps;   // two or more letters, all capitals
+  bool codeLike;  // inside an identifier, a call, a path or a key=value pair
+  bool sentenceStart;
+};
+
+bool isUpperStart(std::string_view w) {
+  const unsigned char c = static_cast<unsigned char>(w[0]);
+  if (c >= 'A' && c <= 'Z') return true;
+  // Latin-1 supplement capitals (À-Þ except ×) in UTF-8.
+  if (c == 0xC3 && w.size() > 1) {
+    const unsigned char d = static_cast<unsigned char>(w[1]);
+    return d >= 0x80 && d <= 0x9E && d != 0x97;
+  }
+  return c == 0xC5 && w.size() > 1;  // Ł, Ś, Ž and neighbours: close enough for names
+}
+
+bool isLetterByte(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+}
+
+std::vector<Token> tokenize(std::string_view text) {
+  std::vector<Token> tokens;
+  std::size_t i = 0;
+  const std::size_t n = text.size();
+  while (i < n) {
+    if (!isLetterByte(text[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t start = i;
+    while (i < n) {
+      if (isLetterByte(text[i])) {
+        ++i;
+      } else if ((text[i] == '\'' || text[i] == '-') && i + 1 < n && isLetterByte(text[i + 1]) &&
+                 !(text[i] == '\'' && i + 2 <= n && (text[i + 1] == 's') &&
+                   (i + 2 == n || !isLetterByte(text[i + 2])))) {
+        ++i;
+      } else {
+        break;
+      }
+    }
+    // Stray multi-byte punctuation (quotes, dashes) is not a word.
+    std::size_t end = i;
+    while (end > start && static_cast<unsigned char>(text[end - 1]) >= 0x80 &&
+           static_cast<unsigned char>(text[end - 1]) < 0xC0 && end - start <= 3 &&
+           static_cast<unsigned char>(text[start]) >= 0xE2)
+      --end;
+    if (end <= start) continue;
+    Token t{start, end, text.substr(start, end - start), false, false, false, false};
+    t.capital = isUpperStart(t.text);
+    if (t.capital && t.text.size() >= 2) {
+      bool caps = true;
+      for (const char c : t.text) caps &= !(c >= 'a' && c <= 'z');
+      t.allCaps = caps;
+    }
+    // Mixed case inside a word (camelCase, HashMap) marks code, except Mc/Mac/O'/De names.
+    for (std::size_t k = 1; k < t.text.size() && !t.allCaps; ++k) {
+      if (t.text[k] >= 'A' && t.text[k] <= 'Z' && t.text[k - 1] >= 'a' && t.text[k - 1] <= 'z') {
+        const std::string_view head = t.text.substr(0, k);
+        if (head != "Mc" && head != "Mac" && head != "De" && head != "Di" && head != "La" &&
+            head != "Le" && head != "Van")
+          t.codeLike = true;
+      }
+    }
+    const char b = start > 0 ? text[start - 1] : ' ';
+    const char a = end < n ? text[end] : ' ';
+    const char a2 = end + 1 < n ? text[end + 1] : ' ';
+    if (b == '_' || b == '.' || b == '/' || b == '\\' || b == '$' || b == '@' || b == '#' ||
+        b == '<' || (b >= '0' && b <= '9'))
+      t.codeLike = true;
+    if (a == '_' || a == '(' || a == '/' || a == '\\' || a == '=' || a == '@' || a == '[' ||
+        a == '<' || (a >= '0' && a <= '9') || (a == '.' && isLetterByte(a2)) ||
+        (a == ':' && a2 == ':'))
+      t.codeLike = true;
+    // Sentence start: only spaces back to a full stop, line start or the beginning.
+    std::size_t k = start;
+    while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t' || text[k - 1] == '"' ||
+                     text[k - 1] == '(' || text[k - 1] == '*' || text[k - 1] == '-'))
+      --k;
+    t.sentenceStart = k == 0 || text[k - 1] == '.' || text[k - 1] == '!' || text[k - 1] == '?' ||
+                      text[k - 1] == '\n' || text[k - 1] == ':' || text[k - 1] == '>';
+    tokens.push_back(t);
+  }
+  return tokens;
+}
+
+std::string lower(std::string_view w) {
+  std::string s(w);
+  for (char& c : s) c = lowerAscii(c);
+  return s;
+}
+
+// The gap between two tokens allows them in one name: a single space, or an initial's full stop.
+bool joinable(std::string_view text, const Token& a, const Token& b) {
+  const std::string_view gap = text.substr(a.end, b.start - a.end);
+  if (gap == " ") return true;
+  if (gap == ". " && a.text.size() == 1) return true;  // "John A. Smith"
+  return false;
+}
+
+bool isParticle(std::string_view w) {
+  return w == "van" || w == "von" || w == "de" || w == "da" || w == "di" || w == "del" ||
+         w == "der" || w == "den" || w == "bin" || w == "al" || w == "la" || w == "le" ||
+         w == "du" || w == "dos" || w == "das" || w == "ter";
+}
+
+}  // namespace
+
+void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
+  const Gazetteer& g = Gazetteer::shared();
+  const bool strict = mode == Mode::highSecurity || mode == Mode::enterprise;
+  const std::vector<Token> tokens = tokenize(text);
+  const std::size_t n = tokens.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const Token& t = tokens[i];
+    if (!t.capital || t.allCaps || t.codeLike || g.isHonorific(t.text) ||
+        (g.isStopWord(t.text) && !g.isFirstName(t.text))) {
+      ++i;
+      continue;
+    }
+    // Gather a run of capitalised words (with name particles inside) and legal suffixes.
+    std::size_t j = i + 1;
+    while (j < n && j - i < 8) {
+      const Token& p = tokens[j - 1];
+      const Token& q = tokens[j];
+      if (!joinable(text, p, q) || q.codeLike) break;
+      if (q.capital && !q.allCaps && !g.isStopWord(q.text)) {
+        ++j;
+      } else if (g.isOrgSuffix(q.text) || (q.allCaps && g.isOrgSuffix(q.text))) {
+        ++j;
+      } else if (isParticle(q.text) && j + 1 < n && tokens[j + 1].capital &&
+                 joinable(text, q, tokens[j + 1])) {
+        ++j;
+      } else {
+        break;
+      }
+    }
+    // Organisation: the run ends in a legal suffix ("Ltd", "GmbH"), possibly several ("Pvt Ltd").
+    {
+      std::size_t k = j;
+      while (k > i + 1 && g.isOrgSuffix(tokens[k - 1].text)) --k;
+      // Names joined by "&" or "and" before the suffix: "Mehta & Sons", "Smith and Jones LLP".
+      if (k < j) {
+        std::size_t end = tokens[j - 1].end;
+        if (end < text.size() && text[end] == '.') ++end;
+        std::size_t start = tokens[i].start;
+        // Look back over "X & " / "X and " joiners.
+        std::size_t b = i;
+        while (b >= 2) {
+          const std::string_view gap =
+              text.substr(tokens[b - 1].end, tokens[b].start - tokens[b - 1].end);
+          if ((gap == " " && tokens[b - 1].text == "and" && tokens[b - 2].capital &&
+               text.substr(tokens[b - 2].end, tokens[b - 1].start - tokens[b - 2].end) == " ")) {
+            b -= 2;
+          } else if (gap == " & " && tokens[b - 1].capital) {
+            b -= 1;
+          } else {
+            break;
+          }
+          start = tokens[b].start;
+        }
+        if (!(b < i && start < tokens[i].start)) start = tokens[i].start;
+        out.push_back(Finding{start, end, "organization", 0.9, "rules.organization", false});
+        i = j;
+        continue;
+      }
+    }
+    // Place names from the gazetteer, longest first.
+    std::vector<std::string_view> words;
+    for (std::size_t k = i; k < j; ++k) words.push_back(tokens[k].text);
+    std::size_t taken = 0;
+    const Gazetteer::Place place = g.place(words, 0, taken);
+    if (place != Gazetteer::Place::none) {
+      const Token& last = tokens[i + taken - 1];
+      const bool ambiguous =
+          g.isCommonWord(lower(t.text)) || (g.isFirstName(t.text) && taken == 1 && j > i + 1);
+      const bool placeCue = i > 0 && [&] {
+        const std::string w = lower(tokens[i - 1].text);
+        return w == "in" || w == "at" || w == "from" || w == "near" || w == "to" || w == "of" ||
+               w == "city" || w == "state" || w == "district";
+      }();
+      if ((!ambiguous || placeCue) && (place != Gazetteer::Place::country || strict)) {
+        out.push_back(Finding{t.start, last.end, "location", ambiguous ? 0.7 : 0.88,
+                              "gazetteer.place", ambiguous});
+        i += taken;
+        continue;
+      }
+      if (place == Gazetteer::Place::country) {
+        i += taken;
+        continue;
+      }
+    }
+    // People.
+    bool honorific = false;
+    bool cue = false;
+    if (i > 0) {
+      const Token& p = tokens[i - 1];
+      const std::string_view gap = text.substr(p.end, t.start - p.end);
+      honorific = g.isHonorific(p.text) && (gap == " " || gap == ". ");
+      const std::string pl = lower(p.text);
+      cue = g.isPersonCue(pl) && gap.size() <= 3 && gap.find('\n') == std::string_view::npos;
+    }
+    std::size_t runEnd = j;
+    // A person's name is at most four words.
+    if (runEnd - i > 4) runEnd = i + 4;
+    const std::size_t len = runEnd - i;
+    const Token& last = tokens[runEnd - 1];
+    const bool firstKnown = g.isFirstName(t.text);
+    const bool lastKnown = g.isLastName(last.text);
+    const bool firstCommon = g.isCommonWord(lower(t.text));
+    const bool lastCommon = g.isCommonWord(lower(last.text));
+    double confidence = 0;
+    bool uncertain = false;
+    if (honorific) {
+      confidence = 0.95;
+    } else if (len >= 2 && firstKnown && !firstCommon && !lastCommon) {
+      confidence = lastKnown ? 0.96 : 0.9;
+    } else if (len >= 2 && firstKnown && lastKnown) {
+      confidence = 0.85;
+    } else if (len >= 2 && lastKnown && !firstCommon && !g.isStopWord(t.text)) {
+      confidence = 0.85;
+    } else if (cue && (firstKnown || lastKnown || (!firstCommon && len >= 2))) {
+      confidence = 0.85;
+    } else if (len == 1 && firstKnown && !firstCommon) {
+      confidence = 0.7;
+      uncertain = true;
+    } else if (cue && !firstCommon) {
+      confidence = 0.6;
+      uncertain = true;
+    }
+    if (confidence > 0) {
+      out.push_back(Finding{t.start, last.end, "person", confidence,
+                            honorific ? "rules.honorific" : "gazetteer.person", uncertain});
+      i = runEnd;
+      continue;
+    }
+    ++i;
+  }
+}
+
+}  // namespace engine::privacy::detail

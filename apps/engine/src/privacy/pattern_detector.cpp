@@ -1,0 +1,675 @@
+// Pattern detectors: every regular expression runs in one pass over the text (Hyperscan, or RE2
+// one pattern at a time), and each hit goes through the check of its kind before it counts.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "privacy/detectors.hpp"
+#include "privacy/pattern_table.hpp"
+#include "privacy/validators.hpp"
+
+#ifdef TESSALINE_HAVE_HYPERSCAN
+#include <hs/hs.h>
+#endif
+
+namespace engine::privacy::detail {
+namespace {
+
+namespace v = validators;
+
+struct Hit {
+  unsigned id;
+  std::size_t from;
+  std::size_t to;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Context helpers.
+
+std::string lowerWindow(std::string_view text, std::size_t pos, std::size_t window) {
+  const std::size_t start = pos > window ? pos - window : 0;
+  std::string w(text.substr(start, pos - start));
+  for (char& c : w) c = lowerAscii(c);
+  return w;
+}
+
+bool anyOf(const std::string& window, std::initializer_list<std::string_view> words) {
+  for (const auto w : words)
+    if (window.find(w) != std::string::npos) return true;
+  return false;
+}
+
+char before(std::string_view text, std::size_t pos) {
+  return pos > 0 ? text[pos - 1] : ' ';
+}
+char after(std::string_view text, std::size_t pos) {
+  return pos < text.size() ? text[pos] : ' ';
+}
+
+// Numbers that are part of a longer token (a version, an order id with letters, a hash) are not
+// values of their own.
+bool embedded(std::string_view text, std::size_t from, std::size_t to) {
+  const char b = before(text, from);
+  const char a = after(text, to);
+  if (isAsciiAlnum(b) || b == '_' || isAsciiAlnum(a) || a == '_') return true;
+  if ((b == '.' || b == '-' || b == '/' || b == ':') && from >= 2 && isAsciiAlnum(text[from - 2]))
+    return true;
+  if ((a == '.' || a == '-' || a == '/' || a == ':') && to + 1 < text.size() &&
+      std::isdigit(static_cast<unsigned char>(text[to + 1])))
+    return true;
+  return false;
+}
+
+// Words before a number that say it is an identifier of something other than a person.
+bool negativeIdContext(std::string_view text, std::size_t from) {
+  const std::string w = lowerWindow(text, from, 24);
+  return anyOf(
+      w, {"order", "invoice", "ticket", "tracking",    "ref",        "build", "version", "serial",
+          "sku",   "item",    "txn",    "transaction", "request id", "req",   "trace",   "span",
+          "pid",   "port",    "job",    "batch",       "commit",     "po ",   "po#",     "id:",
+          "id ",   "#",       "isbn",   "page",        "line"});
+}
+
+bool versionContext(std::string_view text, std::size_t from) {
+  const char b = before(text, from);
+  if (b == 'v' || b == 'V') return true;
+  const std::string w = lowerWindow(text, from, 16);
+  return anyOf(w, {"version", "ver.", "release", "build", "firmware", "v.", "kernel", "python",
+                   "node", "openssl", "chrome", "ios ", "android", "upgrade", "update to", "sdk",
+                   "api level", "==", ">="});
+}
+
+Finding make(std::size_t from, std::size_t to, const char* category, double confidence,
+             const char* detector, bool uncertain = false) {
+  return Finding{from, to, category, confidence, detector, uncertain};
+}
+
+// Trims trailing punctuation that ends a sentence rather than the value.
+std::size_t trimTrailing(std::string_view text, std::size_t from, std::size_t to) {
+  int parens = 0;
+  for (std::size_t i = from; i < to; ++i) parens += text[i] == '(' ? 1 : text[i] == ')' ? -1 : 0;
+  while (to > from) {
+    const char c = text[to - 1];
+    if (c == ')' && parens < 0) {
+      ++parens;
+      --to;
+      continue;
+    }
+    if (std::strchr(".,;:!?'\"]}>*", c) != nullptr) {
+      --to;
+      continue;
+    }
+    break;
+  }
+  return to;
+}
+
+bool isPlaceholderAt(std::string_view value) {
+  return !value.empty() && (value.front() == '[' || value.front() == '<' || value.front() == '$' ||
+                            value.front() == '%' || value.front() == '{');
+}
+
+// Values after a "password:" or "token=" that are not secrets.
+bool looksLikeSecretValue(std::string_view value, bool passwordKey) {
+  if (value.size() < 4 || isPlaceholderAt(value)) return false;
+  std::string lower(value);
+  for (char& c : lower) c = lowerAscii(c);
+  static constexpr std::string_view nonSecrets[] = {
+      "null",      "none",      "true",      "false",       "undefined",  "required", "optional",
+      "string",    "empty",     "redacted",  "hidden",      "masked",     "xxxx",     "****",
+      "your",      "example",   "changeme_", "process.env", "os.environ", "env(",     "getenv",
+      "config.",   "settings.", "self.",     "this.",       "secret",     "password", "token",
+      "sensitive", "not set",   "unset",     "n/a",         "tbd"};
+  for (const auto ns : nonSecrets)
+    if (lower.rfind(ns, 0) == 0) return false;
+  bool digit = false, upper = false, lowerCase = false, symbol = false;
+  for (const char c : value) {
+    if (c >= '0' && c <= '9')
+      digit = true;
+    else if (c >= 'A' && c <= 'Z')
+      upper = true;
+    else if (c >= 'a' && c <= 'z')
+      lowerCase = true;
+    else
+      symbol = true;
+  }
+  if (!passwordKey) {
+    // Tokens and keys are long and mixed.
+    return value.size() >= 8 && (digit || symbol) && (lowerCase || upper);
+  }
+  // Passwords: anything but a plain lower-case word.
+  return digit || symbol || upper || value.size() >= 10;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The checks of each kind. They return the finding for a hit, or nothing.
+
+std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t from, std::size_t to,
+                                Mode mode) {
+  const std::string_view value = text.substr(from, to - from);
+  const bool strict = mode == Mode::highSecurity || mode == Mode::enterprise;
+  switch (kind) {
+    case Kind::pem: {
+      // The block runs to its END line; a cut-off key is hidden to the end of its base64 body.
+      const std::size_t end = text.find("-----END", to);
+      std::size_t stop = 0;
+      if (end != std::string_view::npos && end - to < 64 * 1024) {
+        const std::size_t close = text.find("-----", end + 8);
+        stop = close == std::string_view::npos ? text.size() : close + 5;
+      } else {
+        stop = to;
+        while (stop < text.size() &&
+               (isAsciiAlnum(text[stop]) || std::strchr("+/=\r\n :-", text[stop])))
+          ++stop;
+      }
+      return make(from, stop, "privateKey", 0.99, "pattern.privateKey");
+    }
+    case Kind::providerKey:
+    case Kind::providerToken: {
+      if (embedded(text, from, to) && !(before(text, from) == '"' || before(text, from) == '\''))
+        if (isAsciiAlnum(before(text, from)) || isAsciiAlnum(after(text, to))) return std::nullopt;
+      if (value.rfind("sk-", 0) == 0) {
+        // "sk-" also starts ordinary hyphenated words; a key has digits and mixed case.
+        bool digit = false, upper = false;
+        for (const char c : value) {
+          digit |= c >= '0' && c <= '9';
+          upper |= c >= 'A' && c <= 'Z';
+        }
+        if (!digit || v::entropy(value) < 3.5) return std::nullopt;
+        (void)upper;
+      }
+      return make(from, to, kind == Kind::providerKey ? "apiKey" : "accessToken", 0.98,
+                  kind == Kind::providerKey ? "pattern.providerKey" : "pattern.providerToken");
+    }
+    case Kind::jwt:
+      return make(from, to, "accessToken", 0.98, "pattern.jwt");
+    case Kind::bearer: {
+      std::size_t s = from + 6;
+      while (s < to && std::isspace(static_cast<unsigned char>(text[s]))) ++s;
+      if (!looksLikeSecretValue(text.substr(s, to - s), false)) return std::nullopt;
+      return make(s, to, "accessToken", 0.95, "pattern.bearer");
+    }
+    case Kind::keyValueSecret:
+    case Kind::passwordPhrase: {
+      // The value starts after the separator and any quote.
+      std::size_t s = from;
+      if (kind == Kind::keyValueSecret) {
+        while (s < to && !(text[s] == '=' || text[s] == ':')) ++s;
+        while (s < to && (text[s] == '=' || text[s] == ':' || text[s] == '>' ||
+                          std::isspace(static_cast<unsigned char>(text[s])) || text[s] == '"' ||
+                          text[s] == '\''))
+          ++s;
+      } else {
+        s = to;
+        while (s > from && !std::isspace(static_cast<unsigned char>(text[s - 1])) &&
+               text[s - 1] != '"' && text[s - 1] != '\'' && text[s - 1] != ':')
+          --s;
+      }
+      const std::size_t e = trimTrailing(text, s, to);
+      if (e <= s) return std::nullopt;
+      std::string key(text.substr(from, s - from));
+      for (char& c : key) c = lowerAscii(c);
+      const bool isPassword = kind == Kind::passwordPhrase ||
+                              key.find("pass") != std::string::npos ||
+                              key.find("pwd") != std::string::npos || key.find("mot de") == 0;
+      const std::string_view secret = text.substr(s, e - s);
+      if (!looksLikeSecretValue(secret, isPassword)) return std::nullopt;
+      const char* category = isPassword                                 ? "password"
+                             : (key.find("token") != std::string::npos) ? "accessToken"
+                                                                        : "apiKey";
+      return make(s, e, category, isPassword ? 0.93 : 0.9, "pattern.keyValueSecret");
+    }
+    case Kind::connectionUri: {
+      const std::size_t e = trimTrailing(text, from, to);
+      const bool withLogin = value.find('@') != std::string_view::npos;
+      return make(from, e, "connectionString", withLogin ? 0.98 : 0.9, "pattern.connectionString");
+    }
+    case Kind::connectionAdo:
+      return make(from, to, "connectionString", 0.95, "pattern.connectionString");
+    case Kind::credentialUrl: {
+      const std::size_t e = trimTrailing(text, from, to);
+      return make(from, e, "credentialInUrl", 0.97, "pattern.credentialInUrl");
+    }
+    case Kind::email: {
+      const std::size_t at = value.find('@');
+      const std::string_view local = value.substr(0, at);
+      if (local.empty() || local.front() == '.' || local.back() == '.' ||
+          local.find("..") != std::string_view::npos)
+        return std::nullopt;
+      const std::size_t dot = value.rfind('.');
+      std::string tld(value.substr(dot + 1));
+      for (char& c : tld) c = lowerAscii(c);
+      static constexpr std::string_view files[] = {
+          "png", "jpg", "jpeg", "gif", "svg", "webp", "css", "js", "ts", "py", "rb", "map", "zip"};
+      for (const auto f : files)
+        if (tld == f) return std::nullopt;
+      if (before(text, from) == '@' || after(text, to) == '@') return std::nullopt;
+      return make(from, to, "email", 0.98, "pattern.email");
+    }
+    case Kind::url: {
+      const std::size_t e = trimTrailing(text, from, to);
+      if (e - from < 8) return std::nullopt;
+      return make(from, e, "url", 0.9, "pattern.url");
+    }
+    case Kind::ipv4: {
+      if (!v::ipv4(value) || versionContext(text, from)) return std::nullopt;
+      const char b = before(text, from);
+      const char a = after(text, to);
+      if (b == '.' || (a == '.' && to + 1 < text.size() &&
+                       std::isdigit(static_cast<unsigned char>(text[to + 1]))))
+        return std::nullopt;
+      return make(from, to, "ipAddress", 0.95, "pattern.ipv4");
+    }
+    case Kind::ipv6: {
+      const char b = before(text, from);
+      const char a = after(text, to);
+      if (isAsciiAlnum(b) || b == ':' || b == '_' || isAsciiAlnum(a) || a == '_')
+        return std::nullopt;
+      int groups = 0;
+      bool digit = false;
+      for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] != ':' && (i == 0 || value[i - 1] == ':')) ++groups;
+        digit |= value[i] >= '0' && value[i] <= '9';
+      }
+      if (groups < 3 || !digit || !v::ipv6(value)) return std::nullopt;
+      return make(from, to, "ipAddress", 0.95, "pattern.ipv6");
+    }
+    case Kind::phone: {
+      if (embedded(text, from, to) && value.front() != '+' && value.front() != '(')
+        return std::nullopt;
+      if (value.front() == '+' && isAsciiAlnum(before(text, from))) return std::nullopt;
+      const std::string digits = v::digitsOf(value);
+      if (digits.size() < 8 || digits.size() > 15) return std::nullopt;
+      if (versionContext(text, from)) return std::nullopt;
+      // Dates and times written with dots or dashes are not phone numbers.
+      const bool phoneWord =
+          contextBefore(text, from, 32,
+                        {"phone", "mobile", "tel", "call", "whatsapp", "contact", "fax", "cell",
+                         "ph.", "ph:", "telefon", "t\xC3\xA9l", "handy", "reach", "sms", "dial"});
+      if (negativeIdContext(text, from) && !phoneWord) return std::nullopt;
+      double confidence = 0.9;
+      bool uncertain = false;
+      if (value.front() != '+' && value.front() != '(' &&
+          value.find_first_of(" -./") == std::string_view::npos) {
+        // A bare run of digits: only with a phone word nearby is it surely a phone number.
+        confidence = phoneWord ? 0.93 : 0.7;
+        uncertain = !phoneWord;
+      } else if (phoneWord) {
+        confidence = 0.97;
+      }
+      return make(from, to, "phone", confidence, "pattern.phone", uncertain);
+    }
+    case Kind::creditCard: {
+      if (embedded(text, from, to)) return std::nullopt;
+      // Separators, when used, are all the same.
+      char sep = 0;
+      for (const char c : value) {
+        if (c == ' ' || c == '-') {
+          if (sep != 0 && sep != c) return std::nullopt;
+          sep = c;
+        }
+      }
+      if (!v::creditCard(value)) return std::nullopt;
+      const bool cardWord = contextBefore(text, from, 40,
+                                          {"card", "visa", "mastercard", "amex", "rupay", "credit",
+                                           "debit", "karte", "carte", "tarjeta"});
+      if (!cardWord && negativeIdContext(text, from)) return std::nullopt;
+      return make(from, to, "creditCard", cardWord ? 0.99 : 0.95, "pattern.creditCard");
+    }
+    case Kind::iban:
+      if (!v::iban(value)) return std::nullopt;
+      return make(from, to, "iban", 0.99, "pattern.iban");
+    case Kind::ssn: {
+      if (embedded(text, from, to)) return std::nullopt;
+      if (!v::usSsn(value)) return std::nullopt;
+      const bool word = contextBefore(text, from, 40, {"ssn", "social security", "ss#", "tin"});
+      if (!word && value[3] == ' ') return std::nullopt;  // spaced groups need the word
+      if (!word && negativeIdContext(text, from)) return std::nullopt;
+      return make(from, to, "nationalId", word ? 0.99 : 0.93, "pattern.usSsn");
+    }
+    case Kind::aadhaar: {
+      if (embedded(text, from, to)) return std::nullopt;
+      if (!v::aadhaar(value)) return std::nullopt;
+      const bool word = contextBefore(text, from, 48,
+                                      {"aadhaar", "aadhar", "uid", "uidai",
+                                       "\xE0\xA4\x86\xE0\xA4\xA7\xE0\xA4\xBE\xE0\xA4\xB0"});
+      const bool grouped = value.size() == 14;
+      if (!word && !grouped && (negativeIdContext(text, from) || !strict)) return std::nullopt;
+      if (!word && negativeIdContext(text, from)) return std::nullopt;
+      return make(from, to, "nationalId",
+                  word      ? 0.99
+                  : grouped ? 0.9
+                            : 0.6,
+                  "pattern.aadhaar", !word && !grouped);
+    }
+    case Kind::pan: {
+      if (!v::indianPan(value)) return std::nullopt;
+      const bool word = contextBefore(text, from, 40, {"pan", "permanent account", "income tax"});
+      return make(from, to, "nationalId", word ? 0.98 : 0.85, "pattern.indianPan", !word);
+    }
+    case Kind::dni:
+      if (!v::spanishDni(value)) return std::nullopt;
+      return make(from, to, "nationalId", 0.95, "pattern.spanishDni");
+    case Kind::fiscalCode:
+      if (!v::italianFiscalCode(value)) return std::nullopt;
+      return make(from, to, "nationalId", 0.98, "pattern.italianFiscalCode");
+    case Kind::nir:
+      if (embedded(text, from, to) || !v::frenchNir(value)) return std::nullopt;
+      return make(from, to, "nationalId", 0.97, "pattern.frenchNir");
+    case Kind::elevenDigits: {
+      if (embedded(text, from, to) || !v::polishPesel(value)) return std::nullopt;
+      const bool word = contextBefore(text, from, 40, {"pesel"});
+      if (!word && (!strict || negativeIdContext(text, from))) return std::nullopt;
+      return make(from, to, "nationalId", word ? 0.97 : 0.6, "pattern.polishPesel", !word);
+    }
+    case Kind::nineDigits: {
+      if (embedded(text, from, to)) return std::nullopt;
+      if (contextBefore(text, from, 40, {"bsn", "burgerservicenummer", "sofinummer"}) &&
+          v::dutchBsn(value))
+        return make(from, to, "nationalId", 0.97, "pattern.dutchBsn");
+      if (contextBefore(text, from, 40, {"ssn", "social security"}) && v::usSsn(value))
+        return make(from, to, "nationalId", 0.95, "pattern.usSsn");
+      return std::nullopt;
+    }
+    case Kind::bankContext: {
+      std::size_t s = to;
+      while (s > from && (std::isdigit(static_cast<unsigned char>(text[s - 1])) ||
+                          text[s - 1] == ' ' || text[s - 1] == '-'))
+        --s;
+      while (s < to && !std::isdigit(static_cast<unsigned char>(text[s]))) ++s;
+      const std::string digits = v::digitsOf(text.substr(s, to - s));
+      if (digits.size() < 6 || digits.size() > 18 || embedded(text, s, to)) return std::nullopt;
+      return make(s, to, "bankAccount", 0.95, "pattern.bankAccount");
+    }
+    case Kind::ifsc: {
+      const bool word = contextBefore(text, from, 24, {"ifsc"});
+      if (!word) return std::nullopt;
+      return make(from, to, "bankAccount", 0.95, "pattern.ifsc");
+    }
+    case Kind::routingContext: {
+      const std::size_t s = to - 9;
+      if (!v::abaRouting(text.substr(s, 9))) return std::nullopt;
+      return make(s, to, "bankAccount", 0.95, "pattern.routingNumber");
+    }
+    case Kind::swiftContext:
+    case Kind::sortCodeContext: {
+      std::size_t s = to;
+      while (s > from && !std::isspace(static_cast<unsigned char>(text[s - 1])) &&
+             text[s - 1] != ':' && text[s - 1] != '#')
+        --s;
+      if (s >= to) return std::nullopt;
+      return make(s, to, "bankAccount", 0.93,
+                  kind == Kind::swiftContext ? "pattern.swift" : "pattern.sortCode");
+    }
+    case Kind::dateNumeric: {
+      if (embedded(text, from, to) || versionContext(text, from)) return std::nullopt;
+      int parts[3] = {0, 0, 0};
+      int lens[3] = {0, 0, 0};
+      char seps[2] = {0, 0};
+      int k = 0;
+      for (const char c : value) {
+        if (std::isdigit(static_cast<unsigned char>(c))) {
+          parts[k] = parts[k] * 10 + (c - '0');
+          ++lens[k];
+        } else {
+          if (k >= 2) return std::nullopt;
+          seps[k] = c;
+          ++k;
+        }
+      }
+      if (k != 2 || seps[0] != seps[1]) return std::nullopt;
+      int year = 0, month = 0, day = 0;
+      if (lens[0] == 4) {
+        year = parts[0];
+        month = parts[1];
+        day = parts[2];
+      } else {
+        year = parts[2];
+        // Day first (India, Europe) unless that cannot be a date and month first can (US).
+        day = parts[0];
+        month = parts[1];
+        if (month > 12 && day <= 12) std::swap(day, month);
+        if (seps[0] == '.' && lens[2] != 4) return std::nullopt;  // 1.2.34 is a version
+        if (seps[0] == '-' && lens[2] != 4) return std::nullopt;
+      }
+      if (!v::calendarDate(year, month, day)) return std::nullopt;
+      const bool birth = contextBefore(text, from, 40,
+                                       {"born", "birth", "dob", "d.o.b", "geboren", "geb.",
+                                        "n\xC3\xA9", "nato", "nacido", "age "});
+      return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
+    }
+    case Kind::dateText: {
+      const bool birth = contextBefore(
+          text, from, 40,
+          {"born", "birth", "dob", "d.o.b", "geboren", "geb.", "n\xC3\xA9", "nato", "nacido"});
+      return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
+    }
+    case Kind::money: {
+      if (isAsciiAlnum(after(text, to)) &&
+          !std::isspace(static_cast<unsigned char>(value.back()))) {
+        // "$5x" is not an amount; magnitude words were matched already.
+        if (std::isdigit(static_cast<unsigned char>(value.back()))) return std::nullopt;
+      }
+      std::size_t e = to;
+      while (e > from && (text[e - 1] == ' ' || text[e - 1] == ',' || text[e - 1] == '.')) --e;
+      return make(from, e, "monetaryAmount", 0.9, "pattern.money");
+    }
+    case Kind::caseNumber: {
+      const std::size_t e = trimTrailing(text, from, to);
+      return make(from, e, "case", 0.92, "pattern.caseNumber");
+    }
+    case Kind::street: {
+      const std::size_t e = trimTrailing(text, from, to);
+      return make(from, e, "streetAddress", 0.9, "pattern.streetAddress");
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether a kind runs at all in a mode. Dates and amounts are everyday facts a question needs;
+// only the strict modes hide them all (a date of birth is always hidden).
+bool kindRuns(Kind kind, Mode mode) {
+  const bool strict = mode == Mode::highSecurity || mode == Mode::enterprise;
+  if (kind == Kind::money) return strict;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Backends.
+
+std::atomic<PatternBackend> gBackend{
+#ifdef TESSALINE_HAVE_HYPERSCAN
+    PatternBackend::hyperscan
+#else
+    PatternBackend::re2
+#endif
+};
+
+#ifdef TESSALINE_HAVE_HYPERSCAN
+}  // namespace
+extern const std::uint64_t kHsDatabaseWords[];
+extern const std::size_t kHsDatabaseSize;
+namespace {
+
+// The database compiled at build time (hs_dbgen); compiled here only if that copy does not load,
+// for example after a Hyperscan upgrade.
+struct HsDatabase {
+  hs_database_t* db = nullptr;
+  HsDatabase() {
+    if (hs_deserialize_database(reinterpret_cast<const char*>(kHsDatabaseWords), kHsDatabaseSize,
+                                &db) == HS_SUCCESS)
+      return;
+    db = nullptr;
+    std::vector<const char*> exprs;
+    std::vector<unsigned> flags;
+    std::vector<unsigned> ids;
+    for (unsigned i = 0; i < kPatternCount; ++i) {
+      exprs.push_back(kPatterns[i].regex);
+      flags.push_back(HS_FLAG_SOM_LEFTMOST | (kPatterns[i].caseless ? HS_FLAG_CASELESS : 0));
+      ids.push_back(i);
+    }
+    hs_compile_error_t* err = nullptr;
+    if (hs_compile_multi(exprs.data(), flags.data(), ids.data(),
+                         static_cast<unsigned>(kPatternCount), HS_MODE_BLOCK, nullptr, &db,
+                         &err) != HS_SUCCESS) {
+      const std::string message =
+          std::string("pattern ") + std::to_string(err->expression) + ": " + err->message;
+      hs_free_compile_error(err);
+      throw std::runtime_error(message);
+    }
+  }
+  ~HsDatabase() { hs_free_database(db); }
+};
+
+const HsDatabase& hsDatabase() {
+  static const HsDatabase db;
+  return db;
+}
+
+struct HsScratch {
+  hs_scratch_t* scratch = nullptr;
+  ~HsScratch() {
+    if (scratch) hs_free_scratch(scratch);
+  }
+};
+
+void runHyperscan(std::string_view text, std::vector<Hit>& hits) {
+  const HsDatabase& db = hsDatabase();
+  thread_local HsScratch scratch;
+  if (hs_alloc_scratch(db.db, &scratch.scratch) != HS_SUCCESS) throw std::bad_alloc();
+  // Hyperscan takes an unsigned int length: scan in windows that overlap by enough to finish
+  // any value that straddles a border.
+  constexpr std::size_t window = std::size_t{1} << 30;
+  constexpr std::size_t overlap = 1 << 16;
+  std::size_t base = 0;
+  while (true) {
+    const std::size_t len = std::min(window, text.size() - base);
+    struct Ctx {
+      std::vector<Hit>* hits;
+      std::size_t base;
+    } ctx{&hits, base};
+    auto onMatch = [](unsigned id, unsigned long long from, unsigned long long to, unsigned,
+                      void* c) -> int {
+      auto* ctxp = static_cast<Ctx*>(c);
+      ctxp->hits->push_back(Hit{id, ctxp->base + from, ctxp->base + to});
+      return 0;
+    };
+    hs_scan(db.db, text.data() + base, static_cast<unsigned>(len), 0, scratch.scratch, onMatch,
+            &ctx);
+    if (base + len >= text.size()) break;
+    base += len - overlap;
+  }
+}
+#endif
+
+struct Re2Set {
+  std::vector<std::unique_ptr<RE2>> res;
+  Re2Set() {
+    for (const auto& p : kPatterns) {
+      RE2::Options o;
+      o.set_longest_match(true);
+      o.set_case_sensitive(!p.caseless);
+      o.set_log_errors(false);
+      o.set_max_mem(64 << 20);
+      o.set_encoding(RE2::Options::EncodingLatin1);
+      auto re = std::make_unique<RE2>(p.regex, o);
+      if (!re->ok()) throw std::runtime_error("pattern: " + re->error());
+      res.push_back(std::move(re));
+    }
+  }
+};
+
+void runRe2(std::string_view text, std::vector<Hit>& hits) {
+  static const Re2Set set;
+  for (unsigned i = 0; i < set.res.size(); ++i) {
+    const RE2& re = *set.res[i];
+    std::size_t pos = 0;
+    re2::StringPiece m;
+    while (pos <= text.size() && re.Match(re2::StringPiece(text.data(), text.size()), pos,
+                                          text.size(), RE2::UNANCHORED, &m, 1)) {
+      const std::size_t from = static_cast<std::size_t>(m.data() - text.data());
+      const std::size_t to = from + m.size();
+      hits.push_back(Hit{i, from, to});
+      pos = to > from ? to : from + 1;
+    }
+  }
+}
+
+}  // namespace
+
+bool contextBefore(std::string_view text, std::size_t pos, std::size_t window,
+                   std::initializer_list<std::string_view> words) {
+  return anyOf(lowerWindow(text, pos, window), words);
+}
+
+bool hyperscanAvailable() {
+#ifdef TESSALINE_HAVE_HYPERSCAN
+  return true;
+#else
+  return false;
+#endif
+}
+
+void setPatternBackend(PatternBackend backend) {
+  if (backend == PatternBackend::hyperscan && !hyperscanAvailable()) return;
+  gBackend = backend;
+}
+
+PatternBackend patternBackend() {
+  return gBackend;
+}
+
+void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
+  std::vector<Hit> hits;
+  hits.reserve(text.size() / 256 + 16);
+#ifdef TESSALINE_HAVE_HYPERSCAN
+  if (gBackend == PatternBackend::hyperscan) {
+    runHyperscan(text, hits);
+  } else {
+    runRe2(text, hits);
+  }
+#else
+  runRe2(text, hits);
+#endif
+  // Longest first for each pattern and start; hits of one pattern inside an accepted one of the
+  // same pattern are the same value seen again.
+  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    if (a.id != b.id) return a.id < b.id;
+    if (a.from != b.from) return a.from < b.from;
+    return a.to > b.to;
+  });
+  std::size_t i = 0;
+  unsigned lastId = ~0u;
+  std::size_t coveredTo = 0;
+  while (i < hits.size()) {
+    const Hit& h = hits[i];
+    std::size_t j = i;
+    while (j < hits.size() && hits[j].id == h.id && hits[j].from == h.from) ++j;
+    if (h.id != lastId) {
+      lastId = h.id;
+      coveredTo = 0;
+    }
+    const Pattern& p = kPatterns[h.id];
+    if (h.from >= coveredTo && kindRuns(p.kind, mode)) {
+      const std::size_t tries = p.allEnds ? j - i : 1;
+      for (std::size_t k = 0; k < tries; ++k) {
+        if (auto f = checkHit(text, p.kind, h.from, hits[i + k].to, mode)) {
+          coveredTo = f->end;
+          out.push_back(std::move(*f));
+          break;
+        }
+      }
+    }
+    i = j;
+  }
+}
+
+}  // namespace engine::privacy::detail

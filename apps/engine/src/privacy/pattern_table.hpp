@@ -1,0 +1,174 @@
+#pragma once
+// The scanner's regular expressions and what kind of value each one finds. Shared by the pattern
+// detector and by the build step that compiles them into a Hyperscan database ahead of time.
+#include <cstddef>
+
+namespace engine::privacy::detail {
+
+enum class Kind {
+  pem,
+  providerKey,
+  providerToken,
+  jwt,
+  bearer,
+  keyValueSecret,
+  passwordPhrase,
+  connectionUri,
+  connectionAdo,
+  credentialUrl,
+  email,
+  url,
+  ipv4,
+  ipv6,
+  phone,
+  creditCard,
+  iban,
+  ssn,
+  aadhaar,
+  pan,
+  dni,
+  fiscalCode,
+  nir,
+  elevenDigits,
+  nineDigits,
+  bankContext,
+  ifsc,
+  routingContext,
+  swiftContext,
+  sortCodeContext,
+  dateNumeric,
+  dateText,
+  money,
+  caseNumber,
+  street,
+};
+
+struct Pattern {
+  const char* regex;
+  Kind kind;
+  bool caseless = false;
+  bool allEnds = false;  // try shorter matches when the longest fails its check
+};
+
+// Months for dates written in words (English, German, French, Spanish, Italian).
+#define MONTHS                                                                                     \
+  "(?:Jan(?:uary|\\.)?|Feb(?:ruary|\\.)?|Mar(?:ch|\\.)?|Apr(?:il|\\.)?|May|June?|July?|Aug(?:ust|" \
+  "\\.)?|Sep(?:t(?:ember)?|\\.)?|Oct(?:ober|\\.)?|Nov(?:ember|\\.)?|Dec(?:ember|\\.)?|Januar|"     \
+  "Februar|M\xC3\xA4rz|Mai|Juni|Juli|Oktober|Dezember|janvier|f\xC3\xA9vrier|mars|avril|juin|"     \
+  "juillet|ao\xC3\xBBt|septembre|octobre|novembre|d\xC3\xA9"                                       \
+  "cembre|enero|febrero|marzo|abril|"                                                              \
+  "mayo|junio|julio|agosto|septiembre|octubre|noviembre|diciembre|gennaio|febbraio|aprile|"        \
+  "maggio|giugno|luglio|settembre|ottobre|dicembre)"
+
+#define CURRENCY_BEFORE \
+  "(?:\\$|US\\$|\xE2\x82\xAC|\xC2\xA3|\xE2\x82\xB9|\\bRs\\.?|\\bINR|\\bUSD|\\bEUR|\\bGBP)"
+#define AMOUNT_NUMBER "\\d{1,3}(?:[,.\\x20\\x27]\\d{2,3})*(?:[.,]\\d{1,2})?"
+#define MAGNITUDE "(?:\\s?(?:k|m|mn|bn|million|billion|lakhs?|crores?|cr|Mio\\.?|Mrd\\.?)\\b)?"
+
+inline constexpr Pattern kPatterns[] = {
+    // Credentials.
+    {R"re(-----BEGIN[A-Z0-9 ]{0,40} PRIVATE KEY(?: BLOCK)?-----)re", Kind::pem},
+    {R"re(\b(?:AKIA|ASIA|AGPA|AIDA|AROA|ANPA|ANVA|AIPA)[A-Z0-9]{16}\b)re", Kind::providerKey},
+    {R"re(\bsk-(?:ant-|proj-|or-v1-|svcacct-|admin-)?[A-Za-z0-9_\-]{20,})re", Kind::providerKey},
+    {R"re(\bAIza[0-9A-Za-z_\-]{35})re", Kind::providerKey},
+    {R"re(\b(?:sk|rk|pk)_(?:live|test)_[0-9A-Za-z]{16,})re", Kind::providerKey},
+    {R"re(\bSG\.[A-Za-z0-9_\-]{16,32}\.[A-Za-z0-9_\-]{16,64})re", Kind::providerKey},
+    {R"re(\b(?:SK|AC)[0-9a-f]{32}\b)re", Kind::providerKey},
+    {R"re(\bkey-[0-9a-f]{32}\b)re", Kind::providerKey},
+    {R"re(\bhf_[A-Za-z0-9]{30,})re", Kind::providerKey},
+    {R"re(\b(?:gh[pousr]_[A-Za-z0-9]{36,}|github_pat_[A-Za-z0-9_]{40,}))re", Kind::providerToken},
+    {R"re(\bglpat-[A-Za-z0-9_\-]{20,})re", Kind::providerToken},
+    {R"re(\bxox[abposr]-[0-9A-Za-z\-]{10,})re", Kind::providerToken},
+    {R"re(\bnpm_[A-Za-z0-9]{36}\b)re", Kind::providerToken},
+    {R"re(\bshp(?:at|ca|pa|ss)_[0-9a-fA-F]{32}\b)re", Kind::providerToken},
+    {R"re(\bdo[opr]_v1_[a-f0-9]{64}\b)re", Kind::providerToken},
+    {R"re(\beyJ[A-Za-z0-9_\-]{5,}\.eyJ[A-Za-z0-9_\-]{5,}\.[A-Za-z0-9_\-]{10,})re", Kind::jwt},
+    {R"re(\bBearer\s+[A-Za-z0-9._~+/\-]{16,}=*)re", Kind::bearer, true},
+    {R"re(\b(?:[a-z0-9]+[_.\-])*(?:password|passwd|pwd|passphrase|secret|api[_\-]?key|apikey|access[_\-]?key|access[_\-]?token|auth[_\-]?token|refresh[_\-]?token|token|client[_\-]?secret|secret[_\-]?key|private[_\-]?key|accountkey)["']?\s*(?:=|:|=>|:=)\s*["']?[^\s"',;<>]{4,})re",
+     Kind::keyValueSecret, true},
+    {R"re(\b(?:password|passcode|passwort|mot de passe)\s+(?:is|was|ist|est)\s*:?\s*["']?[^\s"',;]{4,})re",
+     Kind::passwordPhrase, true},
+    {R"re(\b(?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://[^\s'"<>]+)re",
+     Kind::connectionUri, true},
+    {R"re(\b(?:Server|Data Source|Host)\s*=[^;\r\n]+;[^\r\n]*(?:Password|Pwd)\s*=[^;\r\n"']+)re",
+     Kind::connectionAdo, true},
+    {R"re(\b[a-z][a-z0-9+.\-]+://[^\s/:@'"<>]+:[^\s/@'"<>]+@[^\s/'"<>]+(?:/[^\s'"<>]*)?)re",
+     Kind::credentialUrl, true},
+    // Contact data and links.
+    {R"re(\b[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,24}\b)re",
+     Kind::email},
+    {R"re(\b(?:https?|ftp)://[^\s<>"'`]+)re", Kind::url, true},
+    {R"re(\bwww\.[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+(?:/[^\s<>"'`]*)?)re", Kind::url, true},
+    {R"re(\b(?:\d{1,3}\.){3}\d{1,3}\b)re", Kind::ipv4},
+    {R"re((?:[0-9A-Fa-f]{1,4}|:)(?::[0-9A-Fa-f]{0,4}){2,7})re", Kind::ipv6},
+    // Phones: international forms, then national forms of India, the US and Europe.
+    {R"re(\+\d{1,3}[\s.\-]?(?:\(0\)[\s.\-]?)?\(?\d{1,5}\)?(?:[\s.\-]?\d{2,5}){1,4}\b)re",
+     Kind::phone, false, true},
+    {R"re(\b[6-9]\d{4}[\s\-]?\d{5}\b)re", Kind::phone},
+    {R"re(\b0\d{2,4}[\s\-/]\d{6,8}\b)re", Kind::phone},
+    {R"re((?:\(\d{3}\)\s?|\b\d{3}[\-.\s])\d{3}[\-.\s]\d{4}\b)re", Kind::phone},
+    {R"re(\b0[1-9](?:[\s.]\d{2}){4}\b)re", Kind::phone},
+    {R"re(\b0\d{1,4}\s\d{3,4}\s?\d{3,5}\b)re", Kind::phone},
+    // Financial data.
+    {R"re(\b\d(?:[ \-]?\d){12,18}\b)re", Kind::creditCard, false, true},
+    {R"re(\b[A-Z]{2}\d{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,3})?\b)re", Kind::iban, false, true},
+    {R"re(\b(?:a/c|acct|account|konto|kontonummer|compte|conto|cuenta)(?:\s*(?:no|number|num|nr|nummer|n°|#))?\.?\s*[:#\-]?\s*\d[\d \-]{4,20}\d\b)re",
+     Kind::bankContext, true},
+    {R"re(\b[A-Z]{4}0[A-Z0-9]{6}\b)re", Kind::ifsc},
+    {R"re(\b(?:routing|aba|rtn)(?:\s*(?:no|number|#))?\.?\s*[:#]?\s*\d{9}\b)re",
+     Kind::routingContext, true},
+    {R"re(\b(?:swift|bic)(?:\s*(?:code|/bic))?\s*[:#]?\s*[A-Z]{6}[A-Z0-9]{2}(?:[A-Z0-9]{3})?\b)re",
+     Kind::swiftContext, true},
+    {R"re(\bsort\s*code\s*[:#]?\s*\d{2}-\d{2}-\d{2}\b)re", Kind::sortCodeContext, true},
+    // National identifiers.
+    {R"re(\b\d{3}([\- ])\d{2}[\- ]\d{4}\b)re", Kind::ssn},
+    {R"re(\b[2-9]\d{3}[ \-]?\d{4}[ \-]?\d{4}\b)re", Kind::aadhaar},
+    {R"re(\b[A-Z]{3}[ABCFGHLJPTK][A-Z]\d{4}[A-Z]\b)re", Kind::pan},
+    {R"re(\b(?:\d{8}|[XYZ]\d{7})-?[A-Z]\b)re", Kind::dni},
+    {R"re(\b[A-Z]{6}\d{2}[A-EHLMPRST]\d{2}[A-Z]\d{3}[A-Z]\b)re", Kind::fiscalCode},
+    {R"re(\b[12] ?\d{2} ?(?:0[1-9]|1[0-2]|[2-9]\d) ?(?:\d{2}|2A|2B) ?\d{3} ?\d{3} ?\d{2}\b)re",
+     Kind::nir},
+    {R"re(\b\d{11}\b)re", Kind::elevenDigits},
+    {R"re(\b\d{9}\b)re", Kind::nineDigits},
+    // Dates, amounts, case numbers.
+    {R"re(\b(?:\d{1,2}[/.\-]\d{1,2}[/.\-](?:\d{4}|\d{2})|\d{4}-\d{1,2}-\d{1,2}|\d{4}/\d{1,2}/\d{1,2})\b)re",
+     Kind::dateNumeric},
+    {"\\b\\d{1,2}(?:st|nd|rd|th|\\.)?\\s+(?:of\\s+|de\\s+)?" MONTHS
+     "\\.?,?\\s+(?:de\\s+)?\\d{4}\\b",
+     Kind::dateText, true},
+    {"\\b" MONTHS "\\.?\\s+\\d{1,2}(?:st|nd|rd|th)?,?\\s+\\d{4}\\b", Kind::dateText, true},
+    {CURRENCY_BEFORE "\\s?" AMOUNT_NUMBER MAGNITUDE, Kind::money, true},
+    {"\\b" AMOUNT_NUMBER MAGNITUDE
+     "\\s?(?:\xE2\x82\xAC|\\bUSD\\b|\\bEUR\\b|\\bINR\\b|\\bGBP\\b|\\beuros?\\b|\\bdollars\\b|"
+     "\\brupees\\b)",
+     Kind::money, true},
+    {R"re(\b(?:case|suit|petition|appeal|claim|complaint|docket|matter|writ petition|w\.\s?p\.|crl\.\s?a\.|c\.\s?a\.|o\.\s?s\.|slp|cs)\s?(?:\((?:c|crl|civil|os)\)\s?)?(?:no|number|nr|#)\.?\s*:?\s*[A-Z0-9][A-Z0-9/:().\-]*\d[A-Z0-9/:\-]*)re",
+     Kind::caseNumber, true},
+    {R"re(\b\d:\d{2}-(?:cv|cr|mc|bk|mj|md)-\d{3,6}(?:-[A-Z]{2,4})?\b)re", Kind::caseNumber},
+    {R"re(\bAz\.?\s*:?\s*\d{1,3}\s?[A-Z][a-z]{0,2}\s?\d{1,5}/\d{2}\b)re", Kind::caseNumber},
+    // Street addresses: United States, Germany, France, Italy and Spain, India.
+    {R"re(\b\d{1,5}\s+(?:[NSEW]\.?\s+)?(?:[A-Z][a-z]+\.?\s+){1,3}(?:Street|St|Avenue|Ave|Road|Rd|Boulevard|Blvd|Lane|Ln|Drive|Dr|Court|Ct|Way|Place|Pl|Terrace|Parkway|Pkwy|Highway|Hwy|Circle|Square)\b\.?(?:,?\s+(?:Apt|Suite|Ste|Unit|Floor|#)\.?\s*[A-Z0-9\-]+)?(?:,\s+[A-Z][a-z]+(?:\s[A-Z][a-z]+){0,2})?(?:,\s+[A-Z]{2}\s+\d{5}(?:-\d{4})?)?)re",
+     Kind::street},
+    {"\\b(?:[A-Z](?:[a-z]|\xC3\xA4|\xC3\xB6|\xC3\xBC|\xC3\x9F)+er\\s)?[A-Z](?:[a-z]|\xC3\xA4|"
+     "\xC3\xB6|"
+     "\xC3\xBC|\xC3\x9F|-)+(?:stra\xC3\x9F"
+     "e|strasse|str\\.|weg|platz|allee|gasse|ring|damm|ufer)"
+     "\\s+\\d{1,4}\\s?[a-z]?\\b(?:,\\s+\\d{5}\\s+[A-Z](?:[a-z]|\xC3\xA4|\xC3\xB6|\xC3\xBC|\xC3\x9F)"
+     "+)?",
+     Kind::street},
+    {"\\b(?:[A-Z](?:[a-z]|\xC3\xA4|\xC3\xB6|\xC3\xBC|\xC3\x9F)+er\\s)(?:Stra\xC3\x9F"
+     "e|Str\\.|Weg|"
+     "Platz|Allee)\\s+\\d{1,4}\\s?[a-z]?\\b(?:,\\s+\\d{5}\\s+[A-Z](?:[a-z]|\xC3\xA4|\xC3\xB6|"
+     "\xC3\xBC|"
+     "\xC3\x9F)+)?",
+     Kind::street},
+    {R"re(\b\d{1,4}(?:\s?(?:bis|ter))?,?\s+(?:rue|avenue|boulevard|bd|place|all[ée]e|chemin|impasse|quai|route|cours)\s+(?:(?:de|du|des|la|le|l'|d')\s?)*[A-Z][A-Za-z'\-]+(?:\s[A-Z][A-Za-z'\-]+){0,3}(?:,\s+\d{5}\s+[A-Z][A-Za-z\-]+)?)re",
+     Kind::street},
+    {R"re(\b(?:Via|Viale|Piazza|Corso|Calle|Avenida|Plaza|Paseo|Carrer)\s+(?:(?:del|della|dei|de|di|la)\s)?[A-Z][a-z]+(?:\s[A-Z][a-z]+){0,2},?\s+\d{1,4}\b(?:,\s+\d{5}\s+[A-Z][a-z]+)?)re",
+     Kind::street},
+    {R"re(\b(?:(?:Flat|House|Plot|Door|Shop|Office)\s*(?:No\.?\s*)?)?\d{1,4}[A-Z]?(?:/\d+)?,\s+(?:[A-Z][A-Za-z]+\s){1,4}(?:Road|Marg|Nagar|Colony|Layout|Street|Lane|Cross|Main|Enclave|Vihar|Bagh|Chowk)(?:,\s*[A-Z][A-Za-z]+(?:\s[A-Z][A-Za-z]+){0,2}){0,3}(?:\s*[\-,]\s*)\d{3}\s?\d{3}\b)re",
+     Kind::street},
+};
+inline constexpr std::size_t kPatternCount = sizeof(kPatterns) / sizeof(kPatterns[0]);
+
+}  // namespace engine::privacy::detail

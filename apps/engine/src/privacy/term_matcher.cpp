@@ -1,0 +1,102 @@
+// The person's hidden words: one case-insensitive alternation (longest alternative first at
+// each place), checked for word boundaries in code.
+#include <re2/re2.h>
+
+#include <algorithm>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "privacy/detectors.hpp"
+
+namespace engine::privacy::detail {
+namespace {
+
+struct CompiledTerms {
+  std::vector<std::string> terms;  // longest first
+  std::unique_ptr<RE2> re;
+};
+
+std::shared_ptr<const CompiledTerms> compile(const std::vector<std::string>& terms) {
+  // The same list usually comes with every scan of a scope: keep the last one compiled.
+  static std::mutex mutex;
+  static std::shared_ptr<const CompiledTerms> last;
+  std::lock_guard lock(mutex);
+  std::vector<std::string> sorted = terms;
+  std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
+    return a.size() != b.size() ? a.size() > b.size() : a < b;
+  });
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  if (last && last->terms == sorted) return last;
+  auto compiled = std::make_shared<CompiledTerms>();
+  compiled->terms = sorted;
+  std::string pattern;
+  for (const auto& t : sorted) {
+    if (!pattern.empty()) pattern += '|';
+    pattern += RE2::QuoteMeta(t);
+  }
+  RE2::Options o;
+  o.set_case_sensitive(false);
+  o.set_longest_match(true);
+  o.set_log_errors(false);
+  o.set_max_mem(std::int64_t{256} << 20);
+  compiled->re = std::make_unique<RE2>(pattern, o);
+  last = compiled;
+  return compiled;
+}
+
+bool boundaryOk(std::string_view text, std::size_t from, std::size_t to) {
+  const bool startsWord = isWordByte(text[from]);
+  const bool endsWord = isWordByte(text[to - 1]);
+  if (startsWord && from > 0 && isWordByte(text[from - 1])) return false;
+  if (endsWord && to < text.size() && isWordByte(text[to])) return false;
+  return true;
+}
+
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+void findTerms(std::string_view text, const std::vector<std::string>& terms,
+               std::vector<Finding>& out) {
+  if (terms.empty() || text.empty()) return;
+  const auto compiled = compile(terms);
+  if (!compiled->re->ok()) return;
+  const re2::StringPiece whole(text.data(), text.size());
+  std::size_t pos = 0;
+  re2::StringPiece m;
+  while (pos < text.size() &&
+         compiled->re->Match(whole, pos, text.size(), RE2::UNANCHORED, &m, 1)) {
+    const std::size_t from = static_cast<std::size_t>(m.data() - text.data());
+    std::size_t to = from + m.size();
+    if (m.empty()) {
+      pos = from + 1;
+      continue;
+    }
+    if (!boundaryOk(text, from, to)) {
+      // A shorter hidden word may still fit here ("Falcon" inside "Falcon Projects").
+      to = 0;
+      for (const auto& t : compiled->terms) {
+        if (t.size() >= m.size() || from + t.size() > text.size()) continue;
+        if (equalsIgnoringAsciiCase(text.substr(from, t.size()), t) &&
+            boundaryOk(text, from, from + t.size())) {
+          to = from + t.size();
+          break;
+        }
+      }
+      if (to == 0) {
+        pos = from + 1;
+        continue;
+      }
+    }
+    out.push_back(Finding{from, to, "customRule", 1.0, "rules.protectedTerm", false});
+    pos = to;
+  }
+}
+
+}  // namespace engine::privacy::detail

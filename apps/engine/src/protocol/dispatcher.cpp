@@ -1,0 +1,87 @@
+#include "protocol/dispatcher.hpp"
+
+#include <exception>
+#include <new>
+
+#include "protocol/json_repair.hpp"
+
+namespace engine {
+namespace {
+
+Json failure(const Json& id, std::string message) {
+  Json reply = Json::object();
+  reply["id"] = id;
+  reply["ok"] = false;
+  reply["error"] = Json{{"message", std::move(message)}};
+  return reply;
+}
+
+bool isBlank(std::string_view line) {
+  for (const char c : line)
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\n') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string serialiseReply(const Json& reply) {
+  return reply.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
+}
+
+std::string Dispatcher::oversizedReply() {
+  return serialiseReply(failure(nullptr,
+                                "That request is too large for the local engine: send at most "
+                                "64 MiB of text at a time."));
+}
+
+std::string Dispatcher::handle(std::string_view line) const {
+  if (isBlank(line)) return {};
+  Json request;
+  try {
+    request = Json::parse(repairRequestLine(line));
+  } catch (const std::exception&) {
+    return serialiseReply(failure(nullptr, "That request line is not valid JSON."));
+  }
+  if (!request.is_object())
+    return serialiseReply(
+        failure(nullptr, "A request must be a JSON object with an id and a method."));
+  const Json id = request.contains("id") ? request["id"] : Json(nullptr);
+  const auto method = request.find("method");
+  if (method == request.end() || !method->is_string())
+    return serialiseReply(failure(id, "The request names no method."));
+  const std::string& name = method->get_ref<const std::string&>();
+  const auto entry = table_.find(name);
+  if (entry == table_.end())
+    return serialiseReply(failure(id, "The local engine has no method named \"" + name + "\"."));
+  const Json params = request.contains("params") ? request["params"] : Json(nullptr);
+  if (!params.is_null() && !params.is_object())
+    return serialiseReply(failure(id, "The parameters of \"" + name + "\" must be a JSON object."));
+  try {
+    Json result = entry->second(params.is_null() ? Json::object() : params);
+    Json reply = Json::object();
+    reply["id"] = id;
+    reply["ok"] = true;
+    reply["result"] = std::move(result);
+    return serialiseReply(reply);
+  } catch (const MethodError& e) {
+    return serialiseReply(failure(id, e.what()));
+  } catch (const std::bad_alloc&) {
+    return serialiseReply(failure(id, "The local engine ran out of memory for that request."));
+  } catch (const nlohmann::json::exception&) {
+    return serialiseReply(
+        failure(id, "The parameters of \"" + name + "\" are not of the expected kinds."));
+  } catch (const std::exception&) {
+    return serialiseReply(failure(id, "The local engine could not complete that."));
+  }
+}
+
+MethodTable buildMethodTable() {
+  MethodTable table;
+  registerCoreMethods(table);
+  registerPrivacyMethods(table);
+  registerDocumentMethods(table);
+  registerContextMethods(table);
+  return table;
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+// The scanner on small texts: what it must find, and the look-alikes it must leave alone.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "privacy/scanner.hpp"
+
+using engine::privacy::findSensitive;
+using engine::privacy::Mode;
+using engine::privacy::ScanOptions;
+
+namespace {
+
+// The categories found in `text`, as "category:value" strings.
+std::vector<std::string> found(const std::string& text, Mode mode = Mode::standard,
+                               std::vector<std::string> terms = {}) {
+  std::vector<std::string> out;
+  for (const auto& f : findSensitive(text, ScanOptions{mode, std::move(terms)}))
+    out.push_back(f.category + ":" + text.substr(f.start, f.end - f.start));
+  return out;
+}
+
+using Found = std::vector<std::string>;
+
+TEST(ScannerDetect, StructuredValues) {
+  struct Row {
+    std::string text;
+    Found expected;
+  };
+  const Row rows[] = {
+      {"Write to priya.nair@acme.co.in today.", {"email:priya.nair@acme.co.in"}},
+      {"Call +91 98765 43210 now.", {"phone:+91 98765 43210"}},
+      {"Office: (415) 555-0132.", {"phone:(415) 555-0132"}},
+      {"Tel. +49 30 1234567", {"phone:+49 30 1234567"}},
+      {"Card 4111 1111 1111 1111 expires soon", {"creditCard:4111 1111 1111 1111"}},
+      {"IBAN DE89 3704 0044 0532 0130 00.", {"iban:DE89 3704 0044 0532 0130 00"}},
+      {"SSN 123-45-6789", {"nationalId:123-45-6789"}},
+      {"Aadhaar 2345 6789 0124", {"nationalId:2345 6789 0124"}},
+      {"PAN ABCPE1234F", {"nationalId:ABCPE1234F"}},
+      {"host 10.0.0.12 is down", {"ipAddress:10.0.0.12"}},
+      {"see https://intranet.example.com/a?b=1.", {"url:https://intranet.example.com/a?b=1"}},
+      {"AKIAIOSFODNN7EXAMPLE", {"apiKey:AKIAIOSFODNN7EXAMPLE"}},
+      {"password=Hunter2!x", {"password:Hunter2!x"}},
+      {"postgres://admin:s3cret@db.internal:5432/prod",
+       {"connectionString:postgres://admin:s3cret@db.internal:5432/prod"}},
+      {"https://bob:pa55@git.example.com/repo",
+       {"credentialInUrl:https://bob:pa55@git.example.com/repo"}},
+      {"Case No. 1:23-cv-04567 was filed.", {"case:Case No. 1:23-cv-04567"}},
+      {"Date of birth: 14/03/1985", {"dateOfBirth:14/03/1985"}},
+  };
+  for (const auto& row : rows) EXPECT_EQ(found(row.text, Mode::fast), row.expected) << row.text;
+}
+
+TEST(ScannerDetect, HardNegativesStayInClear) {
+  const char* texts[] = {
+      "Upgraded OpenSSL to version 3.0.11 and node v18.17.1 on build 1.0.0.23.",
+      "Order #4111111111111111 shipped; invoice INV-2024-00931.",
+      "commit 9f2c4e1b7a3d5e6f8a9b0c1d2e3f4a5b6c7d8e9f",
+      "2024-03-14T10:22:31.044Z INFO [worker-3] Processed 1532 records in 0.44s",
+      "const userName = getUser(id); HashMap<String, Integer> counts = new HashMap<>();",
+      "The Meeting on Monday covers Revenue, Growth and the Budget.",
+      "Released 2.4.1 on port 8080 with pid 31337.",
+  };
+  for (const char* text : texts) EXPECT_EQ(found(text), Found{}) << text;
+}
+
+TEST(ScannerDetect, PeopleOrganisationsAndPlaces) {
+  EXPECT_EQ(found("Dear Mr. Rajesh Sharma, thanks."), Found{"person:Rajesh Sharma"});
+  EXPECT_EQ(found("We met Anna Schmidt yesterday."), Found{"person:Anna Schmidt"});
+  EXPECT_EQ(found("Acme Technologies Pvt Ltd signed."),
+            Found{"organization:Acme Technologies Pvt Ltd"});
+  EXPECT_EQ(found("The office in Mumbai opens."), Found{"location:Mumbai"});
+  // Fast mode runs patterns only.
+  EXPECT_EQ(found("We met Anna Schmidt yesterday.", Mode::fast), Found{});
+}
+
+TEST(ScannerDetect, ProtectedTermsWinInEveryModeAndIgnoreCase) {
+  EXPECT_EQ(found("project falcon and Project Falcons", Mode::fast, {"Project Falcon"}),
+            Found{"customRule:project falcon"});
+  EXPECT_EQ(found("Falcon Project", Mode::fast, {"Falcon", "Falcon Project"}),
+            Found{"customRule:Falcon Project"});
+}
+
+TEST(ScannerDetect, StrictModesHideDatesAndAmounts) {
+  EXPECT_EQ(found("Pay $5,000 by 12 March 2025.", Mode::standard), Found{"date:12 March 2025"});
+  EXPECT_EQ(found("Pay $5,000 by 12 March 2025.", Mode::highSecurity),
+            (Found{"monetaryAmount:$5,000", "date:12 March 2025"}));
+}
+
+}  // namespace
