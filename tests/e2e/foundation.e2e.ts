@@ -129,7 +129,7 @@ describe("start-up failures", () => {
   it("stops with the key-does-not-fit text when the key was lost, and again on the next start", async () => {
     const home = freshHome();
     const run = await inOwnKeyring(
-      `("$TESSALINE_BIN" --serve 127.0.0.1:0 > out.txt & pid=$!; sleep 2; kill $pid; wait $pid) ; ` +
+      `("$TESSALINE_BIN" --serve 127.0.0.1:0 > "$HOME/out.txt" & pid=$!; sleep 2; kill $pid; wait $pid) ; ` +
         `secret-tool clear service Tessaline account vault-master-key; ` +
         `timeout 20 "$TESSALINE_BIN" --serve 127.0.0.1:0; echo "exit=$?" >&2; timeout 20 "$TESSALINE_BIN" --serve 127.0.0.1:0`,
       home,
