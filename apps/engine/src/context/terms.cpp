@@ -2,32 +2,27 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <unordered_set>
 
 namespace engine {
 namespace {
 
-bool endsWith(std::string_view s, std::string_view suffix) {
-  return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
-}
-
 // A light English suffix stripper: plural and verb endings only. Heavier stemmers merge words a
-// professional would keep apart ("organ" and "organisation").
-std::size_t stem(char* term, std::size_t length) {
-  std::string_view s(term, length);
-  if (length > 4 && endsWith(s, "ies")) {
-    term[length - 3] = 'y';
-    return length - 2;
+// professional would keep apart ("organ" and "organisation"). Characters are compared directly:
+// this runs for every word of every document.
+std::size_t stem(char* t, std::size_t n) {
+  if (n > 4 && t[n - 3] == 'i' && t[n - 2] == 'e' && t[n - 1] == 's') {
+    t[n - 3] = 'y';
+    return n - 2;
   }
-  if (endsWith(s, "sses")) return length - 2;
-  if (length > 3 && s.back() == 's' && !endsWith(s, "ss") && !endsWith(s, "us") &&
-      !endsWith(s, "is")) {
-    --length;
-    s = s.substr(0, length);
+  if (n >= 4 && t[n - 4] == 's' && t[n - 3] == 's' && t[n - 2] == 'e' && t[n - 1] == 's') {
+    return n - 2;
   }
-  if (length > 5 && endsWith(s, "ing")) return length - 3;
-  if (length > 4 && endsWith(s, "ed")) return length - 2;
-  return length;
+  if (n > 3 && t[n - 1] == 's' && t[n - 2] != 's' && t[n - 2] != 'u' && t[n - 2] != 'i') --n;
+  if (n > 5 && t[n - 3] == 'i' && t[n - 2] == 'n' && t[n - 1] == 'g') return n - 3;
+  if (n > 4 && t[n - 2] == 'e' && t[n - 1] == 'd') return n - 2;
+  return n;
 }
 
 const std::unordered_set<TermHash>& stopTerms() {
@@ -67,11 +62,24 @@ std::size_t normaliseTerm(std::string_view word, char (&buffer)[kMaxTermBytes]) 
 }
 
 TermHash hashTerm(std::string_view term) {
-  // FNV-1a, then a final mix so short terms spread over the table.
-  TermHash h = 1469598103934665603ULL;
-  for (unsigned char c : term) {
-    h ^= c;
-    h *= 1099511628211ULL;
+  // Eight bytes at a time with a multiply-xorshift mix, then a final avalanche.
+  constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ULL;
+  std::uint64_t h = 0x243F6A8885A308D3ULL ^ term.size();
+  const char* p = term.data();
+  std::size_t n = term.size();
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
+    p += 8;
+    n -= 8;
+  }
+  if (n > 0) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, n);
+    h = (h ^ w) * kMul;
+    h ^= h >> 29;
   }
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
