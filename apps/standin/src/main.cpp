@@ -1,18 +1,13 @@
 // tessaline-standin: the loopback stand-in of the makers' service.
-#include <csignal>
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstdlib>
 #include <iostream>
+#include <thread>
 
 #include "service_options.hpp"
 #include "standin_server.hpp"
-
-namespace {
-standin::StandinServer* running = nullptr;
-
-void on_signal(int) {
-  if (running != nullptr) running->stop();
-}
-}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -32,7 +27,14 @@ int main(int argc, char** argv) {
     std::cerr << "tessaline-standin: " << e.what() << "\n";
     return 2;
   }
-  std::signal(SIGPIPE, SIG_IGN);
+  signal(SIGPIPE, SIG_IGN);
+  // SIGINT and SIGTERM are taken by one thread with sigwait, so stopping runs as ordinary code
+  // rather than inside a signal handler. Blocked before any thread starts, so all inherit it.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
   try {
     standin::StandinServer server(options);
     if (server.bind() < 0) {
@@ -43,11 +45,15 @@ int main(int argc, char** argv) {
     std::cout << "tessaline-standin listening on http://" << options.host << ":" << server.port()
               << (options.upstream ? " (answers forwarded upstream)" : " (offline answerer)")
               << (options.testControls ? ", test controls on" : "") << std::endl;
-    running = &server;
-    std::signal(SIGINT, on_signal);
-    std::signal(SIGTERM, on_signal);
+    std::thread waiter([&server, &stop_signals] {
+      int received = 0;
+      sigwait(&stop_signals, &received);
+      server.request_stop();
+    });
     server.serve();
-    running = nullptr;
+    // Serving ended by itself: wake the waiter so it can be joined.
+    pthread_kill(waiter.native_handle(), SIGTERM);
+    waiter.join();
   } catch (const std::exception& e) {
     std::cerr << "tessaline-standin: " << e.what() << "\n";
     return 1;

@@ -132,6 +132,12 @@ void StandinServer::start() {
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+void StandinServer::request_stop() {
+  context_.jobs.request_stop();
+  context_.controls.wake_all();
+  server_.stop();
+}
+
 void StandinServer::stop() {
   server_.stop();
   context_.jobs.stop();

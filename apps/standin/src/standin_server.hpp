@@ -27,6 +27,8 @@ class StandinServer {
   void start();
   // Stops accepting, lets running answers end, and joins the serving thread.
   void stop();
+  // Asks everything to stop without waiting: serve() returns once running answers ended.
+  void request_stop();
 
   int port() const { return port_; }
   ServiceContext& context() { return context_; }

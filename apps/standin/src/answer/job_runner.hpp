@@ -21,6 +21,8 @@ class JobRunner {
   void start(std::function<void()> job);
   // Tells running jobs to stop (they see `stopping()`) and joins them.
   void stop();
+  // Only tells running jobs to stop; stop() still joins them.
+  void request_stop() { stopping_.store(true); }
 
   const std::atomic<bool>& stopping() const { return stopping_; }
 
