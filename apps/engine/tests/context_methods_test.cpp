@@ -86,6 +86,7 @@ TEST_F(ContextMethodsTest, BuildReturnsThePackItsEstimateAndTheVerdictOfThatText
   const Json unchecked = bare.at("context.build")({{"query", "Hello"}, {"workspaceId", nullptr}});
   EXPECT_EQ(unchecked["verification"]["outcome"], "blocked");
   EXPECT_FALSE(unchecked["verification"]["mayTransmit"].get<bool>());
+  EXPECT_THROW(bare.at("memory.search")(Json::object()), MethodError);
 }
 
 TEST_F(ContextMethodsTest, BadParametersGetASentence) {
@@ -100,6 +101,8 @@ TEST_F(ContextMethodsTest, BadParametersGetASentence) {
       {"memory.remember", {{"content", "x"}}},
       {"memory.remember", {{"content", 3}, {"workspaceId", nullptr}}},
       {"memory.remember", {{"content", "x"}, {"workspaceId", nullptr}, {"confidence", "high"}}},
+      {"memory.remember",
+       {{"content", "x"}, {"workspaceId", nullptr}, {"source", std::string(300, 's')}}},
       {"memory.search", {{"limit", "ten"}}},
       {"memory.pin", {{"memoryId", "nope"}, {"pinned", true}}},
       {"memory.pin", {{"memoryId", "nope"}}},

@@ -16,6 +16,11 @@ const std::string& memoryId(const Json& p) {
   return id;
 }
 
+MemoryStore& storeOf(const std::shared_ptr<MemoryAccess>& memory) {
+  if (!memory) throw MethodError("This engine keeps no memory.");
+  return memory->store();
+}
+
 Json list(const std::vector<Memory>& memories) {
   Json out = Json::array();
   for (const Memory& m : memories) out.push_back(memoryToJson(m));
@@ -29,13 +34,15 @@ void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) 
     const std::string& content = method_params::text(p, "content", "what to remember");
     const Scope scope = method_params::scope(p, "workspaceId");
     const std::string source = method_params::optionalText(p, "source", "source", "");
+    if (source.size() > 256)
+      throw MethodError("The memory's source is too long: at most 256 characters.");
     double confidence = 0.5;
     if (const auto it = method_params::object(p).find("confidence");
         it != method_params::object(p).end() && !it->is_null()) {
       if (!it->is_number()) throw MethodError("The confidence must be a number from 0 to 1.");
       confidence = std::clamp(it->get<double>(), 0.0, 1.0);
     }
-    return {{"memory", memoryToJson(memory->store().remember(content, scope, source, confidence))}};
+    return {{"memory", memoryToJson(storeOf(memory).remember(content, scope, source, confidence))}};
   };
 
   // An empty text lists pinned memories first, then the most recent. A `workspaceId` member,
@@ -47,7 +54,7 @@ void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) 
     std::optional<Scope> scope;
     if (method_params::object(p).contains("workspaceId"))
       scope = method_params::scope(p, "workspaceId");
-    MemoryStore& store = memory->store();
+    MemoryStore& store = storeOf(memory);
     const bool blank = std::all_of(text.begin(), text.end(), [](char c) {
       return c == ' ' || c == '\t' || c == '\n' || c == '\r';
     });
@@ -63,17 +70,17 @@ void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) 
           "The request must say whether to pin the memory (\"pinned\": true or "
           "false).");
     }
-    return {{"memory", memoryToJson(memory->store().pin(id, it->get<bool>()))}};
+    return {{"memory", memoryToJson(storeOf(memory).pin(id, it->get<bool>()))}};
   };
 
   table["memory.edit"] = [memory](const Json& p) -> Json {
     const std::string& id = memoryId(p);
     const std::string& content = method_params::text(p, "content", "the memory's new text");
-    return {{"memory", memoryToJson(memory->store().edit(id, content))}};
+    return {{"memory", memoryToJson(storeOf(memory).edit(id, content))}};
   };
 
   table["memory.forget"] = [memory](const Json& p) -> Json {
-    memory->store().forget(memoryId(p));
+    storeOf(memory).forget(memoryId(p));
     return {{"forgotten", 1}};
   };
 
@@ -84,7 +91,7 @@ void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) 
           "Say which workspace to forget: Global memory is forgotten one memory "
           "at a time.");
     }
-    return {{"forgotten", memory->store().forgetWorkspace(*scope)}};
+    return {{"forgotten", storeOf(memory).forgetWorkspace(*scope)}};
   };
 }
 
