@@ -1,0 +1,130 @@
+// cognito-local and the service stand-in, started for one journey on loopback.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtempSync, readFileSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { binDir, repoRoot } from "./host";
+
+export function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.listen(0, "127.0.0.1", () => {
+      const address = server.address();
+      const port = typeof address === "object" && address ? address.port : 0;
+      server.close(() => resolve(port));
+    });
+    server.on("error", reject);
+  });
+}
+
+async function waitFor(url: string, seconds: number): Promise<void> {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    try {
+      await fetch(url);
+      return;
+    } catch {
+      if (Date.now() > deadline) throw new Error(`${url} did not answer`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+  }
+}
+
+function stop(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null) return Promise.resolve();
+  const exited = new Promise<void>((r) => child.once("exit", () => r()));
+  child.kill("SIGTERM");
+  return exited;
+}
+
+export interface Cognito {
+  endpoint: string;
+  poolId: string;
+  clientId: string;
+  dir: string;
+  target: (name: string, body: unknown) => Promise<Record<string, unknown>>;
+  confirmationCode: (userSub: string) => string;
+  stop: () => Promise<void>;
+}
+
+export async function startCognito(): Promise<Cognito> {
+  const dir = mkdtempSync(join(tmpdir(), "tessaline-cognito-"));
+  const port = await freePort();
+  const child = spawn(join(repoRoot, "node_modules", ".bin", "cognito-local"), [], {
+    cwd: dir,
+    env: { ...process.env, PORT: String(port), HOST: "127.0.0.1" },
+    stdio: "ignore",
+  });
+  const endpoint = `http://127.0.0.1:${port}`;
+  await waitFor(`${endpoint}/health`, 60);
+  const target = async (name: string, body: unknown) => {
+    const response = await fetch(`${endpoint}/`, {
+      method: "POST",
+      headers: {
+        "content-type": "application/x-amz-json-1.1",
+        "x-amz-target": `AWSCognitoIdentityProviderService.${name}`,
+      },
+      body: JSON.stringify(body),
+    });
+    const text = await response.text();
+    if (!response.ok) throw new Error(`${name}: ${response.status} ${text}`);
+    return JSON.parse(text) as Record<string, unknown>;
+  };
+  const pool = (await target("CreateUserPool", { PoolName: "journeys" })).UserPool as { Id: string };
+  const client = (await target("CreateUserPoolClient", { UserPoolId: pool.Id, ClientName: "desktop" }))
+    .UserPoolClient as { ClientId: string };
+  return {
+    endpoint,
+    poolId: pool.Id,
+    clientId: client.ClientId,
+    dir,
+    target,
+    confirmationCode: (userSub) => {
+      const db = JSON.parse(readFileSync(join(dir, ".cognito", "db", `${pool.Id}.json`), "utf8")) as {
+        Users: Record<string, { ConfirmationCode?: string }>;
+      };
+      return db.Users[userSub]?.ConfirmationCode ?? "";
+    },
+    stop: () => stop(child),
+  };
+}
+
+/** The stand-in on the port the built interface talks to (8080), trusting this Cognito. */
+export async function startStandin(cognito: Cognito, port = 8080): Promise<{ url: string; stop: () => Promise<void> }> {
+  const child = spawn(
+    join(binDir, "tessaline-standin"),
+    [
+      "--port",
+      String(port),
+      "--cognito-endpoint",
+      cognito.endpoint,
+      "--user-pool-id",
+      cognito.poolId,
+      "--client-id",
+      cognito.clientId,
+      "--test-controls",
+    ],
+    { stdio: "ignore" },
+  );
+  const url = `http://127.0.0.1:${port}`;
+  await waitFor(`${url}/ai/models`, 30);
+  return { url, stop: () => stop(child) };
+}
+
+/** Signs a person up and confirms them directly with Cognito; answers the password. */
+export async function registeredPerson(cognito: Cognito, email: string): Promise<string> {
+  const password = "Correct-horse-42";
+  const signedUp = await cognito.target("SignUp", {
+    ClientId: cognito.clientId,
+    Username: email,
+    Password: password,
+    UserAttributes: [{ Name: "email", Value: email }],
+  });
+  await cognito.target("ConfirmSignUp", {
+    ClientId: cognito.clientId,
+    Username: email,
+    ConfirmationCode: cognito.confirmationCode(String(signedUp.UserSub)),
+  });
+  return password;
+}
