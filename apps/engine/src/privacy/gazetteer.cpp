@@ -36,6 +36,26 @@ Gazetteer::Gazetteer() {
   for (const char* const* p = kCities; *p; ++p) addPlace(*p, Place::city);
   for (const char* const* p = kRegions; *p; ++p) addPlace(*p, Place::region);
   for (const char* const* p = kCountries; *p; ++p) addPlace(*p, Place::country);
+  // The lists above name European cities in their own languages and few US cities; add the
+  // English names of the larger ones.
+  for (const char* city :
+       {"Munich",        "Cologne",   "Frankfurt",    "Stuttgart",    "Vienna",      "Rome",
+        "Milan",         "Naples",    "Turin",        "Florence",     "Venice",      "Lisbon",
+        "Porto",         "Brussels",  "Antwerp",      "Prague",       "Warsaw",      "Krakow",
+        "Copenhagen",    "Stockholm", "Gothenburg",   "Helsinki",     "Athens",      "Bucharest",
+        "Budapest",      "Sofia",     "Zagreb",       "Ljubljana",    "Bratislava",  "Vilnius",
+        "Riga",          "Tallinn",   "Luxembourg",   "Valletta",     "Nicosia",     "The Hague",
+        "Rotterdam",     "Amsterdam", "Marseille",    "Lyon",         "Toulouse",    "Nice",
+        "Seville",       "Valencia",  "Barcelona",    "Madrid",       "Dublin",      "Cork",
+        "Chicago",       "Houston",   "Phoenix",      "Philadelphia", "San Antonio", "San Diego",
+        "Dallas",        "Austin",    "Jacksonville", "Columbus",     "Charlotte",   "Indianapolis",
+        "San Francisco", "Seattle",   "Denver",       "Boston",       "Nashville",   "Portland",
+        "Las Vegas",     "Atlanta",   "Miami",        "Minneapolis",  "Pittsburgh",  "Baltimore",
+        "Sacramento",    "Orlando",   "San Jose",     "Los Angeles",  "New York",    "Washington",
+        "Detroit",       "Cleveland", "New Delhi",    "Mumbai",       "Bengaluru",   "Bangalore",
+        "Chennai",       "Kolkata",   "Hyderabad",    "Pune",         "Gurugram",    "Gurgaon",
+        "Noida"})
+    addPlace(city, Place::city);
   // Rule words: forms of address and legal suffixes, in the three jurisdictions' languages.
   for (const char* w :
        {"Mr",        "Mrs",  "Ms",     "Miss",     "Mx",      "Dr",    "Prof",    "Professor",

@@ -140,7 +140,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     while (j < n && j - i < 8) {
       const Token& p = tokens[j - 1];
       const Token& q = tokens[j];
-      if (!joinable(text, p, q) || q.codeLike) break;
+      if (!joinable(text, p, q) || (q.codeLike && !g.isOrgSuffix(q.text))) break;
       if (q.capital && !q.allCaps && !g.isStopWord(q.text)) {
         ++j;
       } else if (g.isOrgSuffix(q.text) || (q.allCaps && g.isOrgSuffix(q.text))) {
@@ -150,6 +150,27 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
         ++j;
       } else {
         break;
+      }
+    }
+    // Organisation with a dotted legal suffix after the run ("S.A.", "B.V.", "S.p.A.").
+    {
+      static constexpr std::string_view dotted[] = {" S.A.R.L.", " S.p.A.", " S.r.l.", " S.A.",
+                                                    " B.V.",     " N.V.",   " L.L.C.", " L.L.P.",
+                                                    " L.P.",     " P.C.",   " S.L.",   " A.G."};
+      const std::size_t runEnd = tokens[j - 1].end;
+      bool found = false;
+      for (const auto suffix : dotted) {
+        if (text.substr(runEnd, suffix.size()) == suffix) {
+          out.push_back(Finding{tokens[i].start, runEnd + suffix.size(), "organization", 0.9,
+                                "rules.organization", false});
+          found = true;
+          break;
+        }
+      }
+      if (found) {
+        i = j;
+        while (i < n && tokens[i].start < runEnd + 10 && tokens[i].text.size() <= 3) ++i;
+        continue;
       }
     }
     // Organisation: the run ends in a legal suffix ("Ltd", "GmbH"), possibly several ("Pvt Ltd").
@@ -230,19 +251,30 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     bool uncertain = false;
     if (honorific) {
       confidence = 0.95;
-    } else if (len >= 2 && firstKnown && !firstCommon && !lastCommon) {
-      confidence = lastKnown ? 0.96 : 0.9;
     } else if (len >= 2 && firstKnown && lastKnown) {
-      confidence = 0.85;
+      confidence = 0.96;
+    } else if (len >= 2 && firstKnown && !firstCommon && !lastCommon) {
+      confidence = 0.9;
+    } else if (len >= 2 && firstKnown && !lastCommon) {
+      confidence = 0.8;
     } else if (len >= 2 && lastKnown && !firstCommon && !g.isStopWord(t.text)) {
       confidence = 0.85;
+    } else if (len >= 2 && firstKnown && !firstCommon && !g.isStopWord(last.text)) {
+      confidence = 0.75;
+      uncertain = true;
     } else if (cue && (firstKnown || lastKnown || (!firstCommon && len >= 2))) {
       confidence = 0.85;
-    } else if (len == 1 && firstKnown && !firstCommon) {
+    } else if (len == 1 && firstKnown && !firstCommon && t.text.size() > 2) {
       confidence = 0.7;
       uncertain = true;
     } else if (cue && !firstCommon) {
       confidence = 0.6;
+      uncertain = true;
+    } else if (len == 2 && !firstCommon && !lastCommon && !g.isStopWord(last.text) &&
+               t.text.size() > 2 && last.text.size() > 2 && !t.sentenceStart) {
+      // Two capitalised words that are neither English words nor known places: most often a
+      // name from outside the lists.
+      confidence = 0.65;
       uncertain = true;
     }
     if (confidence > 0) {

@@ -544,7 +544,9 @@ struct HsScratch {
 void runHyperscan(std::string_view text, std::vector<Hit>& hits) {
   const HsDatabase& db = hsDatabase();
   thread_local HsScratch scratch;
-  if (hs_alloc_scratch(db.db, &scratch.scratch) != HS_SUCCESS) throw std::bad_alloc();
+  // Allocated once per thread: hs_alloc_scratch costs far more than a scan of a short text.
+  if (scratch.scratch == nullptr && hs_alloc_scratch(db.db, &scratch.scratch) != HS_SUCCESS)
+    throw std::bad_alloc();
   // Hyperscan takes an unsigned int length: scan in windows that overlap by enough to finish
   // any value that straddles a border.
   constexpr std::size_t window = std::size_t{1} << 30;
