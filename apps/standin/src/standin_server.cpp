@@ -38,7 +38,7 @@ const char* error_message_for(int status) {
     case 404:
       return "There is no such call on this service.";
     case 413:
-      return "The request is larger than 1 MiB.";
+      return "The request is too large: a JSON body may be up to 1 MiB.";
     default:
       return status < 500 ? "The request could not be understood."
                           : "Something went wrong on the service.";
