@@ -177,6 +177,7 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
       if (embedded(text, from, to) && !(before(text, from) == '"' || before(text, from) == '\''))
         if (isAsciiAlnum(before(text, from)) || isAsciiAlnum(after(text, to))) return std::nullopt;
       if (value.rfind("sk-", 0) == 0) {
+        if (value.size() < 23) return std::nullopt;
         // "sk-" also starts ordinary hyphenated words; a key has digits and mixed case.
         bool digit = false, upper = false;
         for (const char c : value) {
@@ -190,6 +191,7 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
                   kind == Kind::providerKey ? "pattern.providerKey" : "pattern.providerToken");
     }
     case Kind::jwt:
+      if (value.size() < 36) return std::nullopt;
       return make(from, to, "accessToken", 0.98, "pattern.jwt");
     case Kind::bearer: {
       std::size_t s = from + 6;
@@ -605,6 +607,26 @@ void runRe2(std::string_view text, std::vector<Hit>& hits) {
   }
 }
 
+// Whether a character belongs to the value of a pattern with a terminated tail.
+bool inTail(Tail tail, char c) {
+  const bool alnum = isAsciiAlnum(c);
+  switch (tail) {
+    case Tail::none:
+      return true;
+    case Tail::token:
+      return alnum || c == '_' || c == '-';
+    case Tail::bearer:
+      return alnum || std::strchr("._~+/=-", c) != nullptr;
+    case Tail::secret:
+      return !std::isspace(static_cast<unsigned char>(c)) && std::strchr("\"',;<>", c) == nullptr;
+    case Tail::link:
+      return !std::isspace(static_cast<unsigned char>(c)) && std::strchr("\"'<>`", c) == nullptr;
+    case Tail::caseNumber:
+      return alnum || c == '/' || c == ':' || c == '-';
+  }
+  return true;
+}
+
 }  // namespace
 
 bool contextBefore(std::string_view text, std::size_t pos, std::size_t window,
@@ -663,7 +685,9 @@ void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
     if (h.from >= coveredTo && kindRuns(p.kind, mode)) {
       const std::size_t tries = p.allEnds ? j - i : 1;
       for (std::size_t k = 0; k < tries; ++k) {
-        if (auto f = checkHit(text, p.kind, h.from, hits[i + k].to, mode)) {
+        std::size_t to = hits[i + k].to;
+        if (p.tail != Tail::none && to > h.from && !inTail(p.tail, text[to - 1])) --to;
+        if (auto f = checkHit(text, p.kind, h.from, to, mode)) {
           coveredTo = f->end;
           out.push_back(std::move(*f));
           break;

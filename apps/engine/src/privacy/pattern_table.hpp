@@ -43,11 +43,17 @@ enum class Kind {
   street,
 };
 
+// Greedy tails would report a match at every byte of a long value; such patterns end with one
+// character that cannot be part of the value (or the end of the text), so each value is reported
+// once. `Tail` says which characters belong to the value, to give that last character back.
+enum class Tail { none, token, bearer, secret, link, caseNumber };
+
 struct Pattern {
   const char* regex;
   Kind kind;
   bool caseless = false;
   bool allEnds = false;  // try shorter matches when the longest fails its check
+  Tail tail = Tail::none;
 };
 
 // Months for dates written in words (English, German, French, Spanish, Italian).
@@ -69,7 +75,8 @@ inline constexpr Pattern kPatterns[] = {
     // Credentials.
     {R"re(-----BEGIN[A-Z0-9 ]{0,40} PRIVATE KEY(?: BLOCK)?-----)re", Kind::pem},
     {R"re(\b(?:AKIA|ASIA|AGPA|AIDA|AROA|ANPA|ANVA|AIPA)[A-Z0-9]{16}\b)re", Kind::providerKey},
-    {R"re(\bsk-(?:ant-|proj-|or-v1-|svcacct-|admin-)?[A-Za-z0-9_\-]{20,})re", Kind::providerKey},
+    {R"re(\bsk-(?:ant-|proj-|or-v1-|svcacct-|admin-)?[A-Za-z0-9_\-]+(?:[^A-Za-z0-9_\-]|$))re",
+     Kind::providerKey, false, false, Tail::token},
     {R"re(\bAIza[0-9A-Za-z_\-]{35})re", Kind::providerKey},
     {R"re(\b(?:sk|rk|pk)_(?:live|test)_[0-9A-Za-z]{16,})re", Kind::providerKey},
     {R"re(\bSG\.[A-Za-z0-9_\-]{16,32}\.[A-Za-z0-9_\-]{16,64})re", Kind::providerKey},
@@ -82,22 +89,24 @@ inline constexpr Pattern kPatterns[] = {
     {R"re(\bnpm_[A-Za-z0-9]{36}\b)re", Kind::providerToken},
     {R"re(\bshp(?:at|ca|pa|ss)_[0-9a-fA-F]{32}\b)re", Kind::providerToken},
     {R"re(\bdo[opr]_v1_[a-f0-9]{64}\b)re", Kind::providerToken},
-    {R"re(\beyJ[A-Za-z0-9_\-]{5,}\.eyJ[A-Za-z0-9_\-]{5,}\.[A-Za-z0-9_\-]{10,})re", Kind::jwt},
-    {R"re(\bBearer\s+[A-Za-z0-9._~+/\-]{16,}=*)re", Kind::bearer, true},
-    {R"re(\b(?:[a-z0-9]+[_.\-])*(?:password|passwd|pwd|passphrase|secret|api[_\-]?key|apikey|access[_\-]?key|access[_\-]?token|auth[_\-]?token|refresh[_\-]?token|token|client[_\-]?secret|secret[_\-]?key|private[_\-]?key|accountkey)["']?\s*(?:=|:|=>|:=)\s*["']?[^\s"',;<>]{4,})re",
-     Kind::keyValueSecret, true},
+    {R"re(\beyJ[A-Za-z0-9_\-]+\.eyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+(?:[^A-Za-z0-9_\-]|$))re",
+     Kind::jwt, false, false, Tail::token},
+    {R"re(\bBearer\s+[A-Za-z0-9._~+/\-]+=*(?:[^A-Za-z0-9._~+/=\-]|$))re", Kind::bearer, true,
+     false, Tail::bearer},
+    {R"re(\b(?:[a-z0-9]+[_.\-])*(?:password|passwd|pwd|passphrase|secret|api[_\-]?key|apikey|access[_\-]?key|access[_\-]?token|auth[_\-]?token|refresh[_\-]?token|token|client[_\-]?secret|secret[_\-]?key|private[_\-]?key|accountkey)["']?\s*(?:=|:|=>|:=)\s*["']?[^\s"',;<>]+(?:[\s"',;<>]|$))re",
+     Kind::keyValueSecret, true, false, Tail::secret},
     {R"re(\b(?:password|passcode|passwort|mot de passe)\s+(?:is|was|ist|est)\s*:?\s*["']?[^\s"',;]{4,})re",
      Kind::passwordPhrase, true},
-    {R"re(\b(?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://[^\s'"<>]+)re",
-     Kind::connectionUri, true},
+    {R"re(\b(?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://[^\s'"<>]+(?:[\s'"<>]|$))re",
+     Kind::connectionUri, true, false, Tail::link},
     {R"re(\b(?:Server|Data Source|Host)\s*=[^;\r\n]+;[^\r\n]*(?:Password|Pwd)\s*=[^;\r\n"']+)re",
      Kind::connectionAdo, true},
-    {R"re(\b[a-z][a-z0-9+.\-]+://[^\s/:@'"<>]+:[^\s/@'"<>]+@[^\s/'"<>]+(?:/[^\s'"<>]*)?)re",
-     Kind::credentialUrl, true},
+    {R"re(\b[a-z][a-z0-9+.\-]+://[^\s/:@'"<>]+:[^\s/@'"<>]+@[^\s/'"<>]+(?:/[^\s'"<>]*)?(?:[\s'"<>]|$))re",
+     Kind::credentialUrl, true, false, Tail::link},
     // Contact data and links.
     {R"re(\b[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,24}\b)re",
      Kind::email},
-    {R"re(\b(?:https?|ftp)://[^\s<>"'`]+)re", Kind::url, true},
+    {R"re(\b(?:https?|ftp)://[^\s<>"'`]+(?:[\s<>"'`]|$))re", Kind::url, true, false, Tail::link},
     {R"re(\bwww\.[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+(?:/[^\s<>"'`]*)?)re", Kind::url, true},
     {R"re(\b(?:\d{1,3}\.){3}\d{1,3}\b)re", Kind::ipv4},
     {R"re((?:[0-9A-Fa-f]{1,4}|:)(?::[0-9A-Fa-f]{0,4}){2,7})re", Kind::ipv6},
@@ -142,8 +151,8 @@ inline constexpr Pattern kPatterns[] = {
      "\\s?(?:\xE2\x82\xAC|\\bUSD\\b|\\bEUR\\b|\\bINR\\b|\\bGBP\\b|\\beuros?\\b|\\bdollars\\b|"
      "\\brupees\\b)",
      Kind::money, true},
-    {R"re(\b(?:case|suit|petition|appeal|claim|complaint|docket|matter|writ petition|w\.\s?p\.|crl\.\s?a\.|c\.\s?a\.|o\.\s?s\.|slp|cs)\s?(?:\((?:c|crl|civil|os)\)\s?)?(?:no|number|nr|#)\.?\s*:?\s*[A-Z0-9][A-Z0-9/:().\-]*\d[A-Z0-9/:\-]*)re",
-     Kind::caseNumber, true},
+    {R"re(\b(?:case|suit|petition|appeal|claim|complaint|docket|matter|writ petition|w\.\s?p\.|crl\.\s?a\.|c\.\s?a\.|o\.\s?s\.|slp|cs)\s?(?:\((?:c|crl|civil|os)\)\s?)?(?:no|number|nr|#)\.?\s*:?\s*[A-Z0-9][A-Z0-9/:().\-]*\d[A-Z0-9/:\-]*(?:[^A-Za-z0-9/:\-]|$))re",
+     Kind::caseNumber, true, false, Tail::caseNumber},
     {R"re(\b\d:\d{2}-(?:cv|cr|mc|bk|mj|md)-\d{3,6}(?:-[A-Z]{2,4})?\b)re", Kind::caseNumber},
     {R"re(\bAz\.?\s*:?\s*\d{1,3}\s?[A-Z][a-z]{0,2}\s?\d{1,5}/\d{2}\b)re", Kind::caseNumber},
     // Street addresses: United States, Germany, France, Italy and Spain, India.
