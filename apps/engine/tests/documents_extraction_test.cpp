@@ -72,6 +72,12 @@ std::vector<FormatCase> formatCases() {
        {},
        {}},
       {"people.tsv", "name\tcity\nBob\tLeeds\n", "tsv", {"name | city", "Bob | Leeds"}, {}, {}},
+      {"pdf-note.txt",
+       "A note that quotes the header %PDF-1.7 of a PDF.",
+       "text",
+       {"%PDF-1.7"},
+       {},
+       {}},
       {"script.py", "API_KEY = 'abc'\nprint(API_KEY)\n", "code", {"API_KEY = 'abc'"}, {}, {}},
       {"page.html",
        "<!DOCTYPE html><html><head><meta charset=\"windows-1252\"><title>Client file</title>"

@@ -67,8 +67,12 @@ FileKind sniffFileKind(const std::string& filename, const std::string& bytes) {
   const std::string ext = lowerExtension(filename);
   const std::string_view b(bytes);
 
-  // A PDF may carry a little junk before its header; readers accept it within the first 1 KB.
-  if (b.substr(0, 1024).find("%PDF-") != std::string_view::npos) return FileKind::Pdf;
+  // A PDF may carry a little junk before its header, which readers accept within the first
+  // 1 KB; only a file named .pdf gets that benefit, so a note quoting "%PDF-" stays a note.
+  if (startsWith(b, "%PDF-") ||
+      (ext == "pdf" && b.substr(0, 1024).find("%PDF-") != std::string_view::npos)) {
+    return FileKind::Pdf;
+  }
   if (startsWith(b, std::string_view("PK\x03\x04", 4)) ||
       startsWith(b, std::string_view("PK\x05\x06", 4))) {
     return FileKind::Zip;
