@@ -1,7 +1,119 @@
+// Scanning a question with the scope's hidden words and hidden values, and restoring an answer.
+#include <algorithm>
+
+#include "app_state.hpp"
 #include "commands/registry.hpp"
+#include "engine/engine_client.hpp"
+#include "privacy/terms_in_effect.hpp"
+#include "vault/documents.hpp"
+#include "vault/statement.hpp"
+#include "vault/vault_problem.hpp"
+#include "vault/workspaces.hpp"
 
 namespace tessaline {
 
-void registerChatCommands(Registry& /*registry*/) {}
+namespace {
+
+std::string trimmed(const std::string& s) {
+  const char* ws = " \t\n\r\f\v";
+  auto b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return {};
+  return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+// Characters, not bytes: a two-letter value in any script is too short to protect usefully.
+size_t characterCount(const std::string& s) {
+  return static_cast<size_t>(std::count_if(
+      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  if (from.empty()) return;
+  size_t at = 0;
+  while ((at = text.find(from, at)) != std::string::npos) {
+    text.replace(at, from.size(), to);
+    at += to.size();
+  }
+}
+
+void requireWorkspace(AppState& state, const std::optional<std::string>& workspaceId) {
+  if (!workspaceId) return;
+  bool exists = state.withVault(
+      [&](sqlite3* db, const VaultKey&) { return workspaceExists(db, *workspaceId); });
+  if (!exists) throw vaultProblem(VaultProblem::NoWorkspace);
+}
+
+std::optional<std::string> conversationScope(sqlite3* db, const std::string& conversationId) {
+  Statement s(db, "select workspace_id from conversations where id = ?1");
+  s.bindText(1, conversationId);
+  if (!s.step()) throw vaultProblem(VaultProblem::NoConversation);
+  return s.optText(0);
+}
+
+}  // namespace
+
+void registerChatCommands(Registry& registry) {
+  registry.add("chat_scan", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+    const std::string text = args.text("text");
+    const std::optional<std::string> workspaceId = args.optText("workspaceId");
+    const std::optional<std::string> mode = args.optText("mode");
+    requireWorkspace(state, workspaceId);
+    std::vector<std::string> terms = state.withVault([&](sqlite3* db, const VaultKey& key) {
+      std::vector<std::string> list = termsInEffect(db, workspaceId);
+      for (const MapEntry& entry : scopeMapEntries(db, key, workspaceId)) {
+        std::string value = trimmed(entry.original);
+        if (characterCount(value) > 2) appendDistinct(list, value);
+      }
+      return list;
+    });
+    // The vault is released before the engine is asked.
+    return engineRequest(
+        state, "privacy.scanText",
+        Json{{"text", text}, {"mode", mode ? Json(*mode) : Json()}, {"protectedTerms", terms}});
+  });
+
+  registry.add("chat_restore", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+    struct Request {
+      std::optional<std::string> scanId;
+      std::string conversationId;
+      std::string text;
+    };
+    Request request = args.record("request", [](const RecordReader& r) {
+      return Request{r.optText("scanId"), r.text("conversationId"), r.text("text")};
+    });
+    std::string text = request.text;
+    if (request.scanId) {
+      Json restored = engineRequest(state, "privacy.restore",
+                                    Json{{"scanId", *request.scanId}, {"text", text}});
+      if (!restored.is_object() || !restored.contains("restoredText") ||
+          !restored["restoredText"].is_string()) {
+        throw vaultError("the engine returned a malformed restore");
+      }
+      text = restored["restoredText"].get<std::string>();
+    }
+    std::vector<MapEntry> entries = state.withVault([&](sqlite3* db, const VaultKey& key) {
+      return scopeMapEntries(db, key, conversationScope(db, request.conversationId));
+    });
+    std::stable_sort(entries.begin(), entries.end(), [](const MapEntry& a, const MapEntry& b) {
+      return a.placeholder.size() > b.placeholder.size();
+    });
+    for (const MapEntry& entry : entries) {
+      replaceAll(text, entry.placeholder, entry.original);
+      // The same placeholder between white square brackets, as some models write it.
+      if (entry.placeholder.size() >= 2) {
+        std::string inner = entry.placeholder.substr(1, entry.placeholder.size() - 2);
+        replaceAll(text, "\u27E6" + inner + "\u27E7", entry.original);
+      }
+    }
+    return Json{{"text", text}};
+  });
+
+  registry.add(
+      "protected_terms_in_effect", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+        const std::optional<std::string> workspaceId = args.optText("workspaceId");
+        return state.withVault(
+            [&](sqlite3* db, const VaultKey&) { return Json(termsInEffect(db, workspaceId)); });
+      });
+}
 
 }  // namespace tessaline
