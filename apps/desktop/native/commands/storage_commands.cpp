@@ -16,9 +16,9 @@ namespace tessaline {
 namespace {
 
 template <typename Record>
-Json listJson(const std::vector<Record>& records) {
+Json listJson(std::vector<Record> records) {
   Json out = Json::array();
-  for (const Record& record : records) out.push_back(toJson(record));
+  for (Record& record : records) out.push_back(toJson(std::move(record)));
   return out;
 }
 

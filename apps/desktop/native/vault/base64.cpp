@@ -51,27 +51,32 @@ std::string base64Encode(std::span<const std::uint8_t> bytes) {
 std::optional<std::vector<std::uint8_t>> base64DecodeStrict(std::string_view text) {
   if (text.size() % 4 != 0) return std::nullopt;
   std::size_t padding = 0;
-  if (!text.empty() && text.back() == '=') ++padding;
-  if (text.size() >= 2 && text[text.size() - 2] == '=') ++padding;
-  if (padding == 1 && text.size() >= 2 && text[text.size() - 2] == '=') return std::nullopt;
+  if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
 
-  std::vector<std::uint8_t> out;
-  out.reserve(text.size() / 4 * 3);
-  const std::size_t symbols = text.size() - padding;
-  std::uint32_t acc = 0;
-  int bits = 0;
-  for (std::size_t i = 0; i < symbols; ++i) {
-    const std::int8_t value = kDecode[static_cast<unsigned char>(text[i])];
-    if (value < 0) return std::nullopt;  // also catches "=" before the end
-    acc = (acc << 6) | static_cast<std::uint32_t>(value);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out.push_back(static_cast<std::uint8_t>((acc >> bits) & 0xff));
-    }
+  std::vector<std::uint8_t> out(text.size() / 4 * 3 - padding);
+  const auto* in = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t fullGroups = text.size() / 4 - (padding > 0 ? 1 : 0);
+  std::size_t o = 0;
+  for (std::size_t g = 0; g < fullGroups; ++g, in += 4) {
+    const int a = kDecode[in[0]], b = kDecode[in[1]], c = kDecode[in[2]], d = kDecode[in[3]];
+    if ((a | b | c | d) < 0) return std::nullopt;  // also catches "=" before the end
+    const std::uint32_t n = (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) |
+                            (std::uint32_t(c) << 6) | std::uint32_t(d);
+    out[o++] = static_cast<std::uint8_t>(n >> 16);
+    out[o++] = static_cast<std::uint8_t>(n >> 8);
+    out[o++] = static_cast<std::uint8_t>(n);
   }
-  // Leftover bits (2 with "==", 4 with "=") must be zero in canonical encoding.
-  if (bits > 0 && (acc & ((1u << bits) - 1)) != 0) return std::nullopt;
+  if (padding > 0) {
+    // The last group: "xx==" holds one byte, "xxx=" two; the bits left over must be zero.
+    const int a = kDecode[in[0]], b = kDecode[in[1]];
+    const int c = padding == 1 ? kDecode[in[2]] : 0;
+    if ((a | b | c) < 0) return std::nullopt;
+    const std::uint32_t n =
+        (std::uint32_t(a) << 18) | (std::uint32_t(b) << 12) | (std::uint32_t(c) << 6);
+    if ((padding == 2 ? n & 0xffff : n & 0xff) != 0) return std::nullopt;
+    out[o++] = static_cast<std::uint8_t>(n >> 16);
+    if (padding == 1) out[o++] = static_cast<std::uint8_t>(n >> 8);
+  }
   return out;
 }
 

@@ -12,6 +12,14 @@ bool documentExists(sqlite3* db, const std::string& id) {
   return s.step();
 }
 
+bool documentStoredIn(sqlite3* db, const std::string& id,
+                      const std::optional<std::string>& workspaceId) {
+  Statement s(db, "select 1 from documents where id = ?1 and workspace_id is ?2");
+  s.bindText(1, id);
+  s.bindOptText(2, workspaceId);
+  return s.step();
+}
+
 std::int64_t countMapEntries(sqlite3* db, const std::string& documentId) {
   Statement s(db, "select count(*) from redaction_map_entries where document_id = ?1");
   s.bindText(1, documentId);

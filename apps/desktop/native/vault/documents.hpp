@@ -32,6 +32,9 @@ struct MapEntry {
 };
 
 bool documentExists(sqlite3* db, const std::string& id);
+// Whether the document is stored in exactly this place (null: Global memory).
+bool documentStoredIn(sqlite3* db, const std::string& id,
+                      const std::optional<std::string>& workspaceId);
 std::int64_t countMapEntries(sqlite3* db, const std::string& documentId);
 
 // The row and its entries in one transaction; the same file twice in one place fails with

@@ -4,31 +4,31 @@ namespace tessaline {
 
 namespace {
 
-Json optionalText(const std::optional<std::string>& text) {
-  return text ? Json(*text) : Json(nullptr);
+Json optionalText(std::optional<std::string>& text) {
+  return text ? Json(std::move(*text)) : Json(nullptr);
 }
 
 }  // namespace
 
-Json toJson(const WorkspaceRecord& r) {
-  return Json{{"id", r.id},
-              {"name", r.name},
-              {"description", r.description},
-              {"createdAt", r.createdAt},
-              {"updatedAt", r.updatedAt}};
+Json toJson(WorkspaceRecord r) {
+  return Json{{"id", std::move(r.id)},
+              {"name", std::move(r.name)},
+              {"description", std::move(r.description)},
+              {"createdAt", std::move(r.createdAt)},
+              {"updatedAt", std::move(r.updatedAt)}};
 }
 
-Json toJson(const ConversationRecord& r) {
-  return Json{{"id", r.id},
+Json toJson(ConversationRecord r) {
+  return Json{{"id", std::move(r.id)},
               {"workspaceId", optionalText(r.workspaceId)},
-              {"title", r.title},
-              {"startedAt", r.startedAt}};
+              {"title", std::move(r.title)},
+              {"startedAt", std::move(r.startedAt)}};
 }
 
-Json toJson(const ConversationTurnRecord& r) {
-  return Json{
-      {"id", r.id},           {"conversationId", r.conversationId}, {"role", r.role},
-      {"content", r.content}, {"model", optionalText(r.model)},     {"occurredAt", r.occurredAt}};
+Json toJson(ConversationTurnRecord r) {
+  return Json{{"id", std::move(r.id)},          {"conversationId", std::move(r.conversationId)},
+              {"role", std::move(r.role)},      {"content", std::move(r.content)},
+              {"model", optionalText(r.model)}, {"occurredAt", std::move(r.occurredAt)}};
 }
 
 WorkspaceRecord readWorkspaceRecord(const RecordReader& in) {

@@ -33,9 +33,10 @@ struct ConversationTurnRecord {
   std::string occurredAt;
 };
 
-Json toJson(const WorkspaceRecord& record);
-Json toJson(const ConversationRecord& record);
-Json toJson(const ConversationTurnRecord& record);
+// Taken by value: a record that is not needed any more moves its texts into the reply.
+Json toJson(WorkspaceRecord record);
+Json toJson(ConversationRecord record);
+Json toJson(ConversationTurnRecord record);
 
 // Readers for Args::record: a missing or mistyped member fails before anything runs.
 WorkspaceRecord readWorkspaceRecord(const RecordReader& reader);

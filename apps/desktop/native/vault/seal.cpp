@@ -26,14 +26,6 @@ struct CipherFree {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherFree>;
 
-// Plaintext buffers are wiped when they go, also on failure paths.
-struct WipedBytes {
-  std::vector<std::uint8_t> bytes;
-  ~WipedBytes() {
-    if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
-  }
-};
-
 // Runs EVP_*Update over `size` bytes in int-sized pieces; false on failure.
 template <typename Update>
 bool updateInPieces(EVP_CIPHER_CTX* ctx, Update update, const std::uint8_t* in, std::size_t size,
@@ -89,8 +81,9 @@ std::string unseal(const VaultKey& key, std::string_view stored) {
   std::uint8_t tag[kTagBytes];
   std::copy_n(cipher + cipherBytes, kTagBytes, tag);
 
-  WipedBytes plain;
-  plain.bytes.resize(cipherBytes);
+  // Decrypted straight into the text handed back; wiped if it is not handed back.
+  std::string text(cipherBytes, '\0');
+  auto* plain = reinterpret_cast<std::uint8_t*>(text.data());
   CipherContext ctx(EVP_CIPHER_CTX_new());
   int finalBytes = 0;
   std::uint8_t tail[16];  // GCM writes nothing at the end; the buffer only has to exist
@@ -98,13 +91,10 @@ std::string unseal(const VaultKey& key, std::string_view stored) {
   if (!ctx || EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
       EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, key.data(), nonce) != 1 ||
-      !updateInPieces(ctx.get(), EVP_DecryptUpdate, cipher, cipherBytes, plain.bytes.data()) ||
+      !updateInPieces(ctx.get(), EVP_DecryptUpdate, cipher, cipherBytes, plain) ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) != 1 ||
-      EVP_DecryptFinal_ex(ctx.get(), tail, &finalBytes) != 1 || finalBytes != 0) {
-    throw failed();
-  }
-  std::string text(plain.bytes.begin(), plain.bytes.end());
-  if (!isValidUtf8(text)) {
+      EVP_DecryptFinal_ex(ctx.get(), tail, &finalBytes) != 1 || finalBytes != 0 ||
+      !isValidUtf8(text)) {
     OPENSSL_cleanse(text.data(), text.size());
     throw failed();
   }
