@@ -94,10 +94,10 @@ std::vector<FormatCase> formatCases() {
        "Times;}}{\\colortbl;\\red0\\green0\\blue0;}"
        "{\\*\\generator Writer;}{\\info{\\author Hidden Author}}\\pard Caf\\'e9 for \\b "
        "Bob\\b0\\par "
-       "Emoji \\u-10179?\\u-8704? and \\u8364? sign\\par}",
+       "Emoji \\u-10179?\\u-8704? and \\u8364? sign\\par\\trowd Fee\\cell 1200\\cell\\row}",
        "rtf",
-       {"Café for Bob\n", "Emoji 😀 and € sign"},
-       {"Times", "Hidden Author", "Writer", "?"},
+       {"Café for Bob\n", "Emoji 😀 and € sign", "\nFee | 1200"},
+       {"Times", "Hidden Author", "Writer", "?", "1200 |"},
        {}},
       {"contract.docx",
        fx::docx({"This agreement is between Alice Smith", "and Northwind Ltd."},

@@ -255,7 +255,14 @@ class RtfParser {
       stack_.back().skip = true;
       return;
     }
-    if (w == "par" || w == "line" || w == "sect" || w == "page" || w == "row") {
+    if (w == "row" || w == "nestrow") {
+      // Every cell ends with \cell, the last one included; the row needs no separator after it.
+      flushBytes();
+      if (!skipping() && out_.size() >= 3 && out_.compare(out_.size() - 3, 3, " | ") == 0) {
+        out_.resize(out_.size() - 3);
+      }
+      emit("\n");
+    } else if (w == "par" || w == "line" || w == "sect" || w == "page") {
       emit("\n");
     } else if (w == "tab") {
       emit("\t");
