@@ -1,0 +1,41 @@
+#pragma once
+// The four model providers a person can bring their own key for, always in this order, and
+// where the host reaches each of them.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaline {
+
+enum class OwnKeyProvider { OpenAI, Anthropic, Gemini, OpenRouter };
+
+inline constexpr std::array<OwnKeyProvider, 4> kOwnKeyProviders = {
+    OwnKeyProvider::OpenAI, OwnKeyProvider::Anthropic, OwnKeyProvider::Gemini,
+    OwnKeyProvider::OpenRouter};
+
+// "openai", "anthropic", "gemini", "openrouter".
+std::string_view providerId(OwnKeyProvider provider);
+
+// The label that starts every host message about the provider ("Google" for gemini).
+std::string_view providerLabel(OwnKeyProvider provider);
+
+// The provider with exactly that id, or none.
+std::optional<OwnKeyProvider> providerFromId(std::string_view id);
+
+// The provider for a command's `provider` argument; any other id fails with the "vault_error"
+// "that is not a provider Tessaline supports".
+OwnKeyProvider resolveProvider(std::string_view id);
+
+inline constexpr const char* kNotAProvider = "that is not a provider Tessaline supports";
+
+// The API origin requests go to: the provider's public HTTPS origin, or the override in
+// TESSALINE_<PROVIDER>_BASE_URL (for tests). None when the override is not acceptable: http is
+// allowed only for loopback hosts, https for any host, and nothing else (no user part, no
+// query or fragment), so a stray setting cannot send a key in the clear across a network.
+std::optional<std::string> providerBaseUrl(OwnKeyProvider provider);
+
+// The rule above for one override text; the accepted base without a trailing slash.
+std::optional<std::string> acceptedBaseUrl(std::string_view url);
+
+}  // namespace tessaline
