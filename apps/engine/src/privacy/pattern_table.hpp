@@ -91,8 +91,8 @@ inline constexpr Pattern kPatterns[] = {
     {R"re(\bdo[opr]_v1_[a-f0-9]{64}\b)re", Kind::providerToken},
     {R"re(\beyJ[A-Za-z0-9_\-]+\.eyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+(?:[^A-Za-z0-9_\-]|$))re",
      Kind::jwt, false, false, Tail::token},
-    {R"re(\bBearer\s+[A-Za-z0-9._~+/\-]+=*(?:[^A-Za-z0-9._~+/=\-]|$))re", Kind::bearer, true,
-     false, Tail::bearer},
+    {R"re(\bBearer\s+[A-Za-z0-9._~+/\-]+=*(?:[^A-Za-z0-9._~+/=\-]|$))re", Kind::bearer, true, false,
+     Tail::bearer},
     {R"re(\b(?:[a-z0-9]+[_.\-])*(?:password|passwd|pwd|passphrase|secret|api[_\-]?key|apikey|access[_\-]?key|access[_\-]?token|auth[_\-]?token|refresh[_\-]?token|token|client[_\-]?secret|secret[_\-]?key|private[_\-]?key|accountkey)["']?\s*(?:=|:|=>|:=)\s*["']?[^\s"',;<>]+(?:[\s"',;<>]|$))re",
      Kind::keyValueSecret, true, false, Tail::secret},
     {R"re(\b(?:password|passcode|passwort|mot de passe)\s+(?:is|was|ist|est)\s*:?\s*["']?[^\s"',;]{4,})re",
@@ -156,7 +156,7 @@ inline constexpr Pattern kPatterns[] = {
     {R"re(\b\d:\d{2}-(?:cv|cr|mc|bk|mj|md)-\d{3,6}(?:-[A-Z]{2,4})?\b)re", Kind::caseNumber},
     {R"re(\bAz\.?\s*:?\s*\d{1,3}\s?[A-Z][a-z]{0,2}\s?\d{1,5}/\d{2}\b)re", Kind::caseNumber},
     // Street addresses: United States, Germany, France, Italy and Spain, India.
-    {R"re(\b\d{1,5}\s+(?:[NSEW]\.?\s+)?(?:[A-Z][a-z]+\.?\s+){1,3}(?:Street|St|Avenue|Ave|Road|Rd|Boulevard|Blvd|Lane|Ln|Drive|Dr|Court|Ct|Way|Place|Pl|Terrace|Parkway|Pkwy|Highway|Hwy|Circle|Square)\b\.?(?:,?\s+(?:Apt|Suite|Ste|Unit|Floor|#)\.?\s*[A-Z0-9\-]+)?(?:,\s+[A-Z][a-z]+(?:\s[A-Z][a-z]+){0,2})?(?:,\s+[A-Z]{2}\s+\d{5}(?:-\d{4})?)?)re",
+    {R"re(\b\d{1,5} +(?:[NSEW]\.? +)?(?:[A-Z][a-z]+\.? +){1,3}(?:Street|St|Avenue|Ave|Road|Rd|Boulevard|Blvd|Lane|Ln|Drive|Dr|Court|Ct|Way|Place|Pl|Terrace|Parkway|Pkwy|Highway|Hwy|Circle|Square)\b\.?(?:,?\s+(?:Apt|Suite|Ste|Unit|Floor|#)\.?\s*[A-Z0-9\-]+)?(?:,\s+[A-Z][a-z]+(?:\s[A-Z][a-z]+){0,2})?(?:,\s+[A-Z]{2}\s+\d{5}(?:-\d{4})?)?)re",
      Kind::street},
     {"\\b(?:[A-Z](?:[a-z]|\xC3\xA4|\xC3\xB6|\xC3\xBC|\xC3\x9F)+er\\s)?[A-Z](?:[a-z]|\xC3\xA4|"
      "\xC3\xB6|"
