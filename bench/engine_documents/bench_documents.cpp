@@ -116,12 +116,17 @@ int main() {
   // thread, as the command loads it in a fresh process.
   const std::string png = dir.file("page-300dpi.png");
   documents_fixtures::writeFile(png, documents_fixtures::pagePng(pages(1)[0], 300));
+  // Runs alternate between the two, so a busy spell on a shared machine hits both alike.
   std::string ocrText;
-  const double ocrOurs = best(2, [&] {
-    std::thread t([&] { ocrText = engine::documents::extractDocument(png, true).text; });
-    t.join();
-  });
-  const double ocrTheirs = best(2, [&] { runTool({"tesseract", png, dir.file("ocr")}); });
+  double ocrOurs = 1e300, ocrTheirs = 1e300;
+  for (int i = 0; i < 3; ++i) {
+    ocrOurs = std::min(
+        ocrOurs, seconds([&] {
+          std::thread t([&] { ocrText = engine::documents::extractDocument(png, true).text; });
+          t.join();
+        }));
+    ocrTheirs = std::min(ocrTheirs, seconds([&] { runTool({"tesseract", png, dir.file("ocr")}); }));
+  }
   if (ocrText.find("Northwind") == std::string::npos) throw std::runtime_error("OCR read nothing");
   ratioLine("Image reading, one 300 dpi page (OMP_THREAD_LIMIT=1)", ocrOurs, ocrTheirs, "tesseract",
             1.1);
