@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -45,6 +46,9 @@ int main(int argc, char** argv) {
   AppState state;
   state.authSettings = readAuthSettings();
   state.dataDir = applicationDataDirectory();
+  // The engine keeps its memory in the same data directory; it inherits this when started.
+  // (Its key it takes from the Secret Service itself.)
+  if (state.dataDir) ::setenv("TESSALINE_ENGINE_DATA_DIR", state.dataDir->c_str(), 1);
   state.executableDir = executableDir();
   WorkerPool pool(4);
   Dispatcher dispatcher(state, buildRegistry(), pool);
