@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app_state.hpp"
@@ -77,10 +78,15 @@ class Standin {
     port_ = std::stoi(line.substr(at + 10));
   }
   ~Standin() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    // A stand-in that does not stop within five seconds is killed, so no test run hangs on it.
+    for (int waited = 0; waited < 100; ++waited) {
+      if (waitpid(pid_, nullptr, WNOHANG) == pid_) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
   }
   Standin(const Standin&) = delete;
   Standin& operator=(const Standin&) = delete;
