@@ -202,6 +202,22 @@ TEST_F(EngineLink, ReleasingTheStateClosesThePipesAndTheEngineIsCollected) {
   EXPECT_TRUE(eventuallyReaped(pid));
 }
 
+TEST_F(EngineLink, UnexpectedFailureWhileHoldingTheLockBreaksItForGood) {
+  installBesideExecutable();
+  EngineSlot& slot = state_->engine;
+  const auto broken = []() -> std::vector<EngineCandidate> {
+    throw std::runtime_error("the candidate list could not be made");
+  };
+  EXPECT_THROW(slot.request("ping", Json::object(), broken), std::runtime_error);
+  // Whatever that holder left half-done, no later request goes through.
+  for (int i = 0; i < 2; ++i) {
+    CommandError e = failure("ping");
+    EXPECT_EQ(e.code, "engine_unavailable");
+    EXPECT_EQ(e.message, kUnavailable);
+  }
+  EXPECT_FALSE(slot.runningPid().has_value());
+}
+
 TEST_F(EngineLink, ParamsThatAreNotUtf8FailWithoutTouchingTheEngine) {
   installBesideExecutable();
   CommandError e = failure("echo", {{"path", std::string("/tmp/\xff.pdf")}});
