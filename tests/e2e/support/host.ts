@@ -6,7 +6,8 @@ import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
 
 export const repoRoot = resolve(import.meta.dirname, "../../..");
-export const binDir = join(repoRoot, "build", "bin");
+// A developer's own build folder can stand in for build/bin (the host and engine beside it).
+export const binDir = process.env.TESSALINE_E2E_BIN_DIR ?? join(repoRoot, "build", "bin");
 export const artifactsDir = process.env.TESSALINE_TEST_ARTIFACTS ?? join(repoRoot, "test-artifacts");
 
 export interface Host {
