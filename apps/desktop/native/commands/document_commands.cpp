@@ -36,11 +36,14 @@ std::vector<std::string> termsForScope(AppState& state,
   });
 }
 
+// The JSON reader keeps integers above the signed range as unsigned, and counts those as
+// integers too: they must be told apart here or a count would wrap when stored.
 bool isInt64(const Json& value) {
-  if (value.is_number_integer()) return true;
-  return value.is_number_unsigned() &&
-         value.get<std::uint64_t>() <=
-             static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  if (value.is_number_unsigned()) {
+    return value.get<std::uint64_t>() <=
+           static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+  }
+  return value.is_number_integer();
 }
 
 struct Filing {
@@ -144,14 +147,20 @@ void registerDocumentCommands(Registry& registry) {
   registry.add("document_commit", Runs::Sync, [](AppState& state, const Args& args) -> Json {
     const std::string scanId = args.text("scanId");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
-    if (workspaceId) {
-      bool exists = state.withVault(
-          [&](sqlite3* db, const VaultKey&) { return workspaceExists(db, *workspaceId); });
-      if (!exists) throw vaultProblem(VaultProblem::NoWorkspace);
-    }
+    const std::string documentId = "doc-" + scanId;
+    // An engine drops a scan once it is filed, so a repeated commit of a scan already stored in
+    // this place is answered from the vault; asking the engine again would fail on a success.
+    std::optional<std::int64_t> filedBefore =
+        state.withVault([&](sqlite3* db, const VaultKey&) -> std::optional<std::int64_t> {
+          if (workspaceId && !workspaceExists(db, *workspaceId)) {
+            throw vaultProblem(VaultProblem::NoWorkspace);
+          }
+          if (!documentStoredIn(db, documentId, workspaceId)) return std::nullopt;
+          return countMapEntries(db, documentId);
+        });
+    if (filedBefore) return Json{{"id", documentId}, {"stored", *filedBefore}};
     Filing filing =
         readFiling(engineRequest(state, "document.filing", Json{{"scanId", scanId}}), workspaceId);
-    const std::string documentId = "doc-" + scanId;
     filing.row.id = documentId;
     filing.row.createdAt = nowRfc3339();
 
