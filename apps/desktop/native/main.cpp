@@ -47,7 +47,6 @@ int main(int argc, char** argv) {
   state.authSettings = readAuthSettings();
   state.dataDir = applicationDataDirectory();
   // The engine keeps its memory in the same data directory; it inherits this when started.
-  // (Its key it takes from the Secret Service itself.)
   if (state.dataDir) ::setenv("TESSALINE_ENGINE_DATA_DIR", state.dataDir->c_str(), 1);
   state.executableDir = executableDir();
   WorkerPool pool(4);
