@@ -38,8 +38,7 @@ describe("session journey", () => {
     await page.goto(host.url);
 
     // No saved session: signed out, without a restore problem.
-    await expect(page.getByTestId("sign-in").isVisible({ timeout: 15_000 })).resolves.toBe(true);
-    await page.getByTestId("sign-in").waitFor();
+    await page.getByTestId("sign-in").waitFor({ timeout: 15_000 });
     expect(await page.getByRole("alert").count()).toBe(0);
 
     await page.getByLabel("Email").fill(email);
