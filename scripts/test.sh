@@ -40,6 +40,8 @@ run_in_session() {
 }
 
 # C++ suites under AddressSanitizer and UndefinedBehaviorSanitizer.
+export LSAN_OPTIONS="suppressions=$ROOT/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 CTEST_LOG=$ART/ctest.log
 (cd build-asan && run_in_session ctest --output-on-failure -j 2 --timeout 600) >"$CTEST_LOG" 2>&1
 line=$(grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$CTEST_LOG" | tail -1)
