@@ -4,6 +4,7 @@
 #include "app_state.hpp"
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
+#include "privacy/placeholders.hpp"
 #include "privacy/terms_in_effect.hpp"
 #include "vault/documents.hpp"
 #include "vault/statement.hpp"
@@ -25,15 +26,6 @@ std::string trimmed(const std::string& s) {
 size_t characterCount(const std::string& s) {
   return static_cast<size_t>(std::count_if(
       s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
-}
-
-void replaceAll(std::string& text, const std::string& from, const std::string& to) {
-  if (from.empty()) return;
-  size_t at = 0;
-  while ((at = text.find(from, at)) != std::string::npos) {
-    text.replace(at, from.size(), to);
-    at += to.size();
-  }
 }
 
 void requireWorkspace(AppState& state, const std::optional<std::string>& workspaceId) {

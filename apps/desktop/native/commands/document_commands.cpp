@@ -107,10 +107,7 @@ void tagPlaceholders(Filing& filing, const std::string& documentId) {
     auto parts = parsePlaceholder(e.placeholder);
     if (!parts) throw vaultProblem(VaultProblem::ScanMismatch);
     const std::string filed = filedPlaceholder(*parts, tag);
-    for (size_t at = 0; (at = text.find(e.placeholder, at)) != std::string::npos;) {
-      text.replace(at, e.placeholder.size(), filed);
-      at += filed.size();
-    }
+    replaceAll(text, e.placeholder, filed);
     e.placeholder = filed;
   }
 }

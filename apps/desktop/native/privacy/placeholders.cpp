@@ -72,6 +72,13 @@ std::string documentTag(std::string_view documentId) {
   return tag;
 }
 
+void replaceAll(std::string& text, std::string_view from, std::string_view to) {
+  if (from.empty()) return;
+  for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+    text.replace(at, from.size(), to);
+  }
+}
+
 std::string filedPlaceholder(const PlaceholderParts& parts, std::string_view tag) {
   return "[" + parts.label + "_" + std::string(tag) + "_" + parts.digits + "]";
 }

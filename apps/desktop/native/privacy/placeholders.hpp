@@ -24,6 +24,10 @@ std::vector<std::string> collectPlaceholders(std::string_view text);
 // The first 12 lowercase hex digits of SHA-256 over the document id's UTF-8 bytes.
 std::string documentTag(std::string_view documentId);
 
+// Replaces every occurrence of `from` in `text` with `to`, left to right, never rescanning
+// what was put in.
+void replaceAll(std::string& text, std::string_view from, std::string_view to);
+
 // "[LABEL_NNN]" → "[LABEL_<tag>_NNN]".
 std::string filedPlaceholder(const PlaceholderParts& parts, std::string_view tag);
 
