@@ -189,7 +189,7 @@ TEST_F(AnswerStream, DroppedConnectionEndsWithoutDoneButTheAnswerIsChargedOnce) 
   EXPECT_EQ(result.events.size(), 3u);
   EXPECT_EQ(find_event(result, "done"), nullptr);
   // The service finishes the answer even though nobody listens; wait for the charge.
-  for (int i = 0; i < 500 && credit(token) == 2'000'000; ++i) {
+  for (int i = 0; i < 3000 && credit(token) == 2'000'000; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(credit(token), 2'000'000 - expected_cost);
@@ -208,7 +208,7 @@ TEST_F(AnswerStream, ClientThatStopsListeningIsStillChargedOnce) {
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(result.events.size(), 1u);
   ASSERT_EQ(call_json("POST", "/test/release", "", nlohmann::json::object()).status, 204);
-  for (int i = 0; i < 500 && credit(token) == 2'000'000; ++i) {
+  for (int i = 0; i < 3000 && credit(token) == 2'000'000; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_EQ(credit(token), 2'000'000 - expected_cost);

@@ -98,7 +98,7 @@ CompletionOutcome run_completion(const CompletionRequest& request, const AnswerP
     tell(progress, {{"kind", "knowledge"}, {"state", "done"}, {"found", found}});
   }
 
-  if (directive.stall) controls.wait_while_stalled(stopping);
+  if (directive.stall) controls.wait_while_stalled(directive, stopping);
   if (stopping.load()) {
     return refused(503, "service_stopping", "The service is stopping. Try again in a moment.");
   }

@@ -13,6 +13,7 @@ CompletionDirective TestControls::take_next() {
   std::lock_guard lock(mutex_);
   CompletionDirective taken = std::move(next_);
   next_ = CompletionDirective{};
+  taken.releaseGeneration = release_generation_;
   return taken;
 }
 
@@ -29,10 +30,10 @@ void TestControls::wake_all() {
   released_.notify_all();
 }
 
-void TestControls::wait_while_stalled(const std::atomic<bool>& stopping) {
+void TestControls::wait_while_stalled(const CompletionDirective& directive,
+                                      const std::atomic<bool>& stopping) {
   std::unique_lock lock(mutex_);
-  const unsigned long long generation = release_generation_;
-  while (release_generation_ == generation && !stopping.load()) {
+  while (release_generation_ == directive.releaseGeneration && !stopping.load()) {
     released_.wait_for(lock, std::chrono::milliseconds(200));
   }
 }

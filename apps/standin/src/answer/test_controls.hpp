@@ -18,6 +18,9 @@ struct CompletionDirective {
   std::optional<Failure> fail;   // refuse after the plan step, as an "error" event
   bool stall = false;            // hold before the model is asked, until released
   std::optional<int> dropAfter;  // close the connection after this many events
+  // The release count when the directive was taken: a release that comes before the completion
+  // reaches its stall point still lets it go.
+  unsigned long long releaseGeneration = 0;
 };
 
 // Test controls, reachable only when the service was started with --test-controls.
@@ -29,8 +32,8 @@ class TestControls {
 
   // Releases every stalled completion.
   void release();
-  // Waits while stalled; returns when released or when `stopping` becomes true.
-  void wait_while_stalled(const std::atomic<bool>& stopping);
+  // Waits until a release after `directive` was taken, or until `stopping` becomes true.
+  void wait_while_stalled(const CompletionDirective& directive, const std::atomic<bool>& stopping);
   // Wakes stalled waiters so they see that the service is stopping.
   void wake_all();
 
