@@ -11,6 +11,7 @@
 #include "app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
+#include "engine/engine_environment.hpp"
 #include "platform/data_dir.hpp"
 #include "platform/key_store_secret.hpp"
 #include "platform/scripted_dialogs.hpp"
@@ -43,15 +44,16 @@ int main(int argc, char** argv) {
     }
   }
 
+  SecretServiceKeyStore keys;
   AppState state;
   state.authSettings = readAuthSettings();
   state.dataDir = applicationDataDirectory();
-  // The engine keeps its memory in the same data directory; it inherits this when started.
-  if (state.dataDir) ::setenv("TESSALINE_ENGINE_DATA_DIR", state.dataDir->c_str(), 1);
+  // The engine keeps its memory in the same data directory, under a key of its own.
+  state.engine.setEnvironment(
+      [&keys, dataDir = state.dataDir] { return engineEnvironment(keys, dataDir); });
   state.executableDir = executableDir();
   WorkerPool pool(4);
   Dispatcher dispatcher(state, buildRegistry(), pool);
-  SecretServiceKeyStore keys;
 
   if (serve) {
     auto address = parseServeAddress(*serve);

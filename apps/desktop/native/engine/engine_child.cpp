@@ -45,12 +45,32 @@ struct SpawnSetup {
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
+// The host's environment with `added` in place of any inherited entry of the same name.
+std::vector<char*> childEnvironment(const std::vector<std::string>& added) {
+  std::vector<char*> entries;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view inherited(*entry);
+    bool replaced = false;
+    for (const std::string& own : added) {
+      const std::size_t nameEnd = own.find('=');
+      if (inherited.substr(0, nameEnd + 1) == std::string_view(own).substr(0, nameEnd + 1)) {
+        replaced = true;
+      }
+    }
+    if (!replaced) entries.push_back(*entry);
+  }
+  for (const std::string& own : added) entries.push_back(const_cast<char*>(own.c_str()));
+  entries.push_back(nullptr);
+  return entries;
+}
+
 }  // namespace
 
 EngineChild::EngineChild(pid_t pid, int input, int output)
     : pid_(pid), input_(input), outputFd_(output), output_(output) {}
 
-std::unique_ptr<EngineChild> EngineChild::start(const EngineCandidate& candidate) {
+std::unique_ptr<EngineChild> EngineChild::start(const EngineCandidate& candidate,
+                                                const std::vector<std::string>& environment) {
   namespace fs = std::filesystem;
   std::error_code ec;
   // Absolute, because an interpreter changes folder before the program is looked up.
@@ -98,10 +118,11 @@ std::unique_ptr<EngineChild> EngineChild::start(const EngineCandidate& candidate
   for (auto& text : argumentTexts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
+  std::vector<char*> envp = childEnvironment(environment);
   pid_t pid = -1;
   // glibc reports a failed exec here and reaps that short-lived child itself.
   bool started = ready && ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes,
-                                        argv.data(), environ) == 0;
+                                        argv.data(), envp.data()) == 0;
   ::close(toChild[0]);
   ::close(fromChild[1]);
   if (!started) {

@@ -3,7 +3,9 @@
 #include <sys/types.h>
 
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/engine_candidates.hpp"
 #include "engine/line_reader.hpp"
@@ -13,9 +15,11 @@ namespace tessaline {
 class EngineChild {
  public:
   // Starts the candidate with piped standard input and output, standard error discarded and
-  // the host's environment; an interpreter runs in its working folder (see
-  // interpreterWorkingDir). nullptr when it could not be started.
-  static std::unique_ptr<EngineChild> start(const EngineCandidate& candidate);
+  // the host's environment, with `environment` ("NAME=value") added over it; an interpreter
+  // runs in its working folder (see interpreterWorkingDir). nullptr when it could not be
+  // started.
+  static std::unique_ptr<EngineChild> start(const EngineCandidate& candidate,
+                                            const std::vector<std::string>& environment = {});
 
   // Closes the pipes without killing the process: an engine ends when its input closes.
   // It is reaped in the background once it has.

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "engine/engine_child.hpp"
+#include "engine/engine_environment.hpp"
 #include "engine/engine_error.hpp"
 #include "engine/engine_reply.hpp"
 
@@ -64,16 +65,20 @@ Json EngineSlot::requestLocked(const std::string& body, const CandidateList& can
 
 void EngineSlot::startEngine(const CandidateList& candidates) {
   bool anyOnDisk = false;
+  std::vector<std::string> environment;
   for (const EngineCandidate& candidate : candidates()) {
     std::error_code ec;
     if (!std::filesystem::exists(candidate.program, ec)) continue;
+    if (!anyOnDisk && environment_) environment = environment_();
     anyOnDisk = true;
-    if (auto child = EngineChild::start(candidate)) {
+    if (auto child = EngineChild::start(candidate, environment)) {
+      cleanseEnvironment(environment);
       child_ = std::move(child);
       runningPid_.store(child_->pid());
       return;
     }
   }
+  cleanseEnvironment(environment);
   throw anyOnDisk ? EngineError::unavailable() : EngineError::notInstalled();
 }
 

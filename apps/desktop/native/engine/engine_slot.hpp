@@ -23,6 +23,8 @@ class EngineChild;
 class EngineSlot {
  public:
   using CandidateList = std::function<std::vector<EngineCandidate>()>;
+  // "NAME=value" entries for each engine started; asked once per start.
+  using EnvironmentSource = std::function<std::vector<std::string>()>;
 
   EngineSlot();
   // Closes the engine's pipes without killing it; the engine ends when its input closes.
@@ -36,6 +38,9 @@ class EngineSlot {
   // until it exits.
   Json request(const std::string& method, const Json& params, const CandidateList& candidates);
 
+  // Set once, before the first request.
+  void setEnvironment(EnvironmentSource source) { environment_ = std::move(source); }
+
   // The running engine's process id, if one runs; readable while a request is in flight.
   std::optional<pid_t> runningPid() const;
 
@@ -47,6 +52,7 @@ class EngineSlot {
   std::mutex mutex_;
   bool broken_ = false;  // a holder failed unexpectedly while holding the lock
   std::unique_ptr<EngineChild> child_;
+  EnvironmentSource environment_;
   // Never reset, not even when the engine is replaced: the first request has id 1.
   std::uint64_t counter_ = 0;
   std::atomic<pid_t> runningPid_{0};

@@ -21,6 +21,11 @@ inline KeyItemName vaultKeyItem() {
   return {"Tessaline", "vault-master-key"};
 }
 
+// The local engine's memory file has a key of its own, kept as 64 hexadecimal digits.
+inline KeyItemName engineMemoryKeyItem() {
+  return {"Tessaline", "engine-memory-key"};
+}
+
 enum class KeyStoreStatus { Ok, NotFound, Duplicate, Failed };
 
 struct KeyLookup {

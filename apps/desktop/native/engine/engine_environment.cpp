@@ -1,0 +1,83 @@
+#include "engine/engine_environment.hpp"
+
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
+#include <array>
+#include <system_error>
+
+namespace tessaline {
+
+namespace {
+
+// Matches the engine's own file name for its memory.
+constexpr const char* kMemoryFileName = "engine-memory.db";
+constexpr std::size_t kKeyHexLength = 64;
+
+bool isKeyHex(const Bytes& data) {
+  if (data.size() != kKeyHexLength) return false;
+  for (std::uint8_t c : data) {
+    const bool hex = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    if (!hex) return false;
+  }
+  return true;
+}
+
+std::optional<std::string> keyFrom(KeyLookup& found) {
+  std::optional<std::string> key;
+  if (found.data && isKeyHex(*found.data)) key.emplace(found.data->begin(), found.data->end());
+  if (found.data) OPENSSL_cleanse(found.data->data(), found.data->size());
+  return key;
+}
+
+std::optional<std::string> memoryKey(KeyStore& keys, const std::filesystem::path& dataDir) {
+  const KeyItemName item = engineMemoryKeyItem();
+  KeyLookup found = keys.find(item);
+  if (found.status == KeyStoreStatus::Ok) return keyFrom(found);
+  if (found.status != KeyStoreStatus::NotFound) return std::nullopt;
+
+  std::error_code ec;
+  const bool memoryExists = std::filesystem::exists(dataDir / kMemoryFileName, ec);
+  if (memoryExists || ec) return std::nullopt;
+
+  std::array<unsigned char, 32> raw{};
+  if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) return std::nullopt;
+  Bytes hex;
+  for (unsigned char b : raw) {
+    hex.push_back(static_cast<std::uint8_t>("0123456789abcdef"[b >> 4]));
+    hex.push_back(static_cast<std::uint8_t>("0123456789abcdef"[b & 15]));
+  }
+  OPENSSL_cleanse(raw.data(), raw.size());
+  const KeyStoreStatus added = keys.add(item, hex);
+  std::optional<std::string> key;
+  if (added == KeyStoreStatus::Ok) {
+    key.emplace(hex.begin(), hex.end());
+  } else if (added == KeyStoreStatus::Duplicate) {
+    // Another copy of Tessaline made one first: use theirs.
+    KeyLookup again = keys.find(item);
+    if (again.status == KeyStoreStatus::Ok) key = keyFrom(again);
+  }
+  OPENSSL_cleanse(hex.data(), hex.size());
+  return key;
+}
+
+}  // namespace
+
+std::vector<std::string> engineEnvironment(KeyStore& keys,
+                                           const std::optional<std::filesystem::path>& dataDir) {
+  std::vector<std::string> entries;
+  if (!dataDir) return entries;
+  entries.push_back("TESSALINE_ENGINE_DATA_DIR=" + dataDir->string());
+  if (std::optional<std::string> key = memoryKey(keys, *dataDir)) {
+    entries.push_back("TESSALINE_ENGINE_MEMORY_KEY=" + *key);
+    OPENSSL_cleanse(key->data(), key->size());
+  }
+  return entries;
+}
+
+void cleanseEnvironment(std::vector<std::string>& entries) {
+  for (std::string& entry : entries) OPENSSL_cleanse(entry.data(), entry.size());
+  entries.clear();
+}
+
+}  // namespace tessaline
