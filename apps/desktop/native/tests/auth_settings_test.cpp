@@ -53,6 +53,7 @@ TEST(AuthSettings, EndpointOverrideOnlyHttpsOrLoopbackHttp) {
       {"http://127.0.0.1:99999/", std::nullopt},
       {"http://127.0.0.1:/", std::nullopt},
       {"http://127.0.0.1?x", std::nullopt},
+      {"https://cognito.test.example/idp?x=1", std::nullopt},
       {"ftp://127.0.0.1/", std::nullopt},
       {"file:///etc/passwd", std::nullopt},
       {"127.0.0.1:9229", std::nullopt},

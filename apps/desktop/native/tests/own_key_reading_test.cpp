@@ -121,7 +121,8 @@ TEST(OwnKeyBaseUrl, HttpOnlyForLoopbackHttpsForAny) {
   for (const char* refused :
        {"http://example.com", "http://127.0.0.1.example.com", "http://127.0.0.1@example.com",
         "http://localhost.example.com:80", "http://10.0.0.1", "ftp://127.0.0.1", "127.0.0.1:80",
-        "https://", "https://a.example/?x=1", "http://128.0.0.1"}) {
+        "https://", "https://a.example/?x=1", "http://128.0.0.1", "http://127.0.0.1:99999",
+        "https://a.example/v#f", "https://a_b.example"}) {
     EXPECT_FALSE(acceptedBaseUrl(refused).has_value()) << refused;
   }
 }
