@@ -62,9 +62,7 @@ void walk(const pugi::xml_node& node, std::string& out, int depth) {
       }
     } else if (name == "AlternateContent") {
       // The same drawing twice, new form and old; read one.
-      pugi::xml_node pick = childNamed(child, "Choice");
-      if (!pick) pick = childNamed(child, "Fallback");
-      walk(pick, out, depth + 1);
+      walk(chosenAlternative(child), out, depth + 1);
     } else if (name == "del" || name == "delText" || name == "instrText" || name == "moveFrom" ||
                name == "rPr" || name == "pPr" || name == "sectPr" || name == "tblPr") {
       // Deleted revisions, field codes and formatting are not part of the reading text.
@@ -75,10 +73,8 @@ void walk(const pugi::xml_node& node, std::string& out, int depth) {
 }
 
 std::string readPart(ZipArchive& archive, const std::string& part) {
-  const auto xml = archive.read(part);
-  if (!xml) return {};
   pugi::xml_document doc;
-  parseXmlPart(doc, *xml, kDamaged);
+  if (!loadXmlPart(doc, archive, part, kDamaged)) return {};
   std::string text;
   walk(doc.document_element(), text, 0);
   trimLineEnds(text);

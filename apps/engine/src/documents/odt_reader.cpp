@@ -74,10 +74,8 @@ void walk(const pugi::xml_node& node, std::string& out, int depth, bool inParagr
 ExtractedText readOdt(ZipArchive& archive) {
   ExtractedText out;
   out.format = "odt";
-  const auto xml = archive.read("content.xml");
-  if (!xml) throw ReadingFailure(kDamaged);
   pugi::xml_document doc;
-  parseXmlPart(doc, *xml, kDamaged);
+  if (!loadXmlPart(doc, archive, "content.xml", kDamaged)) throw ReadingFailure(kDamaged);
   const auto body = childNamed(doc.document_element(), "body");
   walk(childNamed(body, "text"), out.text, 0, false);
   if (const auto meta = archive.read("meta.xml")) {

@@ -11,6 +11,19 @@ void parseXmlPart(pugi::xml_document& doc, const std::string& xml, const char* d
   if (!result) throw ReadingFailure(damaged);
 }
 
+bool loadXmlPart(pugi::xml_document& doc, ZipArchive& archive, const std::string& part,
+                 const char* damaged) {
+  const auto xml = archive.read(part);
+  if (!xml) return false;
+  parseXmlPart(doc, *xml, damaged);
+  return true;
+}
+
+pugi::xml_node chosenAlternative(const pugi::xml_node& alternateContent) {
+  pugi::xml_node pick = childNamed(alternateContent, "Choice");
+  return pick ? pick : childNamed(alternateContent, "Fallback");
+}
+
 std::vector<Relationship> relationshipsOf(ZipArchive& archive, const std::string& part,
                                           const char* damaged) {
   std::string relsPath;
@@ -23,10 +36,8 @@ std::vector<Relationship> relationshipsOf(ZipArchive& archive, const std::string
     relsPath = part.substr(0, slash) + "/_rels/" + part.substr(slash + 1) + ".rels";
   }
   std::vector<Relationship> out;
-  const auto xml = archive.read(relsPath);
-  if (!xml) return out;
   pugi::xml_document doc;
-  parseXmlPart(doc, *xml, damaged);
+  if (!loadXmlPart(doc, archive, relsPath, damaged)) return out;
   for (const auto& node : doc.document_element().children()) {
     if (localName(node) != "Relationship") continue;
     Relationship r;

@@ -22,6 +22,11 @@ struct Relationship {
 // in files or grow without bound. Throws ReadingFailure with `damaged` for malformed XML.
 void parseXmlPart(pugi::xml_document& doc, const std::string& xml, const char* damaged);
 
+// Reads and parses one part into `doc`; false when the archive has no such part. Throws
+// ReadingFailure with `damaged` for malformed XML.
+bool loadXmlPart(pugi::xml_document& doc, ZipArchive& archive, const std::string& part,
+                 const char* damaged);
+
 // The relationships of a part ("" for the package's own), empty when it has none.
 std::vector<Relationship> relationshipsOf(ZipArchive& archive, const std::string& part,
                                           const char* damaged);
@@ -34,5 +39,9 @@ std::string_view localName(const pugi::xml_node& node);
 
 // First child element (at any depth when deep) with that local name.
 pugi::xml_node childNamed(const pugi::xml_node& node, std::string_view name);
+
+// The one branch of an mc:AlternateContent to read: the same content appears in a newer form
+// ("Choice") and an older one ("Fallback").
+pugi::xml_node chosenAlternative(const pugi::xml_node& alternateContent);
 
 }  // namespace engine::documents

@@ -40,9 +40,7 @@ void walk(const pugi::xml_node& node, std::string& out, int depth) {
       }
       out += line + '\n';
     } else if (name == "AlternateContent") {
-      pugi::xml_node pick = childNamed(child, "Choice");
-      if (!pick) pick = childNamed(child, "Fallback");
-      walk(pick, out, depth + 1);
+      walk(chosenAlternative(child), out, depth + 1);
     } else if (name == "rPr" || name == "pPr" || name == "spPr" || name == "endParaRPr") {
     } else {
       walk(child, out, depth + 1);
@@ -51,10 +49,8 @@ void walk(const pugi::xml_node& node, std::string& out, int depth) {
 }
 
 std::string partText(ZipArchive& archive, const std::string& part) {
-  const auto xml = archive.read(part);
-  if (!xml) return {};
   pugi::xml_document doc;
-  parseXmlPart(doc, *xml, kDamaged);
+  if (!loadXmlPart(doc, archive, part, kDamaged)) return {};
   std::string text;
   walk(doc.document_element(), text, 0);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
@@ -63,10 +59,8 @@ std::string partText(ZipArchive& archive, const std::string& part) {
 
 // Notes pages repeat the slide number in a placeholder; keep only their body text.
 std::string notesText(ZipArchive& archive, const std::string& part) {
-  const auto xml = archive.read(part);
-  if (!xml) return {};
   pugi::xml_document doc;
-  parseXmlPart(doc, *xml, kDamaged);
+  if (!loadXmlPart(doc, archive, part, kDamaged)) return {};
   std::string text;
   for (const auto& sp : doc.select_nodes("//*[local-name()='sp']")) {
     const auto ph = sp.node().select_node(".//*[local-name()='ph']").node();
@@ -83,10 +77,8 @@ std::string notesText(ZipArchive& archive, const std::string& part) {
 ExtractedText readPptx(ZipArchive& archive, const std::string& mainPart) {
   ExtractedText out;
   out.format = "pptx";
-  const auto xml = archive.read(mainPart);
-  if (!xml) throw ReadingFailure(kDamaged);
   pugi::xml_document presentation;
-  parseXmlPart(presentation, *xml, kDamaged);
+  if (!loadXmlPart(presentation, archive, mainPart, kDamaged)) throw ReadingFailure(kDamaged);
   const auto rels = relationshipsOf(archive, mainPart, kDamaged);
 
   std::int64_t number = 0;

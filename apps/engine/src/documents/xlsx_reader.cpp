@@ -39,10 +39,8 @@ std::vector<std::string> sharedStrings(ZipArchive& archive, const std::vector<Re
   std::vector<std::string> out;
   for (const auto& rel : rels) {
     if (!relationshipIs(rel, "sharedStrings")) continue;
-    const auto xml = archive.read(rel.target);
-    if (!xml) break;
     pugi::xml_document doc;
-    parseXmlPart(doc, *xml, kDamaged);
+    if (!loadXmlPart(doc, archive, rel.target, kDamaged)) break;
     for (const auto& si : doc.document_element().children()) {
       if (localName(si) == "si") out.push_back(richText(si));
     }
@@ -79,10 +77,8 @@ std::vector<bool> dateStyles(ZipArchive& archive, const std::vector<Relationship
   std::vector<bool> out;
   for (const auto& rel : rels) {
     if (!relationshipIs(rel, "styles")) continue;
-    const auto xml = archive.read(rel.target);
-    if (!xml) break;
     pugi::xml_document doc;
-    parseXmlPart(doc, *xml, kDamaged);
+    if (!loadXmlPart(doc, archive, rel.target, kDamaged)) break;
     std::set<long long> customDates;
     if (const auto fmts = childNamed(doc.document_element(), "numFmts")) {
       for (const auto& f : fmts.children()) {
@@ -188,10 +184,8 @@ std::string cellValue(const pugi::xml_node& c, const std::vector<std::string>& s
 std::string readSheet(ZipArchive& archive, const std::string& part,
                       const std::vector<std::string>& strings, const std::vector<bool>& dates,
                       bool date1904) {
-  const auto xml = archive.read(part);
-  if (!xml) return {};
   pugi::xml_document doc;
-  parseXmlPart(doc, *xml, kDamaged);
+  if (!loadXmlPart(doc, archive, part, kDamaged)) return {};
   const auto data = childNamed(doc.document_element(), "sheetData");
   // Rows and cells are normally in order already; sorting keeps reading order when not.
   std::map<long long, std::map<long long, std::string>> grid;
@@ -239,10 +233,8 @@ std::string readSheet(ZipArchive& archive, const std::string& part,
 ExtractedText readXlsx(ZipArchive& archive, const std::string& mainPart) {
   ExtractedText out;
   out.format = "xlsx";
-  const auto xml = archive.read(mainPart);
-  if (!xml) throw ReadingFailure(kDamaged);
   pugi::xml_document workbook;
-  parseXmlPart(workbook, *xml, kDamaged);
+  if (!loadXmlPart(workbook, archive, mainPart, kDamaged)) throw ReadingFailure(kDamaged);
   const auto root = workbook.document_element();
   const bool date1904 = childNamed(root, "workbookPr").attribute("date1904").as_bool(false);
 
