@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "memory/secret_service_key.hpp"
 #include "protocol/method_table.hpp"
 
 namespace engine {
@@ -48,13 +47,9 @@ MemoryStore& MemoryAccess::store() {
   }
   const std::filesystem::path file = *settings_.dataDir / kMemoryFileName;
   if (!settings_.keyHex) {
-    // No key from the host: the Secret Service may hold one. A new key is only made while no
-    // memory file exists, so an existing file is never left behind under a key nobody has.
-    std::error_code fileError;
-    const bool fileExists = std::filesystem::exists(file, fileError);
-    SecretServiceKey fromService = memoryKeyFromSecretService(!fileExists && !fileError);
-    if (!fromService.keyHex) throw MethodError(fromService.problem);
-    settings_.keyHex = std::move(fromService.keyHex);
+    throw MethodError(
+        "The engine's memory is locked because no key was given for it, so nothing was read or "
+        "remembered. Restart Tessaline and try again.");
   }
   store_ = MemoryStore::open(file, *settings_.keyHex);
   return *store_;

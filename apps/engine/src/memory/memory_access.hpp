@@ -13,9 +13,6 @@
 //                                "engine-memory-key"), never on disk. The engine removes the
 //                                variable from its own environment after reading it, so nothing
 //                                it starts can inherit it.
-// Without the key variable, an engine built with libsecret looks for the same item in the
-// Secret Service itself (memory/secret_service_key.hpp) and makes it when no memory file exists
-// yet; an engine built without libsecret treats memory as locked.
 // Without a data folder or without a key, memory methods fail with a sentence saying so and no
 // memory file is written: the engine never falls back to an unencrypted store. A context build
 // then goes ahead without memories and says so in its `degraded` list.
