@@ -6,6 +6,10 @@
 //   privacy_corpus evaluate corpus.jsonl [--mode standard|fast|highSecurity|enterprise]
 //   privacy_corpus table [--bytes N] [--seed S]      (generate in memory, evaluate standard and
 //                                                     highSecurity, print both tables)
+//   privacy_corpus results corpus.jsonl [--mode M] [--backend hyperscan|re2]
+//                                                    (each document's ScanResult without its scan
+//                                                     id, one line each: diff two builds' output to
+//                                                     see what a change to the scanner changed)
 //
 // Each line of a corpus is {"text", "spans": [{"start","end","category"}], "terms": [...]}; offsets
 // are bytes. Person names come from Debian's python3-fake-factory lists (and ruby-faker for India,
@@ -684,6 +688,24 @@ int main(int argc, char** argv) {
     for (const auto& d : generate(bytes, seed)) std::cout << toJson(d).dump() << "\n";
     return 0;
   }
+  if (command == "results" && argc > 2) {
+    namespace d = engine::privacy::detail;
+    if (argString(argc, argv, "--backend", "") == "re2")
+      d::setPatternBackend(d::PatternBackend::re2);
+    const auto mode = engine::privacy::modeFromName(argString(argc, argv, "--mode", "standard"));
+    auto& store = engine::privacy::ScanStore::shared();
+    std::ifstream in(argv[2]);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.empty()) continue;
+      const Document doc = fromJson(Json::parse(line));
+      Json r = store.scan(doc.text, {mode.value_or(Mode::standard), doc.terms});
+      store.close(r["scanId"]);
+      r.erase("scanId");
+      std::cout << r.dump() << "\n";
+    }
+    return 0;
+  }
   if (command == "evaluate" && argc > 2) {
     std::ifstream in(argv[2]);
     std::vector<Document> docs;
@@ -755,7 +777,7 @@ int main(int argc, char** argv) {
     evaluate(docs, Mode::highSecurity, show);
     return 0;
   }
-  std::cerr << "usage: privacy_corpus generate|evaluate FILE|table [--corpusBytes N] [--seed S] "
-               "[--mode M]\n";
+  std::cerr << "usage: privacy_corpus generate|evaluate FILE|results FILE|bench FILE|table "
+               "[--bytes N] [--seed S] [--mode M] [--backend hyperscan|re2] [--json OUT]\n";
   return 2;
 }

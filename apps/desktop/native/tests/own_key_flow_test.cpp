@@ -270,7 +270,8 @@ TEST_F(OwnKeyFlowTest, AGeminiModelNameStaysOnePathSegment) {
 TEST_F(OwnKeyFlowTest, TheVaultIsFreeWhileAProviderIsAnswering) {
   standin->acceptKey("openai", "sk-slow");
   ok("own_key_save", Json{{"provider", "openai"}, {"key", "sk-slow"}, {"model", "gpt-4o"}});
-  standin->queue("openai", Json{{"delayMs", 1500}});
+  // Long enough that a loaded machine still lists keys before the answer arrives.
+  standin->queue("openai", Json{{"delayMs", 5000}});
   auto slow = send("own_key_complete", complete("openai", "Slow one"));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   // A storage command gets the vault at once, while the answer is still on its way.
