@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "privacy/detectors.hpp"
 #include "privacy/scanner.hpp"
 
 using engine::privacy::findSensitive;
@@ -85,6 +86,43 @@ TEST(ScannerDetect, StrictModesHideDatesAndAmounts) {
   EXPECT_EQ(found("Pay $5,000 by 12 March 2025.", Mode::standard), Found{"date:12 March 2025"});
   EXPECT_EQ(found("Pay $5,000 by 12 March 2025.", Mode::highSecurity),
             (Found{"monetaryAmount:$5,000", "date:12 March 2025"}));
+}
+
+// Hyperscan only says where most values end; where they start is found again with RE2. Both
+// engines must then agree, also at the edges of the text, for values side by side and for values
+// that one engine sees in one piece and could split.
+TEST(ScannerDetect, BothPatternEnginesFindTheSameValues) {
+  namespace d = engine::privacy::detail;
+  if (!d::hyperscanAvailable()) GTEST_SKIP() << "built without Hyperscan";
+  const std::string texts[] = {
+      "a.b@example.com",
+      "x@example.org,y@example.org;z@example.net",
+      "Met on 12 March 2025 and 3 April 2024 at 221 Baker Street, London",
+      "IBAN DE89 3704 0044 0532 0130 00 and DE89370400440532013000",
+      "+91 98765 43210, +1 415 555 0132 and 020 7946 0958",
+      "Hauptstra\xC3\x9F"
+      "e 5, 10115 Berlin; 12, rue de la Paix, 75002 Paris",
+      "account no: 123456789012 routing number 021000021 sort code 20-00-00",
+      "Case No. 2023/CV/1182, Az. 3 O 123/21 and W.P. No. 4567/2022",
+      // An address near the longest there can be (254 bytes).
+      "to " + std::string(64, 'a') + "@" + std::string(60, 'b') + "." + std::string(60, 'c') + "." +
+          std::string(60, 'd') + ".com today",
+      "2001:db8::1 and 10.0.0.1 on 14/03/1985 for SSN 123-45-6789",
+  };
+  for (const Mode mode : {Mode::fast, Mode::highSecurity}) {
+    for (const auto& text : texts) {
+      d::setPatternBackend(d::PatternBackend::re2);
+      const Found slow = found(text, mode);
+      d::setPatternBackend(d::PatternBackend::hyperscan);
+      EXPECT_EQ(found(text, mode), slow) << text;
+    }
+  }
+}
+
+TEST(ScannerDetect, ShorterValueWhenTheLongestFailsItsCheck) {
+  // The run of 17 digits fails the card checksum; its first 16 digits are a card number.
+  EXPECT_EQ(found("Card 4111 1111 1111 1111 2 on file", Mode::fast),
+            Found{"creditCard:4111 1111 1111 1111"});
 }
 
 }  // namespace

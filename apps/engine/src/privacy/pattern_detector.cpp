@@ -17,7 +17,7 @@
 #include "privacy/validators.hpp"
 
 #ifdef TESSALINE_HAVE_HYPERSCAN
-#include <hs/hs.h>
+#include "privacy/hyperscan_layout.hpp"
 #endif
 
 namespace engine::privacy::detail {
@@ -495,31 +495,83 @@ std::atomic<PatternBackend> gBackend{
 #endif
 };
 
+struct Re2Set {
+  std::vector<std::unique_ptr<RE2>> res;
+  Re2Set() {
+    for (const auto& p : kPatterns) {
+      RE2::Options o;
+      o.set_longest_match(true);
+      o.set_case_sensitive(!p.caseless);
+      o.set_log_errors(false);
+      o.set_max_mem(64 << 20);
+      o.set_encoding(RE2::Options::EncodingLatin1);
+      auto re = std::make_unique<RE2>(p.regex, o);
+      if (!re->ok()) throw std::runtime_error("pattern: " + re->error());
+      res.push_back(std::move(re));
+    }
+  }
+};
+
+const Re2Set& re2Set() {
+  static const Re2Set set;
+  return set;
+}
+
+// Every value of pattern `id` from `pos` on: leftmost-longest matches, one after another.
+template <typename Start, typename Visit>
+void eachRe2Match(std::string_view text, unsigned id, Start&& searchFrom, Visit&& visit) {
+  const RE2& re = *re2Set().res[id];
+  const re2::StringPiece whole(text.data(), text.size());
+  std::size_t pos = 0;
+  re2::StringPiece m;
+  while (pos <= text.size()) {
+    const std::optional<std::size_t> from = searchFrom(pos);
+    if (!from || !re.Match(whole, *from, text.size(), RE2::UNANCHORED, &m, 1)) return;
+    const std::size_t start = static_cast<std::size_t>(m.data() - text.data());
+    const std::size_t end = start + m.size();
+    visit(start, end);
+    pos = end > start ? end : start + 1;
+  }
+}
+
+void runRe2(std::string_view text, std::vector<Hit>& hits) {
+  for (unsigned i = 0; i < kPatternCount; ++i)
+    eachRe2Match(
+        text, i, [](std::size_t pos) { return std::optional<std::size_t>(pos); },
+        [&](std::size_t from, std::size_t to) {
+          hits.push_back(Hit{i, from, to});
+        });
+}
+
 #ifdef TESSALINE_HAVE_HYPERSCAN
 }  // namespace
 extern const std::uint64_t kHsDatabaseWords[];
 extern const std::size_t kHsDatabaseSize;
+extern const std::size_t kHsPatternReach[];
 namespace {
 
 // The database compiled at build time (hs_dbgen); compiled here only if that copy does not load,
 // for example after a Hyperscan upgrade.
 struct HsDatabase {
   hs_database_t* db = nullptr;
+  std::vector<std::size_t> reach;
   HsDatabase() {
     if (hs_deserialize_database(reinterpret_cast<const char*>(kHsDatabaseWords), kHsDatabaseSize,
-                                &db) == HS_SUCCESS)
+                                &db) == HS_SUCCESS) {
+      reach.assign(kHsPatternReach, kHsPatternReach + kPatternCount);
       return;
+    }
     db = nullptr;
+    const HsLayout layout = hsLayout();
+    reach = layout.reach;
     std::vector<const char*> exprs;
-    std::vector<unsigned> flags;
     std::vector<unsigned> ids;
     for (unsigned i = 0; i < kPatternCount; ++i) {
       exprs.push_back(kPatterns[i].regex);
-      flags.push_back(HS_FLAG_SOM_LEFTMOST | (kPatterns[i].caseless ? HS_FLAG_CASELESS : 0));
       ids.push_back(i);
     }
     hs_compile_error_t* err = nullptr;
-    if (hs_compile_multi(exprs.data(), flags.data(), ids.data(),
+    if (hs_compile_multi(exprs.data(), layout.flags.data(), ids.data(),
                          static_cast<unsigned>(kPatternCount), HS_MODE_BLOCK, nullptr, &db,
                          &err) != HS_SUCCESS) {
       const std::string message =
@@ -543,7 +595,13 @@ struct HsScratch {
   }
 };
 
-void runHyperscan(std::string_view text, std::vector<Hit>& hits) {
+// Where a value of a pattern without start tracking ends.
+struct End {
+  unsigned id;
+  std::size_t to;
+};
+
+void runHyperscan(std::string_view text, std::vector<Hit>& hits, std::vector<End>& ends) {
   const HsDatabase& db = hsDatabase();
   thread_local HsScratch scratch;
   // Allocated once per thread: hs_alloc_scratch costs far more than a scan of a short text.
@@ -558,12 +616,17 @@ void runHyperscan(std::string_view text, std::vector<Hit>& hits) {
     const std::size_t len = std::min(window, text.size() - base);
     struct Ctx {
       std::vector<Hit>* hits;
+      std::vector<End>* ends;
+      const std::size_t* reach;
       std::size_t base;
-    } ctx{&hits, base};
+    } ctx{&hits, &ends, db.reach.data(), base};
     auto onMatch = [](unsigned id, unsigned long long from, unsigned long long to, unsigned,
                       void* c) -> int {
       auto* ctxp = static_cast<Ctx*>(c);
-      ctxp->hits->push_back(Hit{id, ctxp->base + from, ctxp->base + to});
+      if (ctxp->reach[id] == 0)
+        ctxp->hits->push_back(Hit{id, ctxp->base + from, ctxp->base + to});
+      else
+        ctxp->ends->push_back(End{id, ctxp->base + to});
       return 0;
     };
     hs_scan(db.db, text.data() + base, static_cast<unsigned>(len), 0, scratch.scratch, onMatch,
@@ -572,40 +635,42 @@ void runHyperscan(std::string_view text, std::vector<Hit>& hits) {
     base += len - overlap;
   }
 }
-#endif
 
-struct Re2Set {
-  std::vector<std::unique_ptr<RE2>> res;
-  Re2Set() {
-    for (const auto& p : kPatterns) {
-      RE2::Options o;
-      o.set_longest_match(true);
-      o.set_case_sensitive(!p.caseless);
-      o.set_log_errors(false);
-      o.set_max_mem(64 << 20);
-      o.set_encoding(RE2::Options::EncodingLatin1);
-      auto re = std::make_unique<RE2>(p.regex, o);
-      if (!re->ok()) throw std::runtime_error("pattern: " + re->error());
-      res.push_back(std::move(re));
-    }
-  }
-};
-
-void runRe2(std::string_view text, std::vector<Hit>& hits) {
-  static const Re2Set set;
-  for (unsigned i = 0; i < set.res.size(); ++i) {
-    const RE2& re = *set.res[i];
-    std::size_t pos = 0;
-    re2::StringPiece m;
-    while (pos <= text.size() && re.Match(re2::StringPiece(text.data(), text.size()), pos,
-                                          text.size(), RE2::UNANCHORED, &m, 1)) {
-      const std::size_t from = static_cast<std::size_t>(m.data() - text.data());
-      const std::size_t to = from + m.size();
-      hits.push_back(Hit{i, from, to});
-      pos = to > from ? to : from + 1;
-    }
+// Turns the ends Hyperscan reported into values: for each pattern, RE2 looks for the next value
+// from no further back than the pattern's reach before the next reported end. Every value ends
+// where Hyperscan reported an end, so no value starts before that point; the values found are
+// exactly those of a search of the whole text.
+void locateStarts(std::string_view text, std::vector<End>& ends, std::vector<Hit>& hits) {
+  const HsDatabase& db = hsDatabase();
+  std::sort(ends.begin(), ends.end(),
+            [](const End& a, const End& b) { return a.id != b.id ? a.id < b.id : a.to < b.to; });
+  std::size_t a = 0;
+  while (a < ends.size()) {
+    const unsigned id = ends[a].id;
+    std::size_t b = a;
+    while (b < ends.size() && ends[b].id == id) ++b;
+    const std::size_t reach = db.reach[id];
+    std::size_t k = a;
+    const auto searchFrom = [&](std::size_t pos) -> std::optional<std::size_t> {
+      while (k < b && ends[k].to <= pos) ++k;
+      if (k == b) return std::nullopt;
+      return ends[k].to > pos + reach ? ends[k].to - reach : pos;
+    };
+    const RE2& re = *re2Set().res[id];
+    const re2::StringPiece whole(text.data(), text.size());
+    eachRe2Match(text, id, searchFrom, [&](std::size_t from, std::size_t to) {
+      hits.push_back(Hit{id, from, to});
+      if (!kPatterns[id].allEnds) return;
+      // Shorter values from the same start, to try when the longest fails its check.
+      for (std::size_t q = k; q < b && ends[q].to < to; ++q)
+        if (ends[q].to > from && (q == k || ends[q].to != ends[q - 1].to) &&
+            re.Match(whole, from, ends[q].to, RE2::ANCHOR_BOTH, nullptr, 0))
+          hits.push_back(Hit{id, from, ends[q].to});
+    });
+    a = b;
   }
 }
+#endif
 
 // Whether a character belongs to the value of a pattern with a terminated tail.
 bool inTail(Tail tail, char c) {
@@ -653,10 +718,13 @@ PatternBackend patternBackend() {
 
 void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
   std::vector<Hit> hits;
-  hits.reserve(text.size() / 256 + 16);
+  hits.reserve(text.size() / 64 + 16);
 #ifdef TESSALINE_HAVE_HYPERSCAN
   if (gBackend == PatternBackend::hyperscan) {
-    runHyperscan(text, hits);
+    std::vector<End> ends;
+    ends.reserve(text.size() / 64 + 16);
+    runHyperscan(text, hits, ends);
+    locateStarts(text, ends, hits);
   } else {
     runRe2(text, hits);
   }

@@ -54,7 +54,15 @@ struct Pattern {
   bool caseless = false;
   bool allEnds = false;  // try shorter matches when the longest fails its check
   Tail tail = Tail::none;
+  // The longest value of this kind, in bytes, when the regex itself has no limit only in theory
+  // (an e-mail address, a date in words). Finding where a value starts costs Hyperscan dearly
+  // unless it knows how far back to look; 0 means the regex's own limit, or none.
+  std::size_t reach = 0;
 };
+
+// Longest e-mail address (RFC 5321), and more than any date, amount, bank detail, case number or
+// street address written in one piece.
+inline constexpr std::size_t kShortValue = 256;
 
 // Months for dates written in words (English, German, French, Spanish, Italian).
 #define MONTHS                                                                                     \
@@ -105,7 +113,7 @@ inline constexpr Pattern kPatterns[] = {
      Kind::credentialUrl, true, false, Tail::link},
     // Contact data and links.
     {R"re(\b[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,24}\b)re",
-     Kind::email},
+     Kind::email, false, false, Tail::none, kShortValue},
     {R"re(\b(?:https?|ftp)://[^\s<>"'`]+(?:[\s<>"'`]|$))re", Kind::url, true, false, Tail::link},
     {R"re(\bwww\.[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+(?:/[^\s<>"'`]*)?)re", Kind::url, true},
     {R"re(\b(?:\d{1,3}\.){3}\d{1,3}\b)re", Kind::ipv4},
@@ -122,13 +130,14 @@ inline constexpr Pattern kPatterns[] = {
     {R"re(\b\d(?:[ \-]?\d){12,18}\b)re", Kind::creditCard, false, true},
     {R"re(\b[A-Z]{2}\d{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,3})?\b)re", Kind::iban, false, true},
     {R"re(\b(?:a/c|acct|account|konto|kontonummer|compte|conto|cuenta)(?:\s*(?:no|number|num|nr|nummer|n°|#))?\.?\s*[:#\-]?\s*\d[\d \-]{4,20}\d\b)re",
-     Kind::bankContext, true},
+     Kind::bankContext, true, false, Tail::none, kShortValue},
     {R"re(\b[A-Z]{4}0[A-Z0-9]{6}\b)re", Kind::ifsc},
     {R"re(\b(?:routing|aba|rtn)(?:\s*(?:no|number|#))?\.?\s*[:#]?\s*\d{9}\b)re",
-     Kind::routingContext, true},
+     Kind::routingContext, true, false, Tail::none, kShortValue},
     {R"re(\b(?:swift|bic)(?:\s*(?:code|/bic))?\s*[:#]?\s*[A-Z]{6}[A-Z0-9]{2}(?:[A-Z0-9]{3})?\b)re",
-     Kind::swiftContext, true},
-    {R"re(\bsort\s*code\s*[:#]?\s*\d{2}-\d{2}-\d{2}\b)re", Kind::sortCodeContext, true},
+     Kind::swiftContext, true, false, Tail::none, kShortValue},
+    {R"re(\bsort\s*code\s*[:#]?\s*\d{2}-\d{2}-\d{2}\b)re", Kind::sortCodeContext, true, false,
+     Tail::none, kShortValue},
     // National identifiers.
     {R"re(\b\d{3}([\- ])\d{2}[\- ]\d{4}\b)re", Kind::ssn},
     {R"re(\b[2-9]\d{3}[ \-]?\d{4}[ \-]?\d{4}\b)re", Kind::aadhaar},
@@ -144,39 +153,42 @@ inline constexpr Pattern kPatterns[] = {
      Kind::dateNumeric},
     {"\\b\\d{1,2}(?:st|nd|rd|th|\\.)?\\s+(?:of\\s+|de\\s+)?" MONTHS
      "\\.?,?\\s+(?:de\\s+)?\\d{4}\\b",
-     Kind::dateText, true},
-    {"\\b" MONTHS "\\.?\\s+\\d{1,2}(?:st|nd|rd|th)?,?\\s+\\d{4}\\b", Kind::dateText, true},
-    {CURRENCY_BEFORE "\\s?" AMOUNT_NUMBER MAGNITUDE, Kind::money, true},
+     Kind::dateText, true, false, Tail::none, kShortValue},
+    {"\\b" MONTHS "\\.?\\s+\\d{1,2}(?:st|nd|rd|th)?,?\\s+\\d{4}\\b", Kind::dateText, true, false,
+     Tail::none, kShortValue},
+    {CURRENCY_BEFORE "\\s?" AMOUNT_NUMBER MAGNITUDE, Kind::money, true, false, Tail::none,
+     kShortValue},
     {"\\b" AMOUNT_NUMBER MAGNITUDE
      "\\s?(?:\xE2\x82\xAC|\\bUSD\\b|\\bEUR\\b|\\bINR\\b|\\bGBP\\b|\\beuros?\\b|\\bdollars\\b|"
      "\\brupees\\b)",
-     Kind::money, true},
+     Kind::money, true, false, Tail::none, kShortValue},
     {R"re(\b(?:case|suit|petition|appeal|claim|complaint|docket|matter|writ petition|w\.\s?p\.|crl\.\s?a\.|c\.\s?a\.|o\.\s?s\.|slp|cs)\s?(?:\((?:c|crl|civil|os)\)\s?)?(?:no|number|nr|#)\.?\s*:?\s*[A-Z0-9][A-Z0-9/:().\-]*\d[A-Z0-9/:\-]*(?:[^A-Za-z0-9/:\-]|$))re",
-     Kind::caseNumber, true, false, Tail::caseNumber},
+     Kind::caseNumber, true, false, Tail::caseNumber, kShortValue},
     {R"re(\b\d:\d{2}-(?:cv|cr|mc|bk|mj|md)-\d{3,6}(?:-[A-Z]{2,4})?\b)re", Kind::caseNumber},
-    {R"re(\bAz\.?\s*:?\s*\d{1,3}\s?[A-Z][a-z]{0,2}\s?\d{1,5}/\d{2}\b)re", Kind::caseNumber},
+    {R"re(\bAz\.?\s*:?\s*\d{1,3}\s?[A-Z][a-z]{0,2}\s?\d{1,5}/\d{2}\b)re", Kind::caseNumber, false,
+     false, Tail::none, kShortValue},
     // Street addresses: United States, Germany, France, Italy and Spain, India.
     {R"re(\b\d{1,5} +(?:[NSEW]\.? +)?(?:[A-Z][a-z]+\.? +){1,3}(?:Street|St|Avenue|Ave|Road|Rd|Boulevard|Blvd|Lane|Ln|Drive|Dr|Court|Ct|Way|Place|Pl|Terrace|Parkway|Pkwy|Highway|Hwy|Circle|Square)\b\.?(?:,?\s+(?:Apt|Suite|Ste|Unit|Floor|#)\.?\s*[A-Z0-9\-]+)?(?:,\s+[A-Z][a-z]+(?:\s[A-Z][a-z]+){0,2})?(?:,\s+[A-Z]{2}\s+\d{5}(?:-\d{4})?)?)re",
-     Kind::street},
+     Kind::street, false, false, Tail::none, kShortValue},
     {"\\b(?:[A-Z](?:[a-z]|\xC3\xA4|\xC3\xB6|\xC3\xBC|\xC3\x9F)+er\\s)?[A-Z](?:[a-z]|\xC3\xA4|"
      "\xC3\xB6|"
      "\xC3\xBC|\xC3\x9F|-)+(?:stra\xC3\x9F"
      "e|strasse|str\\.|weg|platz|allee|gasse|ring|damm|ufer)"
      "\\s+\\d{1,4}\\s?[a-z]?\\b(?:,\\s+\\d{5}\\s+[A-Z](?:[a-z]|\xC3\xA4|\xC3\xB6|\xC3\xBC|\xC3\x9F)"
      "+)?",
-     Kind::street},
+     Kind::street, false, false, Tail::none, kShortValue},
     {"\\b(?:[A-Z](?:[a-z]|\xC3\xA4|\xC3\xB6|\xC3\xBC|\xC3\x9F)+er\\s)(?:Stra\xC3\x9F"
      "e|Str\\.|Weg|"
      "Platz|Allee)\\s+\\d{1,4}\\s?[a-z]?\\b(?:,\\s+\\d{5}\\s+[A-Z](?:[a-z]|\xC3\xA4|\xC3\xB6|"
      "\xC3\xBC|"
      "\xC3\x9F)+)?",
-     Kind::street},
+     Kind::street, false, false, Tail::none, kShortValue},
     {R"re(\b\d{1,4}(?:\s?(?:bis|ter))?,?\s+(?:rue|avenue|boulevard|bd|place|all[ée]e|chemin|impasse|quai|route|cours)\s+(?:(?:de|du|des|la|le|l'|d')\s?)*[A-Z][A-Za-z'\-]+(?:\s[A-Z][A-Za-z'\-]+){0,3}(?:,\s+\d{5}\s+[A-Z][A-Za-z\-]+)?)re",
-     Kind::street},
+     Kind::street, false, false, Tail::none, kShortValue},
     {R"re(\b(?:Via|Viale|Piazza|Corso|Calle|Avenida|Plaza|Paseo|Carrer)\s+(?:(?:del|della|dei|de|di|la)\s)?[A-Z][a-z]+(?:\s[A-Z][a-z]+){0,2},?\s+\d{1,4}\b(?:,\s+\d{5}\s+[A-Z][a-z]+)?)re",
-     Kind::street},
+     Kind::street, false, false, Tail::none, kShortValue},
     {R"re(\b(?:(?:Flat|House|Plot|Door|Shop|Office)\s*(?:No\.?\s*)?)?\d{1,4}[A-Z]?(?:/\d+)?,\s+(?:[A-Z][A-Za-z]+\s){1,4}(?:Road|Marg|Nagar|Colony|Layout|Street|Lane|Cross|Main|Enclave|Vihar|Bagh|Chowk)(?:,\s*[A-Z][A-Za-z]+(?:\s[A-Z][A-Za-z]+){0,2}){0,3}(?:\s*[\-,]\s*)\d{3}\s?\d{3}\b)re",
-     Kind::street},
+     Kind::street, false, false, Tail::none, kShortValue},
 };
 inline constexpr std::size_t kPatternCount = sizeof(kPatterns) / sizeof(kPatterns[0]);
 

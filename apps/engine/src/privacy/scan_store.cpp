@@ -189,23 +189,33 @@ Json ScanStore::result(const Scan& scan, const std::string& scanId,
                        const std::vector<std::string>& notes) const {
   Json redactions = Json::array();
   Json review = Json::array();
-  Json counts = Json::object();
+  redactions.get_ref<Json::array_t&>().reserve(scan.records.size());
+  // Counted by category first: the result's objects keep their keys in a list.
+  std::vector<std::pair<std::string_view, std::size_t>> counted;
   for (const auto& r : scan.records) {
     Json j = Json::object();
+    // Reserved: the object's key list cannot move its entries when it grows, only copy them.
+    j.get_ref<Json::object_t&>().reserve(7);
     j["start"] = r.start;
     j["end"] = r.end;
     j["category"] = r.category;
     j["placeholder"] = r.placeholder;
     j["confidence"] = std::round(r.confidence * 100) / 100;
     j["detector"] = r.detector;
-    const char* disposition = scan.kept.count(r.placeholder) ? "keepInClear"
-                              : r.review                     ? "needsReview"
-                                                             : "autoRedact";
+    const bool kept = !scan.kept.empty() && scan.kept.count(r.placeholder) > 0;
+    const char* disposition = kept ? "keepInClear" : r.review ? "needsReview" : "autoRedact";
     j["disposition"] = disposition;
-    if (r.review && !scan.kept.count(r.placeholder)) review.push_back(j);
-    counts[r.category] = counts.value(r.category, 0) + 1;
+    if (r.review && !kept) review.push_back(j);
+    const auto c = std::find_if(counted.begin(), counted.end(),
+                                [&](const auto& e) { return e.first == r.category; });
+    if (c == counted.end())
+      counted.emplace_back(r.category, 1);
+    else
+      ++c->second;
     redactions.push_back(std::move(j));
   }
+  Json counts = Json::object();
+  for (const auto& [category, n] : counted) counts[std::string(category)] = n;
   Json degraded = Json::array();
   for (const auto& n : notes) degraded.push_back(n);
   if (scan.options.mode != Mode::fast && !Gazetteer::shared().loaded())

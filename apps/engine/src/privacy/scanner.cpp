@@ -56,14 +56,23 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
                 [&](const Finding& f) { return f.end <= f.start || f.confidence < threshold; });
 
   // Longest first (a value that contains another hides both), then the more specific category.
-  std::stable_sort(all.begin(), all.end(), [](const Finding& a, const Finding& b) {
-    const std::size_t la = a.end - a.start;
-    const std::size_t lb = b.end - b.start;
-    if (la != lb) return la > lb;
-    return priority(a.category) > priority(b.category);
+  // Sorted by index with each priority looked up once: findings are heavy to move and the
+  // category comparison is a table lookup.
+  struct Rank {
+    std::size_t length;
+    int priority;
+    std::size_t index;
+  };
+  std::vector<Rank> order;
+  order.reserve(all.size());
+  for (std::size_t i = 0; i < all.size(); ++i)
+    order.push_back(Rank{all[i].end - all[i].start, priority(all[i].category), i});
+  std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
+    if (a.length != b.length) return a.length > b.length;
+    if (a.priority != b.priority) return a.priority > b.priority;
+    return a.index < b.index;
   });
   // Accepted spans, disjoint, by start.
-  std::vector<Finding> kept;
   std::map<std::size_t, std::size_t> taken;
   for (const auto& p : protect)
     if (p.end > p.start) taken.emplace(p.start, p.end);
@@ -74,13 +83,19 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
     --it;
     return it->second > s;
   };
-  for (auto& f : all) {
+  std::vector<std::size_t> keptIndex;
+  for (const auto& r : order) {
+    const Finding& f = all[r.index];
     if (overlaps(f.start, f.end)) continue;
     taken.emplace(f.start, f.end);
-    kept.push_back(std::move(f));
+    keptIndex.push_back(r.index);
   }
-  std::sort(kept.begin(), kept.end(),
-            [](const Finding& a, const Finding& b) { return a.start < b.start; });
+  // Kept spans are disjoint and non-empty, so their starts are distinct.
+  std::sort(keptIndex.begin(), keptIndex.end(),
+            [&](std::size_t a, std::size_t b) { return all[a].start < all[b].start; });
+  std::vector<Finding> kept;
+  kept.reserve(keptIndex.size());
+  for (const std::size_t i : keptIndex) kept.push_back(std::move(all[i]));
   return kept;
 }
 
