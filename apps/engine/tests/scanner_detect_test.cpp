@@ -17,7 +17,7 @@ std::vector<std::string> found(const std::string& text, Mode mode = Mode::standa
                                std::vector<std::string> terms = {}) {
   std::vector<std::string> out;
   for (const auto& f : findSensitive(text, ScanOptions{mode, std::move(terms)}))
-    out.push_back(f.category + ":" + text.substr(f.start, f.end - f.start));
+    out.push_back(std::string(f.category) + ":" + text.substr(f.start, f.end - f.start));
   return out;
 }
 

@@ -598,7 +598,7 @@ Document fromJson(const Json& j) {
 // ------------------------------------------------------------------------------------------
 // Evaluation: a finding and a labelled value match when they overlap and share a category.
 
-bool inScope(const std::string& category, Mode mode) {
+bool inScope(std::string_view category, Mode mode) {
   const bool strict = mode == Mode::highSecurity || mode == Mode::enterprise;
   if (category == "monetaryAmount" || category == "date") return strict;
   if (category == "person" || category == "organization" || category == "location")
@@ -629,11 +629,11 @@ Json evaluate(const std::vector<Document>& docs, Mode mode, const std::string& s
         }
       }
       if (hit) {
-        ++counts[f.category].tp;
+        ++counts[std::string(f.category)].tp;
       } else {
-        ++counts[f.category].fp;
+        ++counts[std::string(f.category)].fp;
         if (show == f.category)
-          std::fprintf(stderr, "false+ %s: %s\n", f.category.c_str(),
+          std::fprintf(stderr, "false+ %s: %s\n", std::string(f.category).c_str(),
                        d.text.substr(f.start, f.end - f.start).c_str());
       }
     }

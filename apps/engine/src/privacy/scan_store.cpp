@@ -18,10 +18,10 @@ constexpr std::size_t kEvictedRemembered = 16384;
 struct Record {
   std::size_t start;
   std::size_t end;
-  std::string category;
+  std::string_view category;  // constants of the scanner (Finding)
   std::string placeholder;
   double confidence;
-  std::string detector;
+  std::string_view detector;
   bool review;
 };
 
@@ -172,7 +172,7 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
       scan.byOriginal.emplace(original, placeholder);
       scan.byPlaceholder.emplace(placeholder, scan.entries.size());
       scan.bytes += 2 * (original.size() + placeholder.size()) + 96;
-      scan.entries.push_back(Entry{placeholder, original, f.category});
+      scan.entries.push_back(Entry{placeholder, original, std::string(f.category)});
     }
     pass.sanitised.append(text.substr(at, f.start - at));
     pass.sanitised += placeholder;

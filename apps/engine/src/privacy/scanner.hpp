@@ -44,13 +44,14 @@ struct ScanOptions {
 // Largest text accepted by one scan, in bytes.
 inline constexpr std::size_t kMaxTextBytes = 64u * 1024u * 1024u;
 
-// One sensitive value found in a text. Offsets are byte offsets into the (UTF-8) text.
+// One sensitive value found in a text. Offsets are byte offsets into the (UTF-8) text. The
+// category and detector names are the engine's own constants: they outlive every finding.
 struct Finding {
   std::size_t start = 0;
   std::size_t end = 0;
-  std::string category;  // a detector category ("email", "person", "customRule", ...)
+  std::string_view category;  // a detector category ("email", "person", "customRule", ...)
   double confidence = 0;
-  std::string detector;    // what found it, e.g. "pattern.email", "gazetteer.person"
+  std::string_view detector;  // what found it, e.g. "pattern.email", "gazetteer.person"
   bool uncertain = false;  // true when the engine is unsure: routed to needsReview in strict modes
 };
 

@@ -67,7 +67,7 @@ Json verifyOutbound(std::string_view raw) {
   std::map<std::string, int> inClear;
   for (const auto& f : findings) {
     if (isCredential(f.category) && credential.empty()) credential = f.category;
-    if (isStructured(f.category)) ++inClear[f.category];
+    if (isStructured(f.category)) ++inClear[std::string(f.category)];
   }
   Json verdict = Json::object();
   if (!credential.empty()) {
