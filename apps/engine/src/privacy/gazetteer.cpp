@@ -20,6 +20,12 @@ void fill(std::unordered_set<std::string_view>& set, const char* const* list) {
   for (; *list != nullptr; ++list) set.insert(*list);
 }
 
+std::size_t length(const char* const* list) {
+  std::size_t n = 0;
+  while (list[n] != nullptr) ++n;
+  return n;
+}
+
 }  // namespace
 
 const Gazetteer& Gazetteer::shared() {
@@ -29,10 +35,12 @@ const Gazetteer& Gazetteer::shared() {
 
 Gazetteer::Gazetteer() {
   using namespace gazetteer_data;
-  fill(first_, kFirstNames);
-  fill(last_, kLastNames);
+  words_.reserve(length(kFirstNames) + length(kLastNames) + 512);
+  for (const char* const* p = kFirstNames; *p; ++p) mark(*p, kFirstName);
+  for (const char* const* p = kLastNames; *p; ++p) mark(*p, kLastName);
+  for (const char* const* p = kOrgSuffixes; *p; ++p) mark(*p, kOrgSuffix);
+  for (const auto& [w, f] : words_) firstNames_ += (f & kFirstName) != 0;
   fill(common_, kCommonWords);
-  fill(orgSuffixes_, kOrgSuffixes);
   for (const char* const* p = kCities; *p; ++p) addPlace(*p, Place::city);
   for (const char* const* p = kRegions; *p; ++p) addPlace(*p, Place::region);
   for (const char* const* p = kCountries; *p; ++p) addPlace(*p, Place::country);
@@ -64,7 +72,7 @@ Gazetteer::Gazetteer() {
         "Monsieur",  "Sig",  "Sig.ra", "Signor",   "Signora", "Sr",    "Sra",     "Srta",
         "Don",       "Dona", "Adv",    "Advocate", "Justice", "Judge", "Hon'ble", "Counsel",
         "Dipl.-Ing", "Mag",  "Ing",    "Pandit",   "Ustad",   "Rev",   "Fr",      "Hr"})
-    honorifics_.insert(w);
+    mark(w, kHonorific);
   for (const char* w :
        {"Ltd",      "Ltd.",     "Limited",      "LLP",          "LLC",       "L.L.C.",
         "Inc",      "Inc.",     "Incorporated", "Corp",         "Corp.",     "Corporation",
@@ -76,7 +84,7 @@ Gazetteer::Gazetteer() {
         "P.C.",     "PLLC",     "Sp.",          "Technologies", "Solutions", "Industries",
         "Holdings", "Partners", "Associates",   "Enterprises",  "Bank",      "Consulting",
         "Systems",  "Labs",     "Group",        "Foundation",   "Trust"})
-    orgSuffixes_.insert(w);
+    mark(w, kOrgSuffix);
   for (const char* w :
        {"January",    "February",  "March",     "April",      "May",      "June",
         "July",       "August",    "September", "October",    "November", "December",
@@ -104,7 +112,7 @@ Gazetteer::Gazetteer() {
         "Mobile",     "Ref",       "Reference", "Case",       "Matter",   "Petitioner",
         "Respondent", "Plaintiff", "Defendant", "Appellant",  "Hon'ble",  "Honourable",
         "Sir",        "Madam",     "Mr",        "Mrs",        "Ms",       "Dr"})
-    stop_.insert(w);
+    mark(w, kStopWord);
   for (const char* w :
        {"dear",      "name",    "patient",    "client",     "employee",    "applicant",
         "borrower",  "tenant",  "landlord",   "witness",    "signed",      "regards",

@@ -36,6 +36,7 @@ bool isLetterByte(char c) {
 
 std::vector<Token> tokenize(std::string_view text) {
   std::vector<Token> tokens;
+  tokens.reserve(text.size() / 6 + 8);
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
@@ -100,11 +101,28 @@ std::vector<Token> tokenize(std::string_view text) {
   return tokens;
 }
 
-std::string lower(std::string_view w) {
-  std::string s(w);
-  for (char& c : s) c = lowerAscii(c);
-  return s;
-}
+// A word in lower case, on the stack for words of ordinary length.
+class Lower {
+ public:
+  explicit Lower(std::string_view w) {
+    char* out = buffer_;
+    if (w.size() > sizeof buffer_) {
+      long_.resize(w.size());
+      out = long_.data();
+    }
+    for (std::size_t i = 0; i < w.size(); ++i) out[i] = lowerAscii(w[i]);
+    view_ = std::string_view(out, w.size());
+  }
+  Lower(const Lower&) = delete;
+  Lower& operator=(const Lower&) = delete;
+  operator std::string_view() const { return view_; }
+  bool operator==(std::string_view other) const { return view_ == other; }
+
+ private:
+  char buffer_[48];
+  std::string long_;
+  std::string_view view_;
+};
 
 // The gap between two tokens allows them in one name: a single space, or an initial's full stop.
 bool joinable(std::string_view text, const Token& a, const Token& b) {
@@ -127,11 +145,20 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
   const bool strict = mode == Mode::highSecurity || mode == Mode::enterprise;
   const std::vector<Token> tokens = tokenize(text);
   const std::size_t n = tokens.size();
+  // Each word is looked up once, when first asked about.
+  constexpr std::uint8_t kKnown = 0x80;
+  std::vector<std::uint8_t> wordFlags(n, 0);
+  const auto is = [&](std::size_t k, Gazetteer::WordFlag flag) {
+    if ((wordFlags[k] & kKnown) == 0) wordFlags[k] = g.flags(tokens[k].text) | kKnown;
+    return (wordFlags[k] & flag) != 0;
+  };
+  using G = Gazetteer;
+  std::vector<std::string_view> words;
   std::size_t i = 0;
   while (i < n) {
     const Token& t = tokens[i];
-    if (!t.capital || t.allCaps || t.codeLike || g.isHonorific(t.text) ||
-        (g.isStopWord(t.text) && !g.isFirstName(t.text))) {
+    if (!t.capital || t.allCaps || t.codeLike || is(i, G::kHonorific) ||
+        (is(i, G::kStopWord) && !is(i, G::kFirstName))) {
       ++i;
       continue;
     }
@@ -140,10 +167,10 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     while (j < n && j - i < 8) {
       const Token& p = tokens[j - 1];
       const Token& q = tokens[j];
-      if (!joinable(text, p, q) || (q.codeLike && !g.isOrgSuffix(q.text))) break;
-      if (q.capital && !q.allCaps && !g.isStopWord(q.text)) {
+      if (!joinable(text, p, q) || (q.codeLike && !is(j, G::kOrgSuffix))) break;
+      if (q.capital && !q.allCaps && !is(j, G::kStopWord)) {
         ++j;
-      } else if (g.isOrgSuffix(q.text) || (q.allCaps && g.isOrgSuffix(q.text))) {
+      } else if (is(j, G::kOrgSuffix)) {
         ++j;
       } else if (isParticle(q.text) && j + 1 < n && tokens[j + 1].capital &&
                  joinable(text, q, tokens[j + 1])) {
@@ -176,7 +203,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     // Organisation: the run ends in a legal suffix ("Ltd", "GmbH"), possibly several ("Pvt Ltd").
     {
       std::size_t k = j;
-      while (k > i + 1 && g.isOrgSuffix(tokens[k - 1].text)) --k;
+      while (k > i + 1 && is(k - 1, G::kOrgSuffix)) --k;
       // Names joined by "&" or "and" before the suffix: "Mehta & Sons", "Smith and Jones LLP".
       if (k < j) {
         std::size_t end = tokens[j - 1].end;
@@ -204,16 +231,16 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       }
     }
     // Place names from the gazetteer, longest first.
-    std::vector<std::string_view> words;
+    words.clear();
     for (std::size_t k = i; k < j; ++k) words.push_back(tokens[k].text);
     std::size_t taken = 0;
     const Gazetteer::Place place = g.place(words, 0, taken);
     if (place != Gazetteer::Place::none) {
       const Token& last = tokens[i + taken - 1];
       const bool ambiguous =
-          g.isCommonWord(lower(t.text)) || (g.isFirstName(t.text) && taken == 1 && j > i + 1);
+          g.isCommonWord(Lower(t.text)) || (is(i, G::kFirstName) && taken == 1 && j > i + 1);
       const bool placeCue = i > 0 && [&] {
-        const std::string w = lower(tokens[i - 1].text);
+        const Lower w(tokens[i - 1].text);
         return w == "in" || w == "at" || w == "from" || w == "near" || w == "to" || w == "of" ||
                w == "city" || w == "state" || w == "district";
       }();
@@ -234,19 +261,19 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     if (i > 0) {
       const Token& p = tokens[i - 1];
       const std::string_view gap = text.substr(p.end, t.start - p.end);
-      honorific = g.isHonorific(p.text) && (gap == " " || gap == ". ");
-      const std::string pl = lower(p.text);
-      cue = g.isPersonCue(pl) && gap.size() <= 3 && gap.find('\n') == std::string_view::npos;
+      honorific = is(i - 1, G::kHonorific) && (gap == " " || gap == ". ");
+      cue = gap.size() <= 3 && gap.find('\n') == std::string_view::npos &&
+            g.isPersonCue(Lower(p.text));
     }
     std::size_t runEnd = j;
     // A person's name is at most four words.
     if (runEnd - i > 4) runEnd = i + 4;
     const std::size_t len = runEnd - i;
     const Token& last = tokens[runEnd - 1];
-    const bool firstKnown = g.isFirstName(t.text);
-    const bool lastKnown = g.isLastName(last.text);
-    const bool firstCommon = g.isCommonWord(lower(t.text));
-    const bool lastCommon = g.isCommonWord(lower(last.text));
+    const bool firstKnown = is(i, G::kFirstName);
+    const bool lastKnown = is(runEnd - 1, G::kLastName);
+    const bool firstCommon = g.isCommonWord(Lower(t.text));
+    const bool lastCommon = g.isCommonWord(Lower(last.text));
     double confidence = 0;
     bool uncertain = false;
     if (honorific) {
@@ -257,9 +284,9 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       confidence = 0.9;
     } else if (len >= 2 && firstKnown && !lastCommon) {
       confidence = 0.8;
-    } else if (len >= 2 && lastKnown && !firstCommon && !g.isStopWord(t.text)) {
+    } else if (len >= 2 && lastKnown && !firstCommon && !is(i, G::kStopWord)) {
       confidence = 0.85;
-    } else if (len >= 2 && firstKnown && !firstCommon && !g.isStopWord(last.text)) {
+    } else if (len >= 2 && firstKnown && !firstCommon && !is(runEnd - 1, G::kStopWord)) {
       confidence = 0.75;
       uncertain = true;
     } else if (cue && (firstKnown || lastKnown || (!firstCommon && len >= 2))) {
@@ -270,7 +297,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     } else if (cue && !firstCommon) {
       confidence = 0.6;
       uncertain = true;
-    } else if (len == 2 && !firstCommon && !lastCommon && !g.isStopWord(last.text) &&
+    } else if (len == 2 && !firstCommon && !lastCommon && !is(runEnd - 1, G::kStopWord) &&
                t.text.size() > 2 && last.text.size() > 2 && !t.sentenceStart) {
       // Two capitalised words that are neither English words nor known places: most often a
       // name from outside the lists.

@@ -267,7 +267,8 @@ std::vector<std::string> ScanStore::makeRoom(const std::string& keep) {
 Json ScanStore::scan(std::string_view raw, const ScanOptions& options, Json details) {
   if (raw.size() > kMaxTextBytes)
     throw MethodError("The text is larger than 64 MiB. Split it into smaller parts.");
-  const std::string text = repairUtf8(raw);
+  std::string repaired;
+  const std::string_view text = validUtf8(raw, repaired);
   auto scan = std::make_unique<Scan>();
   scan->options = options;
   scan->details = std::move(details);
@@ -292,7 +293,8 @@ Json ScanStore::scanInto(const std::string& scanId, std::string_view raw,
                          const ScanOptions& options) {
   if (raw.size() > kMaxTextBytes)
     throw MethodError("The text is larger than 64 MiB. Split it into smaller parts.");
-  const std::string text = repairUtf8(raw);
+  std::string repaired;
+  const std::string_view text = validUtf8(raw, repaired);
   std::lock_guard lock(mutex_);
   Scan& scan = find(scanId);
   Pass pass = runPass(scan, text, options);
@@ -341,7 +343,8 @@ void ScanStore::keepInClear(const std::string& scanId,
 std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw) {
   if (raw.size() > kMaxTextBytes)
     throw MethodError("The text is larger than 64 MiB. Split it into smaller parts.");
-  const std::string text = repairUtf8(raw);
+  std::string repaired;
+  const std::string_view text = validUtf8(raw, repaired);
   std::lock_guard lock(mutex_);
   Scan& scan = find(scanId);
   std::string outbound;
@@ -365,7 +368,8 @@ std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw)
 }
 
 std::string ScanStore::restore(const std::string& scanId, std::string_view raw) const {
-  const std::string text = repairUtf8(raw);
+  std::string repaired;
+  const std::string_view text = validUtf8(raw, repaired);
   std::lock_guard lock(mutex_);
   const Scan& scan = find(scanId);
   std::string out;

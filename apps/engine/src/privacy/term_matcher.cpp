@@ -18,16 +18,23 @@ struct CompiledTerms {
 };
 
 std::shared_ptr<const CompiledTerms> compile(const std::vector<std::string>& terms) {
-  // The same list usually comes with every scan of a scope: keep the last one compiled.
+  // The same list usually comes with every scan of a scope, and a person works in a few scopes
+  // at a time: keep the lists compiled last, most recent first.
+  constexpr std::size_t kKept = 8;
   static std::mutex mutex;
-  static std::shared_ptr<const CompiledTerms> last;
+  static std::vector<std::shared_ptr<const CompiledTerms>> recent;
   std::lock_guard lock(mutex);
   std::vector<std::string> sorted = terms;
   std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() > b.size() : a < b;
   });
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  if (last && last->terms == sorted) return last;
+  for (std::size_t i = 0; i < recent.size(); ++i) {
+    if (recent[i]->terms != sorted) continue;
+    std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
+                recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return recent.front();
+  }
   auto compiled = std::make_shared<CompiledTerms>();
   compiled->terms = sorted;
   std::string pattern;
@@ -41,7 +48,8 @@ std::shared_ptr<const CompiledTerms> compile(const std::vector<std::string>& ter
   o.set_log_errors(false);
   o.set_max_mem(std::int64_t{256} << 20);
   compiled->re = std::make_unique<RE2>(pattern, o);
-  last = compiled;
+  if (recent.size() == kKept) recent.pop_back();
+  recent.insert(recent.begin(), compiled);
   return compiled;
 }
 

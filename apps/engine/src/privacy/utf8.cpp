@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,15 @@ std::size_t validSequence(std::string_view text, std::size_t i) {
 bool isValidUtf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {
+    // Plain ASCII eight bytes at a time.
+    if (i + 8 <= text.size()) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, text.data() + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
     if (static_cast<unsigned char>(text[i]) < 0x80) {
       ++i;
       continue;
@@ -65,6 +75,12 @@ std::string repairUtf8(std::string_view text) {
     i += n;
   }
   return out;
+}
+
+std::string_view validUtf8(std::string_view text, std::string& storage) {
+  if (isValidUtf8(text)) return text;
+  storage = repairUtf8(text);
+  return storage;
 }
 
 }  // namespace engine::privacy

@@ -61,7 +61,8 @@ std::vector<Span> placeholderSpans(std::string_view text) {
 }  // namespace
 
 Json verifyOutbound(std::string_view raw) {
-  const std::string text = repairUtf8(raw);
+  std::string repaired;
+  const std::string_view text = validUtf8(raw, repaired);
   const auto findings = findSensitive(text, ScanOptions{Mode::fast, {}}, placeholderSpans(text));
   std::string credential;
   std::map<std::string, int> inClear;
