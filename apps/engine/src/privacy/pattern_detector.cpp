@@ -564,14 +564,10 @@ struct HsDatabase {
     db = nullptr;
     const HsLayout layout = hsLayout();
     reach = layout.reach;
-    std::vector<const char*> exprs;
     std::vector<unsigned> ids;
-    for (unsigned i = 0; i < kPatternCount; ++i) {
-      exprs.push_back(kPatterns[i].regex);
-      ids.push_back(i);
-    }
+    for (unsigned i = 0; i < kPatternCount; ++i) ids.push_back(i);
     hs_compile_error_t* err = nullptr;
-    if (hs_compile_multi(exprs.data(), layout.flags.data(), ids.data(),
+    if (hs_compile_multi(layout.expressions.data(), layout.flags.data(), ids.data(),
                          static_cast<unsigned>(kPatternCount), HS_MODE_BLOCK, nullptr, &db,
                          &err) != HS_SUCCESS) {
       const std::string message =

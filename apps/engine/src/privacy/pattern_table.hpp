@@ -54,15 +54,19 @@ struct Pattern {
   bool caseless = false;
   bool allEnds = false;  // try shorter matches when the longest fails its check
   Tail tail = Tail::none;
-  // The longest value of this kind, in bytes, when the regex itself has no limit only in theory
-  // (an e-mail address, a date in words). Finding where a value starts costs Hyperscan dearly
-  // unless it knows how far back to look; 0 means the regex's own limit, or none.
+  // Hyperscan finds where values end cheaply, where they start only at a cost. With a reach it
+  // looks for `hint` (or the whole regex) without tracking starts, and RE2 then finds each value
+  // starting at most `reach` bytes before the end of a match of it. No reach: the regex's own
+  // longest match when it has one, or else Hyperscan tracks starts.
   std::size_t reach = 0;
+  const char* hint = nullptr;  // a part of the regex that every value contains
 };
 
-// Longest e-mail address (RFC 5321), and more than any date, amount, bank detail, case number or
-// street address written in one piece.
+// Longest e-mail address (RFC 5321), and more than any date, amount, bank detail, case number,
+// street address, key name or link scheme written in one piece.
 inline constexpr std::size_t kShortValue = 256;
+// The scheme and login of a link with a password in it ("https://user:secret@").
+inline constexpr std::size_t kLoginReach = 1024;
 
 // Months for dates written in words (English, German, French, Spanish, Italian).
 #define MONTHS                                                                                     \
@@ -83,39 +87,96 @@ inline constexpr Pattern kPatterns[] = {
     // Credentials.
     {R"re(-----BEGIN[A-Z0-9 ]{0,40} PRIVATE KEY(?: BLOCK)?-----)re", Kind::pem},
     {R"re(\b(?:AKIA|ASIA|AGPA|AIDA|AROA|ANPA|ANVA|AIPA)[A-Z0-9]{16}\b)re", Kind::providerKey},
-    {R"re(\bsk-(?:ant-|proj-|or-v1-|svcacct-|admin-)?[A-Za-z0-9_\-]+(?:[^A-Za-z0-9_\-]|$))re",
-     Kind::providerKey, false, false, Tail::token},
+    {.regex =
+         R"re(\bsk-(?:ant-|proj-|or-v1-|svcacct-|admin-)?[A-Za-z0-9_\-]+(?:[^A-Za-z0-9_\-]|$))re",
+     .kind = Kind::providerKey,
+     .tail = Tail::token,
+     .reach = 3,
+     .hint = R"re(\bsk-)re"},
     {R"re(\bAIza[0-9A-Za-z_\-]{35})re", Kind::providerKey},
-    {R"re(\b(?:sk|rk|pk)_(?:live|test)_[0-9A-Za-z]{16,})re", Kind::providerKey},
+    {.regex = R"re(\b(?:sk|rk|pk)_(?:live|test)_[0-9A-Za-z]{16,})re",
+     .kind = Kind::providerKey,
+     .reach = 8,
+     .hint = R"re(\b(?:sk|rk|pk)_(?:live|test)_)re"},
     {R"re(\bSG\.[A-Za-z0-9_\-]{16,32}\.[A-Za-z0-9_\-]{16,64})re", Kind::providerKey},
     {R"re(\b(?:SK|AC)[0-9a-f]{32}\b)re", Kind::providerKey},
     {R"re(\bkey-[0-9a-f]{32}\b)re", Kind::providerKey},
-    {R"re(\bhf_[A-Za-z0-9]{30,})re", Kind::providerKey},
-    {R"re(\b(?:gh[pousr]_[A-Za-z0-9]{36,}|github_pat_[A-Za-z0-9_]{40,}))re", Kind::providerToken},
-    {R"re(\bglpat-[A-Za-z0-9_\-]{20,})re", Kind::providerToken},
-    {R"re(\bxox[abposr]-[0-9A-Za-z\-]{10,})re", Kind::providerToken},
+    {.regex = R"re(\bhf_[A-Za-z0-9]{30,})re",
+     .kind = Kind::providerKey,
+     .reach = 3,
+     .hint = R"re(\bhf_)re"},
+    {.regex = R"re(\b(?:gh[pousr]_[A-Za-z0-9]{36,}|github_pat_[A-Za-z0-9_]{40,}))re",
+     .kind = Kind::providerToken,
+     .reach = 11,
+     .hint = R"re(\b(?:gh[pousr]_|github_pat_))re"},
+    {.regex = R"re(\bglpat-[A-Za-z0-9_\-]{20,})re",
+     .kind = Kind::providerToken,
+     .reach = 6,
+     .hint = R"re(\bglpat-)re"},
+    {.regex = R"re(\bxox[abposr]-[0-9A-Za-z\-]{10,})re",
+     .kind = Kind::providerToken,
+     .reach = 5,
+     .hint = R"re(\bxox[abposr]-)re"},
     {R"re(\bnpm_[A-Za-z0-9]{36}\b)re", Kind::providerToken},
     {R"re(\bshp(?:at|ca|pa|ss)_[0-9a-fA-F]{32}\b)re", Kind::providerToken},
     {R"re(\bdo[opr]_v1_[a-f0-9]{64}\b)re", Kind::providerToken},
-    {R"re(\beyJ[A-Za-z0-9_\-]+\.eyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+(?:[^A-Za-z0-9_\-]|$))re",
-     Kind::jwt, false, false, Tail::token},
-    {R"re(\bBearer\s+[A-Za-z0-9._~+/\-]+=*(?:[^A-Za-z0-9._~+/=\-]|$))re", Kind::bearer, true, false,
-     Tail::bearer},
-    {R"re(\b(?:[a-z0-9]+[_.\-])*(?:password|passwd|pwd|passphrase|secret|api[_\-]?key|apikey|access[_\-]?key|access[_\-]?token|auth[_\-]?token|refresh[_\-]?token|token|client[_\-]?secret|secret[_\-]?key|private[_\-]?key|accountkey)["']?\s*(?:=|:|=>|:=)\s*["']?[^\s"',;<>]+(?:[\s"',;<>]|$))re",
-     Kind::keyValueSecret, true, false, Tail::secret},
-    {R"re(\b(?:password|passcode|passwort|mot de passe)\s+(?:is|was|ist|est)\s*:?\s*["']?[^\s"',;]{4,})re",
-     Kind::passwordPhrase, true},
-    {R"re(\b(?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://[^\s'"<>]+(?:[\s'"<>]|$))re",
-     Kind::connectionUri, true, false, Tail::link},
+    {.regex =
+         R"re(\beyJ[A-Za-z0-9_\-]+\.eyJ[A-Za-z0-9_\-]+\.[A-Za-z0-9_\-]+(?:[^A-Za-z0-9_\-]|$))re",
+     .kind = Kind::jwt,
+     .tail = Tail::token,
+     .reach = 3,
+     .hint = R"re(\beyJ)re"},
+    {.regex = R"re(\bBearer\s+[A-Za-z0-9._~+/\-]+=*(?:[^A-Za-z0-9._~+/=\-]|$))re",
+     .kind = Kind::bearer,
+     .caseless = true,
+     .tail = Tail::bearer,
+     .reach = 7,
+     .hint = R"re(\bBearer\s)re"},
+    {.regex =
+         R"re(\b(?:[a-z0-9]+[_.\-])*(?:password|passwd|pwd|passphrase|secret|api[_\-]?key|apikey|access[_\-]?key|access[_\-]?token|auth[_\-]?token|refresh[_\-]?token|token|client[_\-]?secret|secret[_\-]?key|private[_\-]?key|accountkey)["']?\s*(?:=|:|=>|:=)\s*["']?[^\s"',;<>]+(?:[\s"',;<>]|$))re",
+     .kind = Kind::keyValueSecret,
+     .caseless = true,
+     .tail = Tail::secret,
+     .reach = kShortValue,
+     .hint =
+         R"re((?:password|passwd|pwd|passphrase|secret|api[_\-]?key|apikey|access[_\-]?key|access[_\-]?token|auth[_\-]?token|refresh[_\-]?token|token|client[_\-]?secret|secret[_\-]?key|private[_\-]?key|accountkey)["']?\s*(?:=|:|=>|:=))re"},
+    {.regex =
+         R"re(\b(?:password|passcode|passwort|mot de passe)\s+(?:is|was|ist|est)\s*:?\s*["']?[^\s"',;]{4,})re",
+     .kind = Kind::passwordPhrase,
+     .caseless = true,
+     .reach = 13,
+     .hint = R"re(\b(?:password|passcode|passwort|mot de passe)\s)re"},
+    {.regex =
+         R"re(\b(?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://[^\s'"<>]+(?:[\s'"<>]|$))re",
+     .kind = Kind::connectionUri,
+     .caseless = true,
+     .tail = Tail::link,
+     .reach = kShortValue,
+     .hint =
+         R"re((?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://)re"},
     {R"re(\b(?:Server|Data Source|Host)\s*=[^;\r\n]+;[^\r\n]*(?:Password|Pwd)\s*=[^;\r\n"']+)re",
      Kind::connectionAdo, true},
-    {R"re(\b[a-z][a-z0-9+.\-]+://[^\s/:@'"<>]+:[^\s/@'"<>]+@[^\s/'"<>]+(?:/[^\s'"<>]*)?(?:[\s'"<>]|$))re",
-     Kind::credentialUrl, true, false, Tail::link},
+    {.regex =
+         R"re(\b[a-z][a-z0-9+.\-]+://[^\s/:@'"<>]+:[^\s/@'"<>]+@[^\s/'"<>]+(?:/[^\s'"<>]*)?(?:[\s'"<>]|$))re",
+     .kind = Kind::credentialUrl,
+     .caseless = true,
+     .tail = Tail::link,
+     .reach = kLoginReach,
+     .hint = R"re([a-z0-9+.\-]://[^\s/:@'"<>]+:[^\s/@'"<>]+@)re"},
     // Contact data and links.
     {R"re(\b[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,24}\b)re",
      Kind::email, false, false, Tail::none, kShortValue},
-    {R"re(\b(?:https?|ftp)://[^\s<>"'`]+(?:[\s<>"'`]|$))re", Kind::url, true, false, Tail::link},
-    {R"re(\bwww\.[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+(?:/[^\s<>"'`]*)?)re", Kind::url, true},
+    {.regex = R"re(\b(?:https?|ftp)://[^\s<>"'`]+(?:[\s<>"'`]|$))re",
+     .kind = Kind::url,
+     .caseless = true,
+     .tail = Tail::link,
+     .reach = 8,
+     .hint = R"re(\b(?:https?|ftp)://)re"},
+    {.regex = R"re(\bwww\.[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)+(?:/[^\s<>"'`]*)?)re",
+     .kind = Kind::url,
+     .caseless = true,
+     .reach = 4,
+     .hint = R"re(\bwww\.)re"},
     {R"re(\b(?:\d{1,3}\.){3}\d{1,3}\b)re", Kind::ipv4},
     {R"re((?:[0-9A-Fa-f]{1,4}|:)(?::[0-9A-Fa-f]{0,4}){2,7})re", Kind::ipv6},
     // Phones: international forms, then national forms of India, the US and Europe.

@@ -11,7 +11,6 @@
 #include "privacy/hyperscan_layout.hpp"
 
 using engine::privacy::detail::kPatternCount;
-using engine::privacy::detail::kPatterns;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -19,15 +18,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const auto layout = engine::privacy::detail::hsLayout();
-  std::vector<const char*> exprs;
   std::vector<unsigned> ids;
-  for (unsigned i = 0; i < kPatternCount; ++i) {
-    exprs.push_back(kPatterns[i].regex);
-    ids.push_back(i);
-  }
+  for (unsigned i = 0; i < kPatternCount; ++i) ids.push_back(i);
   hs_database_t* db = nullptr;
   hs_compile_error_t* err = nullptr;
-  if (hs_compile_multi(exprs.data(), layout.flags.data(), ids.data(),
+  if (hs_compile_multi(layout.expressions.data(), layout.flags.data(), ids.data(),
                        static_cast<unsigned>(kPatternCount), HS_MODE_BLOCK, nullptr, &db,
                        &err) != HS_SUCCESS) {
     std::fprintf(stderr, "pattern %d: %s\n", err->expression, err->message);
