@@ -108,6 +108,10 @@ TEST(ScannerDetect, BothPatternEnginesFindTheSameValues) {
       "to " + std::string(64, 'a') + "@" + std::string(60, 'b') + "." + std::string(60, 'c') + "." +
           std::string(60, 'd') + ".com today",
       "2001:db8::1 and 10.0.0.1 on 14/03/1985 for SSN 123-45-6789",
+      "db.password = 'Hunter2!x' token: abcDEF123456 postgres://u:p@h:5432/db",
+      "Authorization: Bearer eyJhbGciOiJIUzI1NiJ9.eyJzdWIiOiIxIn0.c2lnbmF0dXJlX2hlcmU and "
+      "https://bob:pa55@git.example.com/x",
+      "see www.example.com/a and https://example.com/b?c=1; key sk-proj-AbC123dEf456GhI789jKl0",
   };
   for (const Mode mode : {Mode::fast, Mode::highSecurity}) {
     for (const auto& text : texts) {
