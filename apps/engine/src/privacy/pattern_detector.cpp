@@ -547,23 +547,18 @@ void runRe2(std::string_view text, std::vector<Hit>& hits) {
 }  // namespace
 extern const std::uint64_t kHsDatabaseWords[];
 extern const std::size_t kHsDatabaseSize;
-extern const std::size_t kHsPatternReach[];
 namespace {
 
 // The database compiled at build time (hs_dbgen); compiled here only if that copy does not load,
 // for example after a Hyperscan upgrade.
 struct HsDatabase {
   hs_database_t* db = nullptr;
-  std::vector<std::size_t> reach;
   HsDatabase() {
     if (hs_deserialize_database(reinterpret_cast<const char*>(kHsDatabaseWords), kHsDatabaseSize,
-                                &db) == HS_SUCCESS) {
-      reach.assign(kHsPatternReach, kHsPatternReach + kPatternCount);
+                                &db) == HS_SUCCESS)
       return;
-    }
     db = nullptr;
     const HsLayout layout = hsLayout();
-    reach = layout.reach;
     std::vector<unsigned> ids;
     for (unsigned i = 0; i < kPatternCount; ++i) ids.push_back(i);
     hs_compile_error_t* err = nullptr;
@@ -613,13 +608,12 @@ void runHyperscan(std::string_view text, std::vector<Hit>& hits, std::vector<End
     struct Ctx {
       std::vector<Hit>* hits;
       std::vector<End>* ends;
-      const std::size_t* reach;
       std::size_t base;
-    } ctx{&hits, &ends, db.reach.data(), base};
+    } ctx{&hits, &ends, base};
     auto onMatch = [](unsigned id, unsigned long long from, unsigned long long to, unsigned,
                       void* c) -> int {
       auto* ctxp = static_cast<Ctx*>(c);
-      if (ctxp->reach[id] == 0)
+      if (kPatterns[id].reach == 0)
         ctxp->hits->push_back(Hit{id, ctxp->base + from, ctxp->base + to});
       else
         ctxp->ends->push_back(End{id, ctxp->base + to});
@@ -633,11 +627,11 @@ void runHyperscan(std::string_view text, std::vector<Hit>& hits, std::vector<End
 }
 
 // Turns the ends Hyperscan reported into values: for each pattern, RE2 looks for the next value
-// from no further back than the pattern's reach before the next reported end. Every value ends
-// where Hyperscan reported an end, so no value starts before that point; the values found are
-// exactly those of a search of the whole text.
-void locateStarts(std::string_view text, std::vector<End>& ends, std::vector<Hit>& hits) {
-  const HsDatabase& db = hsDatabase();
+// from no further back than the pattern's reach before the next reported end. Every value
+// contains a match ending within its reach from its start, so none starts before that point:
+// the values found are exactly those of a search of the whole text.
+void locateStarts(std::string_view text, Mode mode, std::vector<End>& ends,
+                  std::vector<Hit>& hits) {
   std::sort(ends.begin(), ends.end(),
             [](const End& a, const End& b) { return a.id != b.id ? a.id < b.id : a.to < b.to; });
   std::size_t a = 0;
@@ -645,23 +639,19 @@ void locateStarts(std::string_view text, std::vector<End>& ends, std::vector<Hit
     const unsigned id = ends[a].id;
     std::size_t b = a;
     while (b < ends.size() && ends[b].id == id) ++b;
-    const std::size_t reach = db.reach[id];
+    if (!kindRuns(kPatterns[id].kind, mode)) {
+      a = b;
+      continue;
+    }
+    const std::size_t reach = kPatterns[id].reach;
     std::size_t k = a;
     const auto searchFrom = [&](std::size_t pos) -> std::optional<std::size_t> {
       while (k < b && ends[k].to <= pos) ++k;
       if (k == b) return std::nullopt;
       return ends[k].to > pos + reach ? ends[k].to - reach : pos;
     };
-    const RE2& re = *re2Set().res[id];
-    const re2::StringPiece whole(text.data(), text.size());
     eachRe2Match(text, id, searchFrom, [&](std::size_t from, std::size_t to) {
       hits.push_back(Hit{id, from, to});
-      if (!kPatterns[id].allEnds) return;
-      // Shorter values from the same start, to try when the longest fails its check.
-      for (std::size_t q = k; q < b && ends[q].to < to; ++q)
-        if (ends[q].to > from && (q == k || ends[q].to != ends[q - 1].to) &&
-            re.Match(whole, from, ends[q].to, RE2::ANCHOR_BOTH, nullptr, 0))
-          hits.push_back(Hit{id, from, ends[q].to});
     });
     a = b;
   }
@@ -720,7 +710,7 @@ void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
     std::vector<End> ends;
     ends.reserve(text.size() / 64 + 16);
     runHyperscan(text, hits, ends);
-    locateStarts(text, ends, hits);
+    locateStarts(text, mode, ends, hits);
   } else {
     runRe2(text, hits);
   }

@@ -52,7 +52,7 @@ struct Pattern {
   const char* regex;
   Kind kind;
   bool caseless = false;
-  bool allEnds = false;  // try shorter matches when the longest fails its check
+  bool allEnds = false;  // try shorter matches when the longest fails its check (needs no reach)
   Tail tail = Tail::none;
   // Hyperscan finds where values end cheaply, where they start only at a cost. With a reach it
   // looks for `hint` (or the whole regex) without tracking starts, and RE2 then finds each value
@@ -252,5 +252,14 @@ inline constexpr Pattern kPatterns[] = {
      Kind::street, false, false, Tail::none, kShortValue},
 };
 inline constexpr std::size_t kPatternCount = sizeof(kPatterns) / sizeof(kPatterns[0]);
+
+// Shorter matches of a value are known only where Hyperscan tracks starts (no reach), and RE2
+// can only look back as far as a hint's reach says.
+constexpr bool reachesAreSound() {
+  for (const auto& p : kPatterns)
+    if ((p.allEnds && p.reach != 0) || (p.hint != nullptr && p.reach == 0)) return false;
+  return true;
+}
+static_assert(reachesAreSound(), "a pattern with allEnds has no reach; one with a hint has one");
 
 }  // namespace engine::privacy::detail
