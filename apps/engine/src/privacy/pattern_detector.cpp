@@ -34,16 +34,34 @@ struct Hit {
 // ---------------------------------------------------------------------------------------------
 // Context helpers.
 
-std::string lowerWindow(std::string_view text, std::size_t pos, std::size_t window) {
-  const std::size_t start = pos > window ? pos - window : 0;
-  std::string w(text.substr(start, pos - start));
-  for (char& c : w) c = lowerAscii(c);
-  return w;
-}
+// The `window` bytes before `pos` in lower case; on the stack, as every check looks at a few
+// dozen bytes at most.
+class LowerWindow {
+ public:
+  LowerWindow(std::string_view text, std::size_t pos, std::size_t window) {
+    const std::size_t start = pos > window ? pos - window : 0;
+    const std::size_t n = pos - start;
+    char* out = buffer_;
+    if (n > sizeof buffer_) {
+      long_.resize(n);
+      out = long_.data();
+    }
+    for (std::size_t i = 0; i < n; ++i) out[i] = lowerAscii(text[start + i]);
+    view_ = std::string_view(out, n);
+  }
+  LowerWindow(const LowerWindow&) = delete;
+  LowerWindow& operator=(const LowerWindow&) = delete;
+  std::string_view view() const { return view_; }
 
-bool anyOf(const std::string& window, std::initializer_list<std::string_view> words) {
+ private:
+  char buffer_[64];
+  std::string long_;
+  std::string_view view_;
+};
+
+bool anyOf(std::string_view window, std::initializer_list<std::string_view> words) {
   for (const auto w : words)
-    if (window.find(w) != std::string::npos) return true;
+    if (window.find(w) != std::string_view::npos) return true;
   return false;
 }
 
@@ -70,21 +88,21 @@ bool embedded(std::string_view text, std::size_t from, std::size_t to) {
 
 // Words before a number that say it is an identifier of something other than a person.
 bool negativeIdContext(std::string_view text, std::size_t from) {
-  const std::string w = lowerWindow(text, from, 24);
-  return anyOf(
-      w, {"order", "invoice", "ticket", "tracking",    "ref",        "build", "version", "serial",
-          "sku",   "item",    "txn",    "transaction", "request id", "req",   "trace",   "span",
-          "pid",   "port",    "job",    "batch",       "commit",     "po ",   "po#",     "id:",
-          "id ",   "#",       "isbn",   "page",        "line"});
+  const LowerWindow w(text, from, 24);
+  return anyOf(w.view(), {"order",      "invoice", "ticket", "tracking", "ref", "build",
+                          "version",    "serial",  "sku",    "item",     "txn", "transaction",
+                          "request id", "req",     "trace",  "span",     "pid", "port",
+                          "job",        "batch",   "commit", "po ",      "po#", "id:",
+                          "id ",        "#",       "isbn",   "page",     "line"});
 }
 
 bool versionContext(std::string_view text, std::size_t from) {
   const char b = before(text, from);
   if (b == 'v' || b == 'V') return true;
-  const std::string w = lowerWindow(text, from, 16);
-  return anyOf(w, {"version", "ver.", "release", "build", "firmware", "v.", "kernel", "python",
-                   "node", "openssl", "chrome", "ios ", "android", "upgrade", "update to", "sdk",
-                   "api level", "==", ">="});
+  const LowerWindow w(text, from, 16);
+  return anyOf(w.view(), {"version", "ver.", "release", "build", "firmware", "v.", "kernel",
+                          "python", "node", "openssl", "chrome", "ios ", "android", "upgrade",
+                          "update to", "sdk", "api level", "==", ">="});
 }
 
 Finding make(std::size_t from, std::size_t to, const char* category, double confidence,
@@ -120,8 +138,8 @@ bool isPlaceholderAt(std::string_view value) {
 // Values after a "password:" or "token=" that are not secrets.
 bool looksLikeSecretValue(std::string_view value, bool passwordKey) {
   if (value.size() < 4 || isPlaceholderAt(value)) return false;
-  std::string lower(value);
-  for (char& c : lower) c = lowerAscii(c);
+  // The longest word below is 11 bytes: the start of the value in lower case is enough.
+  const LowerWindow lower(value, std::min<std::size_t>(value.size(), 16), 16);
   static constexpr std::string_view nonSecrets[] = {
       "null",      "none",      "true",      "false",       "undefined",  "required", "optional",
       "string",    "empty",     "redacted",  "hidden",      "masked",     "xxxx",     "****",
@@ -129,7 +147,7 @@ bool looksLikeSecretValue(std::string_view value, bool passwordKey) {
       "config.",   "settings.", "self.",     "this.",       "secret",     "password", "token",
       "sensitive", "not set",   "unset",     "n/a",         "tbd"};
   for (const auto ns : nonSecrets)
-    if (lower.rfind(ns, 0) == 0) return false;
+    if (lower.view().starts_with(ns)) return false;
   bool digit = false, upper = false, lowerCase = false, symbol = false;
   for (const char c : value) {
     if (c >= '0' && c <= '9')
@@ -682,7 +700,7 @@ bool inTail(Tail tail, char c) {
 
 bool contextBefore(std::string_view text, std::size_t pos, std::size_t window,
                    std::initializer_list<std::string_view> words) {
-  return anyOf(lowerWindow(text, pos, window), words);
+  return anyOf(LowerWindow(text, pos, window).view(), words);
 }
 
 bool hyperscanAvailable() {

@@ -223,6 +223,8 @@ Json ScanStore::result(const Scan& scan, const std::string& scanId,
         "People, organisations and places could not be checked: this engine was built without "
         "its name lists.");
   Json out = Json::object();
+  // Reserved, as for each redaction: growing would copy every redaction made so far.
+  out.get_ref<Json::object_t&>().reserve(7);
   out["scanId"] = scanId;
   out["sanitisedText"] = scan.sanitised;
   out["redactions"] = std::move(redactions);
