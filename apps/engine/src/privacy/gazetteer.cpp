@@ -16,14 +16,8 @@ extern const char* const kCommonWords[];
 
 namespace {
 
-void fill(std::unordered_set<std::string_view>& set, const char* const* list) {
-  for (; *list != nullptr; ++list) set.insert(*list);
-}
-
-std::size_t length(const char* const* list) {
-  std::size_t n = 0;
-  while (list[n] != nullptr) ++n;
-  return n;
+void mark(WordTable& table, const char* const* list, Gazetteer::WordFlag flag) {
+  for (; *list != nullptr; ++list) table.add(*list, flag);
 }
 
 }  // namespace
@@ -35,12 +29,11 @@ const Gazetteer& Gazetteer::shared() {
 
 Gazetteer::Gazetteer() {
   using namespace gazetteer_data;
-  words_.reserve(length(kFirstNames) + length(kLastNames) + 512);
-  for (const char* const* p = kFirstNames; *p; ++p) mark(*p, kFirstName);
-  for (const char* const* p = kLastNames; *p; ++p) mark(*p, kLastName);
-  for (const char* const* p = kOrgSuffixes; *p; ++p) mark(*p, kOrgSuffix);
-  for (const auto& [w, f] : words_) firstNames_ += (f & kFirstName) != 0;
-  fill(common_, kCommonWords);
+  mark(words_, kFirstNames, kFirstName);
+  mark(words_, kLastNames, kLastName);
+  mark(words_, kOrgSuffixes, kOrgSuffix);
+  mark(words_, kCommonWords, kCommonWord);
+  words_.forEach([&](std::string_view, std::uint8_t f) { firstNames_ += (f & kFirstName) != 0; });
   for (const char* const* p = kCities; *p; ++p) addPlace(*p, Place::city);
   for (const char* const* p = kRegions; *p; ++p) addPlace(*p, Place::region);
   for (const char* const* p = kCountries; *p; ++p) addPlace(*p, Place::country);
@@ -72,7 +65,7 @@ Gazetteer::Gazetteer() {
         "Monsieur",  "Sig",  "Sig.ra", "Signor",   "Signora", "Sr",    "Sra",     "Srta",
         "Don",       "Dona", "Adv",    "Advocate", "Justice", "Judge", "Hon'ble", "Counsel",
         "Dipl.-Ing", "Mag",  "Ing",    "Pandit",   "Ustad",   "Rev",   "Fr",      "Hr"})
-    mark(w, kHonorific);
+    words_.add(w, kHonorific);
   for (const char* w :
        {"Ltd",      "Ltd.",     "Limited",      "LLP",          "LLC",       "L.L.C.",
         "Inc",      "Inc.",     "Incorporated", "Corp",         "Corp.",     "Corporation",
@@ -84,7 +77,7 @@ Gazetteer::Gazetteer() {
         "P.C.",     "PLLC",     "Sp.",          "Technologies", "Solutions", "Industries",
         "Holdings", "Partners", "Associates",   "Enterprises",  "Bank",      "Consulting",
         "Systems",  "Labs",     "Group",        "Foundation",   "Trust"})
-    mark(w, kOrgSuffix);
+    words_.add(w, kOrgSuffix);
   for (const char* w :
        {"January",    "February",  "March",     "April",      "May",      "June",
         "July",       "August",    "September", "October",    "November", "December",
@@ -112,7 +105,7 @@ Gazetteer::Gazetteer() {
         "Mobile",     "Ref",       "Reference", "Case",       "Matter",   "Petitioner",
         "Respondent", "Plaintiff", "Defendant", "Appellant",  "Hon'ble",  "Honourable",
         "Sir",        "Madam",     "Mr",        "Mrs",        "Ms",       "Dr"})
-    mark(w, kStopWord);
+    words_.add(w, kStopWord);
   for (const char* w :
        {"dear",      "name",    "patient",    "client",     "employee",    "applicant",
         "borrower",  "tenant",  "landlord",   "witness",    "signed",      "regards",
@@ -124,7 +117,7 @@ Gazetteer::Gazetteer() {
         "father",    "mother",  "guardian",   "nominee",    "beneficiary", "insured",
         "claimant",  "met",     "with",       "told",       "asked",       "called",
         "emailed",   "cc:",     "from:",      "to:",        "name:"})
-    personCues_.insert(w);
+    words_.add(w, kPersonCue);
 }
 
 void Gazetteer::addPlace(std::string_view name, Place kind) {

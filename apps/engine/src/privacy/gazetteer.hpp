@@ -5,8 +5,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "privacy/word_table.hpp"
 
 namespace engine::privacy {
 
@@ -22,20 +23,19 @@ class Gazetteer {
     kHonorific = 4,
     kOrgSuffix = 8,
     kStopWord = 16,  // never starts or continues a name: months, weekdays, pronouns, headings
+    // Flags of words in lower case.
+    kCommonWord = 32,  // an English word (from the system word list)
+    kPersonCue = 64,   // a word that introduces a person ("dear", "met", "petitioner")
   };
-  std::uint8_t flags(std::string_view w) const {
-    const auto it = words_.find(w);
-    return it == words_.end() ? 0 : it->second;
-  }
+  std::uint8_t flags(std::string_view w) const { return words_.find(w); }
 
   bool isFirstName(std::string_view w) const { return (flags(w) & kFirstName) != 0; }
   bool isLastName(std::string_view w) const { return (flags(w) & kLastName) != 0; }
   bool isHonorific(std::string_view w) const { return (flags(w) & kHonorific) != 0; }
   bool isOrgSuffix(std::string_view w) const { return (flags(w) & kOrgSuffix) != 0; }
   bool isStopWord(std::string_view w) const { return (flags(w) & kStopWord) != 0; }
-  // A lower-case English word (from the system word list).
-  bool isCommonWord(std::string_view lower) const { return common_.count(lower) > 0; }
-  bool isPersonCue(std::string_view lower) const { return personCues_.count(lower) > 0; }
+  bool isCommonWord(std::string_view lower) const { return (flags(lower) & kCommonWord) != 0; }
+  bool isPersonCue(std::string_view lower) const { return (flags(lower) & kPersonCue) != 0; }
 
   enum class Place { none, city, region, country };
   // The place named by the words starting at `words[i]`, and how many words it takes.
@@ -48,11 +48,8 @@ class Gazetteer {
   Gazetteer();
   void addPlace(std::string_view name, Place kind);
 
-  void mark(std::string_view w, WordFlag flag) { words_[w] |= flag; }
-
-  std::unordered_map<std::string_view, std::uint8_t> words_;
+  WordTable words_;
   std::size_t firstNames_ = 0;
-  std::unordered_set<std::string_view> common_, personCues_;
   // First word of a place -> the places that start with it (as their word lists).
   std::unordered_map<std::string_view, std::vector<std::pair<std::vector<std::string>, Place>>>
       places_;
