@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <functional>
 #include <unordered_set>
 
@@ -29,14 +28,19 @@ std::string placeholderFor(std::string_view label, std::size_t counter) {
   // counter counts from 0; past 999 a second label part keeps the three-digit number.
   const std::size_t block = counter / 999;
   const std::size_t number = counter % 999 + 1;
-  char digits[8];
-  std::snprintf(digits, sizeof digits, "%03zu", number);
-  std::string p = "[";
+  std::string p;
+  p.reserve(label.size() + 16);
+  p += '[';
   p += label;
-  if (block > 0) p += "_" + std::to_string(block + 1);
-  p += "_";
-  p += digits;
-  p += "]";
+  if (block > 0) {
+    p += '_';
+    p += std::to_string(block + 1);
+  }
+  p += '_';
+  p += static_cast<char>('0' + number / 100);
+  p += static_cast<char>('0' + number / 10 % 10);
+  p += static_cast<char>('0' + number % 10);
+  p += ']';
   return p;
 }
 
@@ -87,7 +91,7 @@ struct ScanStore::Scan {
   std::vector<Entry> entries;
   std::unordered_map<std::string, std::size_t> byPlaceholder;  // -> index in entries
   std::unordered_map<std::string, std::string> byOriginal;     // original -> placeholder
-  std::unordered_map<std::string, std::size_t> counters;       // label -> given out
+  std::unordered_map<std::string_view, std::size_t> counters;  // label (a constant) -> given out
   std::unordered_set<std::string> reserved;                    // literal placeholders in inputs
   std::set<std::string> kept;
   std::vector<Record> records;
@@ -159,21 +163,23 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
   pass.records.reserve(findings.size());
   std::size_t at = 0;
   for (const auto& f : findings) {
-    const std::string original(text.substr(f.start, f.end - f.start));
-    std::string placeholder;
-    if (const auto it = scan.byOriginal.find(original); it != scan.byOriginal.end()) {
-      placeholder = it->second;
-    } else {
+    const auto [known, added] =
+        scan.byOriginal.try_emplace(std::string(text.substr(f.start, f.end - f.start)));
+    if (added) {
+      const std::string& original = known->first;
       const std::string_view label = placeholderLabel(f.category);
-      std::size_t& counter = scan.counters[std::string(label)];
+      std::size_t& counter = scan.counters[label];
+      std::string placeholder;
       do {
         placeholder = placeholderFor(label, counter++);
-      } while (scan.reserved.count(placeholder) || scan.byPlaceholder.count(placeholder));
-      scan.byOriginal.emplace(original, placeholder);
+      } while ((!scan.reserved.empty() && scan.reserved.count(placeholder)) ||
+               scan.byPlaceholder.count(placeholder));
       scan.byPlaceholder.emplace(placeholder, scan.entries.size());
       scan.bytes += 2 * (original.size() + placeholder.size()) + 96;
       scan.entries.push_back(Entry{placeholder, original, std::string(f.category)});
+      known->second = std::move(placeholder);
     }
+    const std::string& placeholder = known->second;
     pass.sanitised.append(text.substr(at, f.start - at));
     pass.sanitised += placeholder;
     at = f.end;
