@@ -60,7 +60,7 @@ export async function startHost(options: { home?: string; env?: Record<string, s
       return { status: response.status, body: await response.json() };
     },
     stop: async () => {
-      if (child.exitCode !== null) return;
+      if (child.exitCode !== null || child.signalCode !== null) return;
       const exited = new Promise((r) => child.once("exit", r));
       child.kill("SIGTERM");
       await exited;
