@@ -28,9 +28,7 @@ std::string placeholderFor(std::string_view label, std::size_t counter) {
   // counter counts from 0; past 999 a second label part keeps the three-digit number.
   const std::size_t block = counter / 999;
   const std::size_t number = counter % 999 + 1;
-  std::string p;
-  p.reserve(label.size() + 16);
-  p += '[';
+  std::string p = "[";
   p += label;
   if (block > 0) {
     p += '_';
