@@ -197,18 +197,20 @@ Json ScanStore::result(const Scan& scan, const std::string& scanId,
   // Counted by category first: the result's objects keep their keys in a list.
   std::vector<std::pair<std::string_view, std::size_t>> counted;
   for (const auto& r : scan.records) {
-    Json j = Json::object();
-    // Reserved: the object's key list cannot move its entries when it grows, only copy them.
-    j.get_ref<Json::object_t&>().reserve(7);
-    j["start"] = r.start;
-    j["end"] = r.end;
-    j["category"] = r.category;
-    j["placeholder"] = r.placeholder;
-    j["confidence"] = std::round(r.confidence * 100) / 100;
-    j["detector"] = r.detector;
     const bool kept = !scan.kept.empty() && scan.kept.count(r.placeholder) > 0;
     const char* disposition = kept ? "keepInClear" : r.review ? "needsReview" : "autoRedact";
-    j["disposition"] = disposition;
+    // Fields appended in order without the key lookups of operator[]: the keys are all new.
+    Json::object_t fields;
+    auto& list = static_cast<Json::object_t::Container&>(fields);
+    list.reserve(7);
+    list.emplace_back("start", r.start);
+    list.emplace_back("end", r.end);
+    list.emplace_back("category", r.category);
+    list.emplace_back("placeholder", r.placeholder);
+    list.emplace_back("confidence", std::round(r.confidence * 100) / 100);
+    list.emplace_back("detector", r.detector);
+    list.emplace_back("disposition", disposition);
+    Json j(std::move(fields));
     if (r.review && !kept) review.push_back(j);
     const auto c = std::find_if(counted.begin(), counted.end(),
                                 [&](const auto& e) { return e.first == r.category; });
