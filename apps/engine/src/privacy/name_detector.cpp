@@ -186,7 +186,11 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
                                                     " L.P.",     " P.C.",   " S.L.",   " A.G."};
       const std::size_t runEnd = tokens[j - 1].end;
       bool found = false;
+      // Every dotted suffix starts " X.": most runs are ruled out by two bytes.
+      const bool maybeDotted =
+          runEnd + 2 < text.size() && text[runEnd] == ' ' && text[runEnd + 2] == '.';
       for (const auto suffix : dotted) {
+        if (!maybeDotted) break;
         if (text.substr(runEnd, suffix.size()) == suffix) {
           out.push_back(Finding{tokens[i].start, runEnd + suffix.size(), "organization", 0.9,
                                 "rules.organization", false});
