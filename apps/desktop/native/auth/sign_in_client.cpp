@@ -67,6 +67,12 @@ void revoke(AppState& state) {
   }
 }
 
+// Called with the auth lock held, just before it is let go; the caller writes the session while
+// it holds the turn.
+std::unique_lock<std::mutex> takeStoreTurn(AppState& state) {
+  return std::unique_lock(state.auth.storeTurn);
+}
+
 }  // namespace
 
 Json identityTokenReply(const std::string& token) {
@@ -76,6 +82,7 @@ Json identityTokenReply(const std::string& token) {
 Json passwordSignIn(AppState& state, const std::string& email, const std::string& password) {
   std::string token;
   std::optional<std::string> refresh;
+  std::unique_lock<std::mutex> turn;
   {
     std::lock_guard lock(state.auth.lock);
     Json reply;
@@ -91,6 +98,7 @@ Json passwordSignIn(AppState& state, const std::string& email, const std::string
     }
     token = hold(state, reply);
     refresh = state.auth.refreshToken;
+    turn = takeStoreTurn(state);
   }
   storeSession(state, refresh);
   return identityTokenReply(token);
@@ -105,6 +113,7 @@ Json currentIdentityTokenCommand(AppState& state) {
   std::string token;
   std::optional<std::string> refresh;
   bool dead = false;
+  std::unique_lock<std::mutex> turn;
   {
     std::lock_guard lock(state.auth.lock);
     if (!state.auth.refreshToken) throw signedOut();
@@ -116,6 +125,7 @@ Json currentIdentityTokenCommand(AppState& state) {
       revoke(state);
       dead = true;
     }
+    turn = takeStoreTurn(state);
   }
   if (dead) {
     storeSession(state, std::nullopt);
@@ -131,6 +141,7 @@ Json restoreCommand(AppState& state) {
   std::string token;
   std::optional<std::string> refresh;
   bool dead = false;
+  std::unique_lock<std::mutex> turn;
   {
     std::lock_guard lock(state.auth.lock);
     state.auth.refreshToken = *stored;
@@ -144,6 +155,7 @@ Json restoreCommand(AppState& state) {
       revoke(state);
       dead = true;
     }
+    turn = takeStoreTurn(state);
   }
   if (dead) {
     storeSession(state, std::nullopt);
@@ -154,9 +166,11 @@ Json restoreCommand(AppState& state) {
 }
 
 void signOutCommand(AppState& state) {
+  std::unique_lock<std::mutex> turn;
   {
     std::lock_guard lock(state.auth.lock);
     revoke(state);
+    turn = takeStoreTurn(state);
   }
   storeSession(state, std::nullopt);
 }

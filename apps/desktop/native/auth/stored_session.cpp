@@ -20,6 +20,7 @@ bool isBlank(const std::string& text) {
 }  // namespace
 
 void storeSession(AppState& state, const std::optional<std::string>& refreshToken) {
+  if (state.auth.beforeSessionWrite) state.auth.beforeSessionWrite();
   state.withVault([&](sqlite3* db, const VaultKey& key) {
     const std::string value = refreshToken ? seal(key, *refreshToken) : std::string();
     writeSetting(db, kSessionSettingKey, value, nowRfc3339());

@@ -5,8 +5,10 @@
 // dead sessions; concurrent renewals).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <future>
+#include <thread>
 
 #include "tests/auth_fixture.hpp"
 
@@ -401,6 +403,35 @@ TEST_F(AuthRecordedTest, VaultFailuresAreAnsweredAsThemselves) {
             failure("vault_error", "the vault is not open yet"));
   EXPECT_EQ(closed->call("auth_restore").value,
             failure("vault_error", "the vault is not open yet"));
+}
+
+TEST_F(AuthRecordedTest, ASignOutAfterASignInHasTheLastWordInTheVault) {
+  cognito.reply("InitiateAuth", 200, authReply("id-1", 3600, "refresh-late"));
+  cognito.reply("RevokeToken", 200, "{}");
+  const auto seen = [&](const std::string& operation) {
+    for (int i = 0; i < 3000; ++i) {
+      const std::vector<std::string> ops = cognito.operations();
+      if (std::find(ops.begin(), ops.end(), operation) != ops.end()) return true;
+      std::this_thread::sleep_for(10ms);
+    }
+    return false;
+  };
+  // The sign-in's write is held back until the sign-out has been to Cognito, and a while
+  // longer, so a sign-out free to write first would do so.
+  std::atomic<int> writes = 0;
+  host->state.auth.beforeSessionWrite = [&] {
+    if (writes++ != 0) return;
+    EXPECT_TRUE(seen("RevokeToken"));
+    std::this_thread::sleep_for(300ms);
+  };
+  auto signInDone = std::async(std::launch::async, [&] { return signIn(); });
+  ASSERT_TRUE(seen("InitiateAuth"));
+  auto signOutDone = std::async(std::launch::async, [&] { return call("auth_sign_out"); });
+  EXPECT_TRUE(signInDone.get().ok);
+  EXPECT_TRUE(signOutDone.get().ok);
+  EXPECT_EQ(host->storedToken(), "");
+  EXPECT_EQ(call("auth_identity_token").value["code"], "signed_out");
+  host->state.auth.beforeSessionWrite = nullptr;
 }
 
 }  // namespace
