@@ -27,7 +27,24 @@ describe("PrivacyTally", () => {
   });
 
   it("ignores what is not of the grammar", () => {
-    expect(PrivacyTally.of("[ORG_01] [org_001] [Note] [ORG_0011] [1A_001] [ORG_d9c2c744ee04_001]").total).toBe(0);
+    expect(
+      PrivacyTally.of("[ORG_01] [org_001] [Note] [ORG_0011] [1A_001] [ORG_d9c2c744ee0_001] [ORG_D9c2c744ee04_001]")
+        .total,
+    ).toBe(0);
+  });
+
+  it("counts a document's filed placeholders by their kind, each document's apart", () => {
+    const tally = PrivacyTally.of(
+      "Ask [EMAIL_d9c2c744ee04_001] and [EMAIL_0a1b2c3d4e5f_001] about [ACCOUNT_NUMBER_d9c2c744ee04_002], " +
+        "again [EMAIL_d9c2c744ee04_001].",
+    );
+    expect(tally).toEqual({
+      total: 3,
+      kinds: [
+        { label: "email addresses", count: 2 },
+        { label: "other value", count: 1 },
+      ],
+    });
   });
 
   it("reads one value in the singular", () => {

@@ -1,6 +1,8 @@
 // How much of a question was hidden, told in kinds and counts only: never a value, never a
 // placeholder, so the sentence can sit in an answer's notes and in a receipt for a client.
 
+import { placeholderPattern } from "./placeholderGrammar";
+
 /** One kind of hidden value and how many distinct values of it there were. */
 export interface TallyKind {
   readonly label: string;
@@ -56,9 +58,6 @@ const stemsLongestFirst: readonly Stem[] = [...stemTable].sort((a, b) => b.stem.
 
 const otherValue: Stem = { stem: "", one: "other value", many: "other values" };
 
-// "[" label "_" three digits "]"; the label's parts are A-Z and 0-9, the first starting with a letter.
-const placeholderPattern = /\[([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*)_[0-9]{3}\]/g;
-
 const instructionsHeading = "# SYSTEM INSTRUCTIONS";
 
 function stemOf(label: string): Stem {
@@ -79,7 +78,7 @@ export const PrivacyTally = {
   /** The distinct placeholders of an outbound text, counted by kind. */
   of(outbound: string): Tally {
     const distinct = new Map<string, string>();
-    for (const match of PrivacyTally.withoutInstructions(outbound).matchAll(placeholderPattern)) {
+    for (const match of PrivacyTally.withoutInstructions(outbound).matchAll(placeholderPattern())) {
       distinct.set(match[0], match[1] ?? "");
     }
     const byName = new Map<string, { stem: Stem; count: number }>();

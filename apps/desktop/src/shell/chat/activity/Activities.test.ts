@@ -191,6 +191,7 @@ describe("Activities.readableDraft", () => {
     ["an account number", "Pay [ACCOUNT_NUMBER_002] now", "Pay ‹account number 2› now"],
     ["a hidden word", "See [INH_X_007].", "See ‹hidden 7›."],
     ["a document's placeholder", "[PERSON_D3F9_012] signed", "‹person 12› signed"],
+    ["a placeholder filed with a document", "[ORG_d9c2c744ee04_001] signed", "‹org 1› signed"],
     ["something that is not a placeholder", "[S1] [Person_001] [PERSON_01]", "[S1] [Person_001] [PERSON_01]"],
   ])("hides or reads %s", (_, draft, shown) => {
     expect(Activities.readableDraft(draft)).toBe(shown);

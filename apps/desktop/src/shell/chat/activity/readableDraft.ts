@@ -1,8 +1,8 @@
 import { SearchRequests, searchTag } from "@tessaline/expertise";
+import { placeholderPattern } from "../placeholderGrammar";
 
 const unfinishedSearch = new RegExp(`<${searchTag}>[\\s\\S]*$`, "i");
 const runBlocks = /<run>[\s\S]*?(?:<\/run>|$)/gi;
-const placeholder = /\[([A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*)_(\d{3})\]/g;
 
 /** A placeholder read as words: [ACCOUNT_NUMBER_002] is ‹account number 2›, [INH_X_007] ‹hidden 7›. */
 function spoken(stem: string, digits: string): string {
@@ -22,5 +22,5 @@ export function readableDraft(draft: string): string {
   return SearchRequests.strip(draft)
     .replace(unfinishedSearch, "")
     .replace(runBlocks, "")
-    .replace(placeholder, (_, stem: string, digits: string) => spoken(stem, digits));
+    .replace(placeholderPattern(), (_, stem: string, digits: string) => spoken(stem, digits));
 }
