@@ -16,7 +16,6 @@ struct Token {
   bool capital;   // starts with a capital letter
   bool allCaps;   // two or more letters, all capitals
   bool codeLike;  // inside an identifier, a call, a path or a key=value pair
-  bool sentenceStart;
 };
 
 bool isUpperStart(std::string_view w) {
@@ -32,6 +31,17 @@ bool isUpperStart(std::string_view w) {
 
 bool isLetterByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// Sentence start: only spaces back to a full stop, line start or the beginning. Asked of few
+// words, so worked out when asked rather than for every word.
+bool startsSentence(std::string_view text, std::size_t start) {
+  std::size_t k = start;
+  while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t' || text[k - 1] == '"' ||
+                   text[k - 1] == '(' || text[k - 1] == '*' || text[k - 1] == '-'))
+    --k;
+  return k == 0 || text[k - 1] == '.' || text[k - 1] == '!' || text[k - 1] == '?' ||
+         text[k - 1] == '\n' || text[k - 1] == ':' || text[k - 1] == '>';
 }
 
 std::vector<Token> tokenize(std::string_view text) {
@@ -63,22 +73,25 @@ std::vector<Token> tokenize(std::string_view text) {
            static_cast<unsigned char>(text[start]) >= 0xE2)
       --end;
     if (end <= start) continue;
-    Token t{start, end, text.substr(start, end - start), false, false, false, false};
+    Token t{start, end, text.substr(start, end - start), false, false, false};
     t.capital = isUpperStart(t.text);
-    if (t.capital && t.text.size() >= 2) {
-      bool caps = true;
-      for (const char c : t.text) caps &= !(c >= 'a' && c <= 'z');
-      t.allCaps = caps;
-    }
-    // Mixed case inside a word (camelCase, HashMap) marks code, except Mc/Mac/O'/De names.
-    for (std::size_t k = 1; k < t.text.size() && !t.allCaps; ++k) {
-      if (t.text[k] >= 'A' && t.text[k] <= 'Z' && t.text[k - 1] >= 'a' && t.text[k - 1] <= 'z') {
+    // One pass for both: a word with no lower-case letter cannot have mixed case either.
+    bool lower = false;
+    bool prevLower = false;
+    for (std::size_t k = 0; k < t.text.size(); ++k) {
+      const char c = t.text[k];
+      const bool isLower = c >= 'a' && c <= 'z';
+      // Mixed case inside a word (camelCase, HashMap) marks code, except Mc/Mac/O'/De names.
+      if (prevLower && c >= 'A' && c <= 'Z' && !t.codeLike) {
         const std::string_view head = t.text.substr(0, k);
         if (head != "Mc" && head != "Mac" && head != "De" && head != "Di" && head != "La" &&
             head != "Le" && head != "Van")
           t.codeLike = true;
       }
+      lower |= isLower;
+      prevLower = isLower;
     }
+    t.allCaps = t.capital && t.text.size() >= 2 && !lower;
     const char b = start > 0 ? text[start - 1] : ' ';
     const char a = end < n ? text[end] : ' ';
     const char a2 = end + 1 < n ? text[end + 1] : ' ';
@@ -89,13 +102,6 @@ std::vector<Token> tokenize(std::string_view text) {
         a == '<' || (a >= '0' && a <= '9') || (a == '.' && isLetterByte(a2)) ||
         (a == ':' && a2 == ':'))
       t.codeLike = true;
-    // Sentence start: only spaces back to a full stop, line start or the beginning.
-    std::size_t k = start;
-    while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t' || text[k - 1] == '"' ||
-                     text[k - 1] == '(' || text[k - 1] == '*' || text[k - 1] == '-'))
-      --k;
-    t.sentenceStart = k == 0 || text[k - 1] == '.' || text[k - 1] == '!' || text[k - 1] == '?' ||
-                      text[k - 1] == '\n' || text[k - 1] == ':' || text[k - 1] == '>';
     tokens.push_back(t);
   }
   return tokens;
@@ -302,7 +308,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       confidence = 0.6;
       uncertain = true;
     } else if (len == 2 && !firstCommon && !lastCommon && !is(runEnd - 1, G::kStopWord) &&
-               t.text.size() > 2 && last.text.size() > 2 && !t.sentenceStart) {
+               t.text.size() > 2 && last.text.size() > 2 && !startsSentence(text, t.start)) {
       // Two capitalised words that are neither English words nor known places: most often a
       // name from outside the lists.
       confidence = 0.65;
