@@ -130,8 +130,9 @@ void Gazetteer::addPlace(std::string_view name, Place kind) {
   for (const auto& word : words)
     if (word.find('(') != std::string::npos || word.find(',') != std::string::npos) return;
   // Keys point into the compiled-in lists, which live as long as the program.
-  auto& bucket = places_[std::string_view(name.data(), words.front().size())];
-  bucket.emplace_back(std::move(words), kind);
+  const std::string_view first(name.data(), words.front().size());
+  places_[first].emplace_back(std::move(words), kind);
+  words_.add(first, kPlaceStart);
 }
 
 Gazetteer::Place Gazetteer::place(const std::vector<std::string_view>& words, std::size_t i,

@@ -26,6 +26,8 @@ class Gazetteer {
     // Flags of words in lower case.
     kCommonWord = 32,  // an English word (from the system word list)
     kPersonCue = 64,   // a word that introduces a person ("dear", "met", "petitioner")
+    // As written again: the first word of a place name, so most words skip the place lookup.
+    kPlaceStart = 128,
   };
   std::uint8_t flags(std::string_view w) const { return words_.find(w); }
 

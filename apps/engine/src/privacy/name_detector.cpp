@@ -152,8 +152,8 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
   const std::vector<Token> tokens = tokenize(text);
   const std::size_t n = tokens.size();
   // Each word is looked up once, when first asked about.
-  constexpr std::uint8_t kKnown = 0x80;
-  std::vector<std::uint8_t> wordFlags(n, 0);
+  constexpr std::uint16_t kKnown = 0x100;
+  std::vector<std::uint16_t> wordFlags(n, 0);
   const auto is = [&](std::size_t k, Gazetteer::WordFlag flag) {
     if ((wordFlags[k] & kKnown) == 0) wordFlags[k] = g.flags(tokens[k].text) | kKnown;
     return (wordFlags[k] & flag) != 0;
@@ -241,10 +241,13 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       }
     }
     // Place names from the gazetteer, longest first.
-    words.clear();
-    for (std::size_t k = i; k < j; ++k) words.push_back(tokens[k].text);
     std::size_t taken = 0;
-    const Gazetteer::Place place = g.place(words, 0, taken);
+    Gazetteer::Place place = Gazetteer::Place::none;
+    if (is(i, G::kPlaceStart)) {
+      words.clear();
+      for (std::size_t k = i; k < j; ++k) words.push_back(tokens[k].text);
+      place = g.place(words, 0, taken);
+    }
     if (place != Gazetteer::Place::none) {
       const Token& last = tokens[i + taken - 1];
       const bool ambiguous =
