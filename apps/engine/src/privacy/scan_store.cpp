@@ -159,6 +159,10 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
   Pass pass;
   pass.sanitised.reserve(text.size());
   pass.records.reserve(findings.size());
+  // Room for every finding being new: growing would move every entry and rehash both maps.
+  scan.entries.reserve(scan.entries.size() + findings.size());
+  scan.byOriginal.reserve(scan.byOriginal.size() + findings.size());
+  scan.byPlaceholder.reserve(scan.byPlaceholder.size() + findings.size());
   std::size_t at = 0;
   for (const auto& f : findings) {
     const auto [known, added] =
