@@ -268,15 +268,12 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
         continue;
       }
     }
-    // People.
+    // People. The rules below are tried in order, and most names are settled by the first
+    // few: the lower-case lookups are made only when a rule asks for them.
     bool honorific = false;
-    bool cue = false;
     if (i > 0) {
-      const Token& p = tokens[i - 1];
-      const std::string_view gap = text.substr(p.end, t.start - p.end);
+      const std::string_view gap = text.substr(tokens[i - 1].end, t.start - tokens[i - 1].end);
       honorific = is(i - 1, G::kHonorific) && (gap == " " || gap == ". ");
-      cue = gap.size() <= 3 && gap.find('\n') == std::string_view::npos &&
-            g.isPersonCue(Lower(p.text));
     }
     std::size_t runEnd = j;
     // A person's name is at most four words.
@@ -285,32 +282,51 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     const Token& last = tokens[runEnd - 1];
     const bool firstKnown = is(i, G::kFirstName);
     const bool lastKnown = is(runEnd - 1, G::kLastName);
-    const bool firstCommon = g.isCommonWord(Lower(t.text));
-    const bool lastCommon = g.isCommonWord(Lower(last.text));
+    int cueAnswer = -1, firstCommonAnswer = -1, lastCommonAnswer = -1;
+    const auto cue = [&] {
+      if (cueAnswer < 0) {
+        cueAnswer = 0;
+        if (i > 0) {
+          const Token& p = tokens[i - 1];
+          const std::string_view gap = text.substr(p.end, t.start - p.end);
+          cueAnswer = gap.size() <= 3 && gap.find('\n') == std::string_view::npos &&
+                      g.isPersonCue(Lower(p.text));
+        }
+      }
+      return cueAnswer == 1;
+    };
+    const auto firstCommon = [&] {
+      if (firstCommonAnswer < 0) firstCommonAnswer = g.isCommonWord(Lower(t.text));
+      return firstCommonAnswer == 1;
+    };
+    const auto lastCommon = [&] {
+      if (lastCommonAnswer < 0) lastCommonAnswer = g.isCommonWord(Lower(last.text));
+      return lastCommonAnswer == 1;
+    };
     double confidence = 0;
     bool uncertain = false;
     if (honorific) {
       confidence = 0.95;
     } else if (len >= 2 && firstKnown && lastKnown) {
       confidence = 0.96;
-    } else if (len >= 2 && firstKnown && !firstCommon && !lastCommon) {
+    } else if (len >= 2 && firstKnown && !firstCommon() && !lastCommon()) {
       confidence = 0.9;
-    } else if (len >= 2 && firstKnown && !lastCommon) {
+    } else if (len >= 2 && firstKnown && !lastCommon()) {
       confidence = 0.8;
-    } else if (len >= 2 && lastKnown && !firstCommon && !is(i, G::kStopWord)) {
+    } else if (len >= 2 && lastKnown && !firstCommon() && !is(i, G::kStopWord)) {
       confidence = 0.85;
-    } else if (len >= 2 && firstKnown && !firstCommon && !is(runEnd - 1, G::kStopWord)) {
+    } else if (len >= 2 && firstKnown && !firstCommon() && !is(runEnd - 1, G::kStopWord)) {
       confidence = 0.75;
       uncertain = true;
-    } else if (cue && (firstKnown || lastKnown || (!firstCommon && len >= 2))) {
+    } else if (cue() && (firstKnown || lastKnown || (!firstCommon() && len >= 2))) {
       confidence = 0.85;
-    } else if (len == 1 && firstKnown && !firstCommon && t.text.size() > 2) {
+    } else if (len == 1 && firstKnown && !firstCommon() && t.text.size() > 2) {
       confidence = 0.7;
       uncertain = true;
-    } else if (cue && !firstCommon) {
+    } else if (cue() && !firstCommon()) {
       confidence = 0.6;
       uncertain = true;
-    } else if (len == 2 && !firstCommon && !lastCommon && !is(runEnd - 1, G::kStopWord) &&
+    } else if (len == 2 && !firstCommon() && !lastCommon() && !is(runEnd - 1, G::kStopWord) &&
                t.text.size() > 2 && last.text.size() > 2 && !startsSentence(text, t.start)) {
       // Two capitalised words that are neither English words nor known places: most often a
       // name from outside the lists.
