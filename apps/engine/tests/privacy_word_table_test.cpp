@@ -31,4 +31,17 @@ TEST(PrivacyWordTable, MergesFlagsAndKeepsEveryWordAsItGrows) {
   EXPECT_EQ(count, 5002);
 }
 
+// A word too long for a slot's size field is not kept, rather than kept under a cut length
+// that a shorter word could then match.
+TEST(PrivacyWordTable, LeavesOutWordsTooLongForASlot) {
+  WordTable table;
+  const std::string huge(70000, 'a');
+  table.add(huge, 1);
+  EXPECT_EQ(table.find(huge), 0);
+  EXPECT_EQ(table.find(std::string_view(huge).substr(0, 70000 - 65536)), 0);
+  int count = 0;
+  table.forEach([&](std::string_view, std::uint8_t) { ++count; });
+  EXPECT_EQ(count, 0);
+}
+
 }  // namespace

@@ -11,12 +11,14 @@ namespace engine::privacy {
 
 class WordTable {
  public:
-  // Adds `flags` to the word's flags. `word` must outlive the table.
+  // Adds `flags` to the word's flags. `word` must outlive the table. Words longer than
+  // kMaxWord bytes are not kept: no list word comes near it.
   void add(std::string_view word, std::uint8_t flags) {
+    if (word.size() > kMaxWord) return;
     if ((used_ + 1) * 2 > slots_.size()) grow();
     Slot& slot = slotFor(word, hashOf(word));
     if (slot.data == nullptr) {
-      slot = Slot{word.data(), hashOf(word), static_cast<std::uint32_t>(word.size()), 0};
+      slot = Slot{word.data(), hashOf(word), static_cast<std::uint16_t>(word.size()), 0};
       ++used_;
     }
     slot.flags |= flags;
@@ -42,12 +44,17 @@ class WordTable {
   }
 
  private:
+  static constexpr std::size_t kMaxWord = 0xFFFF;
+
+  // Sixteen bytes, so four slots share a cache line and none straddles two: the lists make a
+  // table of a few megabytes, and a lookup's first read of it is most often a cache miss.
   struct Slot {
     const char* data = nullptr;
     std::uint32_t hash = 0;
-    std::uint32_t size = 0;
+    std::uint16_t size = 0;
     std::uint8_t flags = 0;
   };
+  static_assert(sizeof(Slot) == 16);
 
   // FNV-1a: words are short, and the lists are fixed, so a simple hash spreads them well.
   static std::uint32_t hashOf(std::string_view word) {
