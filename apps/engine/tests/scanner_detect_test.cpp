@@ -75,6 +75,24 @@ TEST(ScannerDetect, PeopleOrganisationsAndPlaces) {
   EXPECT_EQ(found("We met Anna Schmidt yesterday.", Mode::fast), Found{});
 }
 
+// How a word is cut and classed decides whether it can be part of a name: apostrophes and
+// hyphens join, a possessive does not, and mixed case marks code except after Mc/Mac/De.
+TEST(ScannerDetect, NameWordShapes) {
+  struct Row {
+    const char* text;
+    Found expected;
+  };
+  const Row rows[] = {
+      {"We met Sean McDonald yesterday.", {"person:Sean McDonald"}},
+      {"We met Sean McDonaldHash yesterday.", {"person:Sean"}},
+      {"We met Sean O'Brien yesterday.", {"person:Sean O'Brien"}},
+      {"We met Anna Schmidt's team.", {"person:Anna Schmidt"}},
+      {"We met Jean-Luc Picard yesterday.", {"person:Jean-Luc Picard"}},
+      {"We met Anna getUser yesterday.", {"person:Anna"}},
+  };
+  for (const auto& row : rows) EXPECT_EQ(found(row.text), row.expected) << row.text;
+}
+
 TEST(ScannerDetect, ProtectedTermsWinInEveryModeAndIgnoreCase) {
   EXPECT_EQ(found("project falcon and Project Falcons", Mode::fast, {"Project Falcon"}),
             Found{"customRule:project falcon"});

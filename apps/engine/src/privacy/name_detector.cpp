@@ -55,12 +55,27 @@ std::vector<Token> tokenize(std::string_view text) {
       continue;
     }
     const std::size_t start = i;
+    // The word's letters are classed as they are read: whether it has a lower-case letter, and
+    // mixed case inside it (camelCase, HashMap), which marks code except in Mc/Mac/O'/De names.
+    bool lower = false;
+    bool prevLower = false;
+    bool mixed = false;
     while (i < n) {
-      if (isLetterByte(text[i])) {
+      const char c = text[i];
+      if (isLetterByte(c)) {
+        const bool isLower = c >= 'a' && c <= 'z';
+        if (prevLower && c >= 'A' && c <= 'Z' && !mixed) {
+          const std::string_view head = text.substr(start, i - start);
+          mixed = head != "Mc" && head != "Mac" && head != "De" && head != "Di" && head != "La" &&
+                  head != "Le" && head != "Van";
+        }
+        lower |= isLower;
+        prevLower = isLower;
         ++i;
-      } else if ((text[i] == '\'' || text[i] == '-') && i + 1 < n && isLetterByte(text[i + 1]) &&
-                 !(text[i] == '\'' && i + 2 <= n && (text[i + 1] == 's') &&
+      } else if ((c == '\'' || c == '-') && i + 1 < n && isLetterByte(text[i + 1]) &&
+                 !(c == '\'' && i + 2 <= n && (text[i + 1] == 's') &&
                    (i + 2 == n || !isLetterByte(text[i + 2])))) {
+        prevLower = false;
         ++i;
       } else {
         break;
@@ -73,24 +88,9 @@ std::vector<Token> tokenize(std::string_view text) {
            static_cast<unsigned char>(text[start]) >= 0xE2)
       --end;
     if (end <= start) continue;
-    Token t{start, end, text.substr(start, end - start), false, false, false};
+    Token t{start, end, text.substr(start, end - start), false, false, mixed};
     t.capital = isUpperStart(t.text);
-    // One pass for both: a word with no lower-case letter cannot have mixed case either.
-    bool lower = false;
-    bool prevLower = false;
-    for (std::size_t k = 0; k < t.text.size(); ++k) {
-      const char c = t.text[k];
-      const bool isLower = c >= 'a' && c <= 'z';
-      // Mixed case inside a word (camelCase, HashMap) marks code, except Mc/Mac/O'/De names.
-      if (prevLower && c >= 'A' && c <= 'Z' && !t.codeLike) {
-        const std::string_view head = t.text.substr(0, k);
-        if (head != "Mc" && head != "Mac" && head != "De" && head != "Di" && head != "La" &&
-            head != "Le" && head != "Van")
-          t.codeLike = true;
-      }
-      lower |= isLower;
-      prevLower = isLower;
-    }
+    // A word with no lower-case letter (the bytes trimmed above are not letters of either case).
     t.allCaps = t.capital && t.text.size() >= 2 && !lower;
     const char b = start > 0 ? text[start - 1] : ' ';
     const char a = end < n ? text[end] : ' ';
