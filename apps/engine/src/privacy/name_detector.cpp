@@ -44,8 +44,8 @@ bool startsSentence(std::string_view text, std::size_t start) {
          text[k - 1] == '\n' || text[k - 1] == ':' || text[k - 1] == '>';
 }
 
-std::vector<Token> tokenize(std::string_view text) {
-  std::vector<Token> tokens;
+void tokenize(std::string_view text, std::vector<Token>& tokens) {
+  tokens.clear();
   tokens.reserve(text.size() / 6 + 8);
   std::size_t i = 0;
   const std::size_t n = text.size();
@@ -104,8 +104,24 @@ std::vector<Token> tokenize(std::string_view text) {
       t.codeLike = true;
     tokens.push_back(t);
   }
-  return tokens;
 }
+
+// A vector kept from one call to the next on a thread, unless it grew past kKeepBytes.
+template <typename T>
+struct Reused {
+  static constexpr std::size_t kKeepBytes = std::size_t{4} << 20;
+  std::vector<T> kept;
+  struct Lease {
+    explicit Lease(Reused& r) : owner(r), items(std::move(r.kept)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() {
+      if (items.capacity() * sizeof(T) <= kKeepBytes) owner.kept = std::move(items);
+    }
+    Reused& owner;
+    mutable std::vector<T> items;
+  };
+};
 
 // A word in lower case, on the stack for words of ordinary length.
 class Lower {
@@ -149,11 +165,20 @@ bool isParticle(std::string_view w) {
 void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
   const Gazetteer& g = Gazetteer::shared();
   const bool strict = mode == Mode::highSecurity || mode == Mode::enterprise;
-  const std::vector<Token> tokens = tokenize(text);
+  // The words and their flags go in this thread's buffers from the last text: writing into
+  // memory already in the cache, with no large allocation per text. A very large text's
+  // buffers are not kept.
+  thread_local Reused<Token> tokenBuffer;
+  thread_local Reused<std::uint16_t> flagBuffer;
+  const Reused<Token>::Lease tokenLease(tokenBuffer);
+  const Reused<std::uint16_t>::Lease flagLease(flagBuffer);
+  std::vector<Token>& tokens = tokenLease.items;
+  tokenize(text, tokens);
   const std::size_t n = tokens.size();
   // Each word is looked up once, when first asked about.
   constexpr std::uint16_t kKnown = 0x100;
-  std::vector<std::uint16_t> wordFlags(n, 0);
+  std::vector<std::uint16_t>& wordFlags = flagLease.items;
+  wordFlags.assign(n, 0);
   const auto is = [&](std::size_t k, Gazetteer::WordFlag flag) {
     if ((wordFlags[k] & kKnown) == 0) wordFlags[k] = g.flags(tokens[k].text) | kKnown;
     return (wordFlags[k] & flag) != 0;
