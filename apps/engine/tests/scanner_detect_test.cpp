@@ -93,6 +93,27 @@ TEST(ScannerDetect, NameWordShapes) {
   for (const auto& row : rows) EXPECT_EQ(found(row.text), row.expected) << row.text;
 }
 
+// A protected span hides every finding it touches by a single byte, and none it only borders,
+// wherever the spans fall against the 64-byte words the scanner keeps taken bytes in.
+TEST(ScannerDetect, ProtectedSpansBlockOnlyWhatTheyOverlap) {
+  std::string text;
+  for (int i = 0; i < 14; ++i) text += "aaaa ";  // 70 bytes
+  text += "anna.k@example.com";                  // bytes 70..88
+  for (int i = 0; i < 30; ++i) text += " bbbb";
+  struct Row {
+    std::size_t start, end;
+    bool emailKept;
+  };
+  const Row rows[] = {{0, 70, true},    {88, 200, true},  {87, 88, false},
+                      {10, 150, false}, {75, 76, false},  {69, 71, false},
+                      {0, 64, true},    {64, 128, false}, {128, 192, true}};
+  for (const auto& row : rows) {
+    const auto kept = findSensitive(text, ScanOptions{Mode::fast, {}},
+                                    {engine::privacy::Span{row.start, row.end}});
+    EXPECT_EQ(kept.size(), row.emailKept ? 1u : 0u) << row.start << ".." << row.end;
+  }
+}
+
 TEST(ScannerDetect, ProtectedTermsWinInEveryModeAndIgnoreCase) {
   EXPECT_EQ(found("project falcon and Project Falcons", Mode::fast, {"Project Falcon"}),
             Found{"customRule:project falcon"});

@@ -1,7 +1,7 @@
 #include "privacy/scanner.hpp"
 
 #include <algorithm>
-#include <map>
+#include <cstdint>
 
 #include "privacy/detectors.hpp"
 
@@ -72,22 +72,34 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
     if (a.priority != b.priority) return a.priority > b.priority;
     return a.index < b.index;
   });
-  // Accepted spans, disjoint, by start.
-  std::map<std::size_t, std::size_t> taken;
-  for (const auto& p : protect)
-    if (p.end > p.start) taken.emplace(p.start, p.end);
-  const auto overlaps = [&](std::size_t s, std::size_t e) {
-    auto it = taken.lower_bound(e);
-    // Only the last span starting before e can reach past s: the spans are disjoint.
-    if (it == taken.begin()) return false;
-    --it;
-    return it->second > s;
+  // The bytes already taken, one bit each: a finding is kept when none of its bytes is. One
+  // pattern's findings do not overlap each other, so each bit is read at most once per
+  // pattern; a map of the accepted spans cost a node and a tree walk per finding.
+  std::size_t extent = text.size();
+  for (const auto& p : protect) extent = std::max(extent, p.end);
+  for (const auto& f : all) extent = std::max(extent, f.end);
+  std::vector<std::uint64_t> taken(extent / 64 + 1, 0);
+  const auto mark = [&](std::size_t s, std::size_t e) {
+    for (; s < e && s % 64 != 0; ++s) taken[s / 64] |= std::uint64_t{1} << (s % 64);
+    for (; s + 64 <= e; s += 64) taken[s / 64] = ~std::uint64_t{0};
+    for (; s < e; ++s) taken[s / 64] |= std::uint64_t{1} << (s % 64);
   };
+  const auto overlaps = [&](std::size_t s, std::size_t e) {
+    for (; s < e && s % 64 != 0; ++s)
+      if (taken[s / 64] >> (s % 64) & 1) return true;
+    for (; s + 64 <= e; s += 64)
+      if (taken[s / 64] != 0) return true;
+    for (; s < e; ++s)
+      if (taken[s / 64] >> (s % 64) & 1) return true;
+    return false;
+  };
+  for (const auto& p : protect)
+    if (p.end > p.start) mark(p.start, p.end);
   std::vector<std::size_t> keptIndex;
   for (const auto& r : order) {
     const Finding& f = all[r.index];
     if (overlaps(f.start, f.end)) continue;
-    taken.emplace(f.start, f.end);
+    mark(f.start, f.end);
     keptIndex.push_back(r.index);
   }
   // Kept spans are disjoint and non-empty, so their starts are distinct.
