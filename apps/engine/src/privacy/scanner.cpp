@@ -79,19 +79,27 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
   for (const auto& p : protect) extent = std::max(extent, p.end);
   for (const auto& f : all) extent = std::max(extent, f.end);
   std::vector<std::uint64_t> taken(extent / 64 + 1, 0);
+  // Calls visit(word, bits) for each 64-byte word that [s, e) touches, with the bits it covers.
+  const auto eachWord = [&](std::size_t s, std::size_t e, auto&& visit) {
+    while (s < e) {
+      const std::size_t word = s / 64;
+      const std::size_t from = s % 64;
+      const std::size_t to = std::min<std::size_t>(e - word * 64, 64);
+      const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+      if (visit(word, below & (~std::uint64_t{0} << from))) return true;
+      s = word * 64 + to;
+    }
+    return false;
+  };
   const auto mark = [&](std::size_t s, std::size_t e) {
-    for (; s < e && s % 64 != 0; ++s) taken[s / 64] |= std::uint64_t{1} << (s % 64);
-    for (; s + 64 <= e; s += 64) taken[s / 64] = ~std::uint64_t{0};
-    for (; s < e; ++s) taken[s / 64] |= std::uint64_t{1} << (s % 64);
+    eachWord(s, e, [&](std::size_t word, std::uint64_t bits) {
+      taken[word] |= bits;
+      return false;
+    });
   };
   const auto overlaps = [&](std::size_t s, std::size_t e) {
-    for (; s < e && s % 64 != 0; ++s)
-      if (taken[s / 64] >> (s % 64) & 1) return true;
-    for (; s + 64 <= e; s += 64)
-      if (taken[s / 64] != 0) return true;
-    for (; s < e; ++s)
-      if (taken[s / 64] >> (s % 64) & 1) return true;
-    return false;
+    return eachWord(
+        s, e, [&](std::size_t word, std::uint64_t bits) { return (taken[word] & bits) != 0; });
   };
   for (const auto& p : protect)
     if (p.end > p.start) mark(p.start, p.end);
