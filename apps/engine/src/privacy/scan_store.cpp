@@ -24,6 +24,13 @@ struct Record {
   bool review;
 };
 
+// The text a scan works on: refused past kMaxTextBytes, broken UTF-8 repaired into `storage`.
+std::string_view scannableText(std::string_view raw, std::string& storage) {
+  if (raw.size() > kMaxTextBytes)
+    throw MethodError("The text is larger than 64 MiB. Split it into smaller parts.");
+  return validUtf8(raw, storage);
+}
+
 std::string placeholderFor(std::string_view label, std::size_t counter) {
   // counter counts from 0; past 999 a second label part keeps the three-digit number.
   const std::size_t block = counter / 999;
@@ -277,10 +284,8 @@ std::vector<std::string> ScanStore::makeRoom(const std::string& keep) {
 }
 
 Json ScanStore::scan(std::string_view raw, const ScanOptions& options, Json details) {
-  if (raw.size() > kMaxTextBytes)
-    throw MethodError("The text is larger than 64 MiB. Split it into smaller parts.");
   std::string repaired;
-  const std::string_view text = validUtf8(raw, repaired);
+  const std::string_view text = scannableText(raw, repaired);
   auto scan = std::make_unique<Scan>();
   scan->options = options;
   scan->details = std::move(details);
@@ -303,10 +308,8 @@ Json ScanStore::scan(std::string_view raw, const ScanOptions& options, Json deta
 
 Json ScanStore::scanInto(const std::string& scanId, std::string_view raw,
                          const ScanOptions& options) {
-  if (raw.size() > kMaxTextBytes)
-    throw MethodError("The text is larger than 64 MiB. Split it into smaller parts.");
   std::string repaired;
-  const std::string_view text = validUtf8(raw, repaired);
+  const std::string_view text = scannableText(raw, repaired);
   std::lock_guard lock(mutex_);
   Scan& scan = find(scanId);
   Pass pass = runPass(scan, text, options);
@@ -353,10 +356,8 @@ void ScanStore::keepInClear(const std::string& scanId,
 }
 
 std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw) {
-  if (raw.size() > kMaxTextBytes)
-    throw MethodError("The text is larger than 64 MiB. Split it into smaller parts.");
   std::string repaired;
-  const std::string_view text = validUtf8(raw, repaired);
+  const std::string_view text = scannableText(raw, repaired);
   std::lock_guard lock(mutex_);
   Scan& scan = find(scanId);
   std::string outbound;
