@@ -10,6 +10,7 @@
 
 #include "app_config.hpp"
 #include "commands/command_error.hpp"
+#include "lowercase_hex.hpp"
 
 namespace tessaline {
 
@@ -123,13 +124,7 @@ std::string newUuid() {
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-  static const char* kHex = "0123456789abcdef";
-  std::string hex;
-  for (unsigned char c : b) {
-    hex.push_back(kHex[c >> 4]);
-    hex.push_back(kHex[c & 0x0f]);
-  }
-  return hyphenate(hex);
+  return hyphenate(lowercaseHex(b));
 }
 
 std::string macosVersionName(std::optional<std::string_view> productVersion) {

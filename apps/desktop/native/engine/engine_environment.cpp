@@ -6,6 +6,8 @@
 #include <array>
 #include <system_error>
 
+#include "lowercase_hex.hpp"
+
 namespace tessaline {
 
 namespace {
@@ -42,16 +44,14 @@ std::optional<std::string> memoryKey(KeyStore& keys, const std::filesystem::path
 
   std::array<unsigned char, 32> raw{};
   if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) return std::nullopt;
-  Bytes hex;
-  for (unsigned char b : raw) {
-    hex.push_back(static_cast<std::uint8_t>("0123456789abcdef"[b >> 4]));
-    hex.push_back(static_cast<std::uint8_t>("0123456789abcdef"[b & 15]));
-  }
+  std::string hex = lowercaseHex(raw);
   OPENSSL_cleanse(raw.data(), raw.size());
-  const KeyStoreStatus added = keys.add(item, hex);
+  Bytes secret(hex.begin(), hex.end());
+  const KeyStoreStatus added = keys.add(item, secret);
+  OPENSSL_cleanse(secret.data(), secret.size());
   std::optional<std::string> key;
   if (added == KeyStoreStatus::Ok) {
-    key.emplace(hex.begin(), hex.end());
+    key = hex;
   } else if (added == KeyStoreStatus::Duplicate) {
     // Another copy of Tessaline made one first: use theirs.
     KeyLookup again = keys.find(item);

@@ -12,6 +12,7 @@
 #include "app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
+#include "lowercase_hex.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/resources.hpp"
 #include "platform/scripted_dialogs.hpp"
@@ -25,13 +26,7 @@ constexpr size_t kMaxBody = 64u * 1024u * 1024u;
 std::string randomToken() {
   unsigned char bytes[32];
   if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
-  static const char* kHex = "0123456789abcdef";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0x0f]);
-  }
-  return out;
+  return lowercaseHex(bytes);
 }
 
 bool sameToken(const std::string& given, const std::string& expected) {

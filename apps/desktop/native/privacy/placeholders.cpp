@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "lowercase_hex.hpp"
+
 namespace tessaline {
 
 namespace {
@@ -63,13 +65,7 @@ std::vector<std::string> collectPlaceholders(std::string_view text) {
 std::string documentTag(std::string_view documentId) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(documentId.data()), documentId.size(), digest);
-  static const char* kHex = "0123456789abcdef";
-  std::string tag;
-  for (int i = 0; i < 6; ++i) {
-    tag.push_back(kHex[digest[i] >> 4]);
-    tag.push_back(kHex[digest[i] & 0x0f]);
-  }
-  return tag;
+  return lowercaseHex(std::span(digest).first(6));
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {

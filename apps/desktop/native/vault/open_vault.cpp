@@ -5,6 +5,7 @@
 
 #include <system_error>
 
+#include "lowercase_hex.hpp"
 #include "vault/schema.hpp"
 
 namespace tessaline {
@@ -60,14 +61,7 @@ std::filesystem::path vaultFilePath(const std::filesystem::path& dataDir) {
 }
 
 std::string keyedForm(const VaultKey& key) {
-  static const char* kHex = "0123456789abcdef";
-  std::string out = "x'";
-  for (std::uint8_t b : key) {
-    out.push_back(kHex[b >> 4]);
-    out.push_back(kHex[b & 0x0f]);
-  }
-  out.push_back('\'');
-  return out;
+  return "x'" + lowercaseHex(key) + "'";
 }
 
 OpenVaultResult openVault(const std::optional<std::filesystem::path>& dataDir, KeyStore& keys) {
