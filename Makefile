@@ -2,6 +2,11 @@
 BUILD ?= build
 BUILD_ASAN ?= build-asan
 JOBS ?= $(shell nproc)
+# ccache (when installed) shares compiled objects between clones of the tree: paths are taken
+# relative to the tree and the build folder is left out of the hash.
+export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= true
+export CCACHE_MAXSIZE ?= 20G
 
 .PHONY: deps build build-ui build-native build-asan run test bench fmt lint
 
