@@ -1,57 +1,56 @@
-import { useEffect, useState } from "react";
+import { useState } from "react";
 import { SessionProvider, useSession } from "./session/SessionProvider";
-import { installationIdentity, type InstallationIdentity } from "./session/installationIdentity";
-import { AccountPanel } from "./shell/AccountPanel";
+import { AppShell } from "./shell/AppShell";
+import { ConsentNotice } from "./shell/ConsentNotice";
+import { ErrorNotice } from "./shell/ErrorNotice";
+import { Onboarding } from "./shell/Onboarding";
+import { WordMark } from "./shell/PellMark";
 import { SignInPanel } from "./shell/SignInPanel";
 
-type IdentityState = { kind: "loading" } | { kind: "ready"; identity: InstallationIdentity | null };
+export const restoringText = "Opening your vault…";
 
-function InstallationPanel() {
-  const [identity, setIdentity] = useState<IdentityState>({ kind: "loading" });
+/**
+ * Which of the application's states is on screen. Restoring is a state of its own: flashing the
+ * sign-in screen at somebody already signed in looks like being logged out.
+ */
+function AppStates() {
+  const { state, restoreProblem } = useSession();
+  // Skipping or finishing the first-run questions holds for this run even when the service
+  // has not stamped the account.
+  const [onboardingDone, setOnboardingDone] = useState(false);
 
-  useEffect(() => {
-    let live = true;
-    void installationIdentity().then((value) => {
-      if (live) setIdentity({ kind: "ready", identity: value });
-    });
-    return () => {
-      live = false;
-    };
-  }, []);
-
-  if (identity.kind === "loading") return <p aria-busy="true">Reading this installation…</p>;
-  if (!identity.identity) {
-    return <p role="status">This installation could not be identified. Everything else works as usual.</p>;
+  if (state.kind === "restoring") {
+    return (
+      <main className="centred-page" data-testid="restoring">
+        <p role="status" aria-busy="true" className="muted">
+          {restoringText}
+        </p>
+      </main>
+    );
   }
-  return (
-    <dl data-testid="installation-identity">
-      <dt>Installation</dt>
-      <dd data-testid="installation-id">{identity.identity.installationId}</dd>
-      <dt>System</dt>
-      <dd>
-        {identity.identity.osVersion} ({identity.identity.platform})
-      </dd>
-      <dt>Version</dt>
-      <dd>{identity.identity.appVersion}</dd>
-    </dl>
-  );
-}
-
-function SessionArea() {
-  const { state } = useSession();
-  if (state.kind === "restoring") return <p aria-busy="true">Checking for your saved session…</p>;
-  if (state.kind === "signedOut") return <SignInPanel />;
-  return <AccountPanel />;
+  if (state.kind === "signedOut") {
+    return (
+      <main className="centred-page">
+        <div className="panel">
+          <WordMark />
+          {restoreProblem && <ErrorNotice testId="restore-problem">{restoreProblem}</ErrorNotice>}
+          <SignInPanel />
+        </div>
+      </main>
+    );
+  }
+  // Nothing opens before consent, not even the first-run questions, which would collect data.
+  if (state.consentRequired) return <ConsentNotice />;
+  if (state.account.onboardedAt === null && !onboardingDone) {
+    return <Onboarding onDone={() => setOnboardingDone(true)} />;
+  }
+  return <AppShell />;
 }
 
 export function App() {
   return (
     <SessionProvider>
-      <main className="app">
-        <h1>Tessaline AI</h1>
-        <SessionArea />
-        <InstallationPanel />
-      </main>
+      <AppStates />
     </SessionProvider>
   );
 }

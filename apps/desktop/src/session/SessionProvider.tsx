@@ -7,10 +7,7 @@ const SessionContext = createContext<Session | null>(null);
 
 export function SessionProvider({ children, session }: { children: ReactNode; session?: Session }) {
   const [owned] = useState(() => session ?? new Session());
-  useEffect(() => {
-    void owned.restore();
-    return () => owned.dispose();
-  }, [owned]);
+  useEffect(() => owned.attach(), [owned]);
   return <SessionContext.Provider value={owned}>{children}</SessionContext.Provider>;
 }
 

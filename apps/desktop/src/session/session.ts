@@ -40,6 +40,7 @@ export class Session {
   private token: string | null = null;
   private heartbeat: unknown = null;
   private disposed = false;
+  private restoring: Promise<void> | null = null;
   private readonly listeners = new Set<(s: SessionSnapshot) => void>();
 
   constructor(deps: Partial<SessionDeps> = {}) {
@@ -63,11 +64,24 @@ export class Session {
     return () => this.listeners.delete(listener);
   }
 
+  /**
+   * Puts the session to work for whoever shows it: restores once, and keeps the heartbeat while
+   * signed in. The returned detach stops the heartbeat and drops the outcome of anything still
+   * running. Attaching again after a detach takes up where it left off instead of staying dead,
+   * because React's development mode detaches and attaches every provider once on mount; a
+   * restore whose outcome was dropped is run again.
+   */
+  attach(): () => void {
+    this.disposed = false;
+    if (this.snapshot.state.kind === "signedIn") this.startHeartbeat();
+    if (this.snapshot.state.kind === "restoring" && this.restoring === null) void this.restore();
+    return () => this.dispose();
+  }
+
   /** Stops the heartbeat and drops the outcome of anything still running. */
   dispose(): void {
     this.disposed = true;
     this.stopHeartbeat();
-    this.listeners.clear();
   }
 
   private set(next: Partial<SessionSnapshot>): void {
@@ -91,7 +105,16 @@ export class Session {
     this.set({ state: { kind: "signedOut" } });
   }
 
-  async restore(): Promise<void> {
+  restore(): Promise<void> {
+    if (this.restoring === null) {
+      this.restoring = this.restoreOnce().finally(() => {
+        this.restoring = null;
+      });
+    }
+    return this.restoring;
+  }
+
+  private async restoreOnce(): Promise<void> {
     let token: string | null;
     try {
       token = await this.deps.auth.restore();

@@ -4,7 +4,7 @@ import { useSession } from "../session/SessionProvider";
 
 /** A plain sign-in form: the address and password go to the host, which signs in with Cognito. */
 export function SignInPanel() {
-  const { session, restoreProblem } = useSession();
+  const { session } = useSession();
   const [email, setEmail] = useState("");
   const [password, setPassword] = useState("");
   const [busy, setBusy] = useState(false);
@@ -26,16 +26,23 @@ export function SignInPanel() {
   }
 
   return (
-    <form onSubmit={(e) => void submit(e)} aria-label="Sign in" data-testid="sign-in">
-      <h2>Sign in</h2>
-      {restoreProblem && <p role="alert">{restoreProblem}</p>}
-      <label>
+    <form className="sign-in" onSubmit={(e) => void submit(e)} aria-label="Sign in" data-testid="sign-in">
+      <h1>Sign in</h1>
+      <label className="field">
         Email
-        <input type="email" value={email} onChange={(e) => setEmail(e.target.value)} autoComplete="username" required />
+        <input
+          className="input"
+          type="email"
+          value={email}
+          onChange={(e) => setEmail(e.target.value)}
+          autoComplete="username"
+          required
+        />
       </label>
-      <label>
+      <label className="field">
         Password
         <input
+          className="input"
           type="password"
           value={password}
           onChange={(e) => setPassword(e.target.value)}
@@ -43,10 +50,14 @@ export function SignInPanel() {
           required
         />
       </label>
-      <button type="submit" disabled={busy}>
+      <button type="submit" className="button" disabled={busy}>
         {busy ? "Signing in…" : "Sign in"}
       </button>
-      {problem && <p role="alert">{problem}</p>}
+      {problem && (
+        <p role="alert" className="notice notice-error">
+          {problem}
+        </p>
+      )}
     </form>
   );
 }

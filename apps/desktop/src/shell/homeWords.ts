@@ -1,0 +1,57 @@
+// The home screen's words for what it counted and read, kept apart from the screen so each
+// wording rule is checked on its own.
+import type { ValueTotals } from "@tessaline/expertise";
+import type { Hardware } from "../engine/records";
+import { ValueMeter } from "./chat/ValueMeter";
+
+const shortMonths = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"] as const;
+
+function plural(count: number, one: string, many: string): string {
+  return count === 1 ? one : many;
+}
+
+export const HomeWords = {
+  /** By the local hour: morning before 12, afternoon before 18, evening after. */
+  greeting(hour: number): string {
+    if (hour < 12) return "Good morning";
+    if (hour < 18) return "Good afternoon";
+    return "Good evening";
+  },
+
+  /** The line under the document count: "documents across 2 workspaces". */
+  workAcross(documents: number, workspaces: number): string {
+    return (
+      `${plural(documents, "document", "documents")} across ${workspaces}` +
+      plural(workspaces, " workspace", " workspaces")
+    );
+  },
+
+  /** "≈ 12 min" in place of "about 12 min". */
+  timeSaved(totals: ValueTotals): string {
+    return ValueMeter.describe(totals.minutes).replace(/^about /, "≈ ");
+  },
+
+  /** "estimated across 3 answers since 4 Dec. " and the basis of the estimate. */
+  timeSavedBasis(totals: ValueTotals): string {
+    const since = new Date(totals.since);
+    const day = Number.isNaN(since.getTime()) ? "" : ` since ${since.getDate()} ${shortMonths[since.getMonth()]}`;
+    return (
+      `estimated across ${totals.answers} ${plural(totals.answers, "answer", "answers")}${day}. ` + ValueMeter.basis
+    );
+  },
+
+  speedMode(mode: Hardware["recommendedMode"]): string {
+    return mode.charAt(0).toUpperCase() + mode.slice(1);
+  },
+
+  speedExplanation(mode: Hardware["recommendedMode"]): string {
+    switch (mode) {
+      case "fast":
+        return "Finds set patterns like emails, cards and keys.";
+      case "balanced":
+        return "Finds set patterns and names, on this computer.";
+      case "thorough":
+        return "Set to full speed, because this machine has memory to spare.";
+    }
+  },
+};
