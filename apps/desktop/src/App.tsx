@@ -13,7 +13,7 @@ export const restoringText = "Opening your vault…";
  * Which of the application's states is on screen. Restoring is a state of its own: flashing the
  * sign-in screen at somebody already signed in looks like being logged out.
  */
-function AppStates() {
+export function AppStates() {
   const { state, restoreProblem } = useSession();
   // Skipping or finishing the first-run questions holds for this run even when the service
   // has not stamped the account.
