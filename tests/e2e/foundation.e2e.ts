@@ -62,13 +62,16 @@ describe("serve mode", () => {
 });
 
 describe("the page in Chromium", () => {
-  it("shows the installation identity read through the bridge", async () => {
+  it("reports the installation identity read through the bridge", async () => {
     const page = await browser.newPage();
     await page.goto(host.url);
-    const id = await page.getByTestId("installation-id").textContent({ timeout: 15_000 });
-    expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
-    const stored = readFileSync(join(host.home, "data", "ai.tessaline.desktop", "installation-id"), "utf8");
-    expect(stored).toBe(id);
+    await page.getByTestId("sign-in").waitFor({ timeout: 15_000 });
+    // The page asks for the identity once the session is known, to count the installation.
+    const idFile = join(host.home, "data", "ai.tessaline.desktop", "installation-id");
+    await expect.poll(() => existsSync(idFile), { timeout: 15_000 }).toBe(true);
+    const stored = readFileSync(idFile, "utf8");
+    expect(stored).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(await host.call("installation_identity")).toMatchObject({ status: 200, body: { installationId: stored } });
     await page.close();
   });
 

@@ -44,14 +44,15 @@ describe("session journey", () => {
     await page.getByLabel("Email").fill(email);
     await page.getByLabel("Password").fill(password);
     await page.getByRole("button", { name: "Sign in" }).click();
-    await expect(page.getByTestId("account-email").textContent({ timeout: 20_000 })).resolves.toBe(email);
-    expect(await page.getByTestId("consent-required").count()).toBe(1);
+    // A new account has not consented yet: the consent notice stands in front of everything.
+    const consent = page.getByRole("heading", { name: "Before you start" });
+    await consent.waitFor({ timeout: 20_000 });
 
     // The saved session is restored from the vault on a fresh page.
     await page.reload();
-    await expect(page.getByTestId("account-email").textContent({ timeout: 20_000 })).resolves.toBe(email);
+    await consent.waitFor({ timeout: 20_000 });
 
-    await page.getByRole("button", { name: "Sign out" }).click();
+    await page.getByRole("button", { name: "Decline and sign out" }).click();
     await page.getByTestId("sign-in").waitFor({ timeout: 15_000 });
     await page.reload();
     await page.getByTestId("sign-in").waitFor({ timeout: 15_000 });

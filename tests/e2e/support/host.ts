@@ -29,9 +29,11 @@ export function hostEnv(home: string, extra: Record<string, string> = {}): NodeJ
   return { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), ...extra };
 }
 
-export async function startHost(options: { home?: string; env?: Record<string, string> } = {}): Promise<Host> {
+export async function startHost(
+  options: { home?: string; env?: Record<string, string>; program?: string } = {},
+): Promise<Host> {
   const home = options.home ?? freshHome();
-  const child = spawn(join(binDir, "tessaline"), ["--serve", "127.0.0.1:0"], {
+  const child = spawn(options.program ?? join(binDir, "tessaline"), ["--serve", "127.0.0.1:0"], {
     env: hostEnv(home, options.env),
     stdio: ["ignore", "pipe", "pipe"],
   });
