@@ -7,7 +7,7 @@ vi.mock("./bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a) })
 
 import { AppStates } from "./App";
 import { SessionProvider } from "./session/SessionProvider";
-import { accountReply, testSession } from "./shell/testSession.fixture";
+import { accountReply, testSession } from "./session/testSession.fixture";
 
 beforeEach(() => {
   invoke.mockReset();

@@ -1,7 +1,7 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { StrictMode } from "react";
 import { afterEach, describe, expect, it } from "vitest";
-import { testSession } from "../shell/testSession.fixture";
+import { testSession } from "./testSession.fixture";
 import { SessionProvider, useSession } from "./SessionProvider";
 
 function StateLine() {

@@ -1,26 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ApiRejected, ApiUnavailable } from "./apiErrors";
-import type { AccountResponse } from "./apiTypes";
 import { SessionDead, SessionExpired, SignInFailed, type AuthClientApi } from "./authClient";
 import { HEARTBEAT_MS, Session, accountNotLoadedText, restoreFailedText } from "./session";
 import type { TessalineApi } from "./tessalineApi";
+import { accountReply } from "./testSession.fixture";
 
-const reply: AccountResponse = {
-  account: {
-    id: "a1",
-    email: "ana@example.com",
-    displayName: "Ana",
-    occupation: null,
-    occupationId: null,
-    jurisdiction: null,
-    jurisdictionRegion: null,
-    onboardedAt: null,
-    status: "active",
-    plan: "free",
-  },
-  limits: { freeCreditMicros: 5_000_000, byokAllowed: false },
-  consentRequired: true,
-};
+const reply = accountReply({ onboardedAt: null }, true);
 const identity = { installationId: "i-1", platform: "linux", osVersion: "Debian", appVersion: "0.1.2" };
 
 function fakeApi() {

@@ -8,7 +8,7 @@ import { ApiUnavailable } from "../session/apiErrors";
 import { SessionProvider } from "../session/SessionProvider";
 import type { WorkspaceRecord } from "../session/vaultRecords";
 import { AppShell } from "./AppShell";
-import { testSession } from "./testSession.fixture";
+import { testSession } from "../session/testSession.fixture";
 import { useWorkspaceList } from "./useWorkspaceList";
 
 const acme: WorkspaceRecord = { id: "w1", name: "Acme", description: "", createdAt: "c", updatedAt: "u" };

@@ -1,9 +1,9 @@
 // A real Session over fake service and sign-in clients, for screens tested without a host.
 import { vi } from "vitest";
-import type { AccountResponse } from "../session/apiTypes";
-import type { AuthClientApi } from "../session/authClient";
-import { Session } from "../session/session";
-import type { TessalineApi } from "../session/tessalineApi";
+import type { AccountResponse } from "./apiTypes";
+import type { AuthClientApi } from "./authClient";
+import { Session } from "./session";
+import type { TessalineApi } from "./tessalineApi";
 
 export function accountReply(overrides: Partial<AccountResponse["account"]> = {}, consentRequired = false): AccountResponse {
   return {
