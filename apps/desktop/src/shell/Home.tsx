@@ -82,7 +82,7 @@ function Figure({ title, value, children, testId }: { title: string; value: stri
 }
 
 /** The first screen after sign-in: what is here, what is left, and where to go next. */
-export function Home({ navigate, now = () => new Date() }: { navigate: (to: Destination) => void; now?: () => Date }) {
+export function Home({ navigate }: { navigate: (to: Destination) => void }) {
   const { account, limits } = useSignedInSession();
   const [counts, setCounts] = useState<Reading<WorkCounts>>({ kind: "checking" });
   const [hardware, setHardware] = useState<Reading<Hardware>>({ kind: "checking" });
@@ -121,7 +121,7 @@ export function Home({ navigate, now = () => new Date() }: { navigate: (to: Dest
       <header className="home-head">
         <div>
           <h1>
-            {HomeWords.greeting(now().getHours())}, {account.displayName}
+            {HomeWords.greeting(new Date().getHours())}, {account.displayName}
           </h1>
           <p className="muted">Everything you add is processed on this computer.</p>
         </div>
