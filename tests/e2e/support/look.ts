@@ -3,7 +3,7 @@
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { AxeBuilder } from "@axe-core/playwright";
-import type { Page } from "playwright-core";
+import type { Browser, Page } from "playwright-core";
 import { expect } from "vitest";
 import { artifactsDir } from "./host";
 
@@ -11,6 +11,12 @@ export const windowSizes = [
   { width: 1280, height: 820 },
   { width: 960, height: 640 },
 ] as const;
+
+/** A page in a context of its own, at the usual window size; the accessibility check needs one. */
+export async function newWindowPage(browser: Browser): Promise<Page> {
+  const context = await browser.newContext({ viewport: windowSizes[0] });
+  return context.newPage();
+}
 
 /** The serious and critical accessibility faults on the page, as "rule: target" lines. */
 export async function seriousViolations(page: Page): Promise<string[]> {
