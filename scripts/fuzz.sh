@@ -3,7 +3,7 @@
 # (default 600) or FUZZ_RUNS executions, whichever ends first, then prints one line of figures a
 # target. FUZZ_TARGETS picks targets by name (default: all). Each run starts from the seeds in
 # fuzz/corpus/<target>/ and the regression inputs in fuzz/regressions/<target>/; what it adds
-# stays in build-fuzz/corpus/ and never touches the tree. A crash, a leak, or an input that runs
+# stays in build-fuzz/corpus/ and never touches the tree. FUZZ_BUILD=0 runs what is built as it is. A crash, a leak, or an input that runs
 # longer than one second fails the run and leaves its input in build-fuzz/artifacts/<target>/.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -14,13 +14,15 @@ FUZZ_MAX_LEN=${FUZZ_MAX_LEN:-65536}
 FUZZ_RSS_MB=${FUZZ_RSS_MB:-2048}
 JOBS=${JOBS:-$(nproc)}
 
-# Fuzz is a build type of its own: the fuzz options (-O1, line tables) alone set the code's flags.
-CC=${CC_FUZZ:-clang-14} CXX=${CXX_FUZZ:-clang++-14} \
-  cmake -S . -B "$BUILD_FUZZ" -DCMAKE_BUILD_TYPE=Fuzz -DTESSALINE_FUZZ=ON \
-  -DTESSALINE_WERROR=OFF -DTESSALINE_SKIP=bench >/dev/null || exit 1
-# The build runs two generator tools made with the same sanitizers; their leaks are not ours
-# to judge here.
-ASAN_OPTIONS=detect_leaks=0 cmake --build "$BUILD_FUZZ" --target fuzzers -j "$JOBS" || exit 1
+if [ "${FUZZ_BUILD:-1}" != 0 ]; then
+  # Fuzz is a build type of its own: the fuzz options (-O1, line tables) alone set the flags.
+  CC=${CC_FUZZ:-clang-14} CXX=${CXX_FUZZ:-clang++-14} \
+    cmake -S . -B "$BUILD_FUZZ" -DCMAKE_BUILD_TYPE=Fuzz -DTESSALINE_FUZZ=ON \
+    -DTESSALINE_WERROR=OFF -DTESSALINE_SKIP=bench >/dev/null || exit 1
+  # The build runs two generator tools made with the same sanitizers; their leaks are not ours
+  # to judge here.
+  ASAN_OPTIONS=detect_leaks=0 cmake --build "$BUILD_FUZZ" --target fuzzers -j "$JOBS" || exit 1
+fi
 
 targets=${FUZZ_TARGETS:-$(cd fuzz/corpus && ls)}
 status=0
