@@ -66,7 +66,8 @@ function footprint(root) {
     if (r) rows.push({ pid, name, ...r });
   }
   const total = rows.reduce((s, r) => s + r.pss, 0);
-  return { rows, totalMb: total / 1024 };
+  const rss = rows.reduce((s, r) => s + r.rss, 0);
+  return { rows, totalMb: total / 1024, rssMb: rss / 1024 };
 }
 
 const mb = (kb) => (kb / 1024).toFixed(1).padStart(7);
@@ -241,5 +242,11 @@ if (load[100] && load[questions] && questions > 100) {
   console.log(
     `host + engine from question 100 to ${questions}: ${load[100].totalMb.toFixed(1)} -> ${load[questions].totalMb.toFixed(1)} MB ` +
       `(${(growth * 100).toFixed(1)}%; goal within ${FLAT_GOAL * 100}%: ${verdict})`,
+  );
+  // A library page's share in PSS changes with every other process mapping it, on a busy
+  // machine too; RSS beside it tells the process's own growth from that.
+  const rssGrowth = load[questions].rssMb / load[100].rssMb - 1;
+  console.log(
+    `  the same in RSS: ${load[100].rssMb.toFixed(1)} -> ${load[questions].rssMb.toFixed(1)} MB (${(rssGrowth * 100).toFixed(1)}%)`,
   );
 }
