@@ -3,9 +3,8 @@
 // defaults, which suit a browser with many tabs and a GPU rather than one local page.
 //
 // - Rendering: no hardware acceleration. Accelerated compositing costs the web process about
-//   80 MB and the host a GL stack of its own (Mesa's software rasteriser with LLVM where there
-//   is no GPU); the interface is text and a few icons, which the web process paints on the
-//   CPU just as smoothly.
+//   80 MB (measured under Xvfb with Mesa's software rasteriser); the interface is text and a
+//   few icons, which the web process paints on the CPU.
 // - Caching: the document-viewer model. The page's files come from inside the program, so a
 //   browser's memory and disk caches of other sites would hold nothing useful.
 // - Memory pressure: the web and network processes start releasing caches well before they
