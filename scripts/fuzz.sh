@@ -36,6 +36,8 @@ for t in $targets; do
   seeds=(fuzz/corpus/"$t")
   [ -d fuzz/regressions/"$t" ] && seeds+=(fuzz/regressions/"$t")
   log="$BUILD_FUZZ/fuzz-$t.log"
+  started="$BUILD_FUZZ/fuzz-$t.started"
+  touch "$started"  # findings are the artifacts newer than this
   echo "== fuzz_$t (${FUZZ_SECONDS}s)"
   ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 \
     UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -47,7 +49,7 @@ for t in $targets; do
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
-  found=$(ls "$artifacts" | wc -l)
+  found=$(find "$artifacts" -type f -newer "$started" | wc -l)
   verdict=ok
   if [ $rc -ne 0 ]; then
     verdict="FAILED (exit $rc, see $log)"
