@@ -8,7 +8,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: deps build build-ui build-native build-asan run test bench fmt lint
+.PHONY: deps build build-ui build-native build-asan run test bench fuzz fmt lint
 
 deps:
 	@scripts/deps.sh
@@ -34,6 +34,11 @@ test: build build-asan
 
 bench: build
 	@scripts/bench.sh
+
+# libFuzzer targets under ASan and UBSan (clang): FUZZ_SECONDS a target (default 600),
+# FUZZ_TARGETS to pick some. Not part of `make test`.
+fuzz: deps
+	@scripts/fuzz.sh
 
 fmt:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs -r clang-format -i

@@ -14,6 +14,7 @@
 #include "platform/gtk_dialogs.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/resources.hpp"
+#include "platform/web_view_memory.hpp"
 #include "startup.hpp"
 
 namespace tessaline {
@@ -98,7 +99,7 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
 
 int runWindow(AppState& state, Dispatcher& dispatcher,
               const std::function<std::optional<std::string>()>& startupStep) {
-  WebKitWebContext* context = webkit_web_context_get_default();
+  WebKitWebContext* context = newWebContext();
   webkit_web_context_register_uri_scheme(context, "tessaline", onSchemeRequest, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "tessaline");
@@ -127,6 +128,7 @@ int runWindow(AppState& state, Dispatcher& dispatcher,
 
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                             "user-content-manager", content, nullptr));
+  applyWebViewMemorySettings(WEBKIT_WEB_VIEW(view));
   gtk_container_add(GTK_CONTAINER(window), view);
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "tessaline://app/index.html");
