@@ -28,6 +28,31 @@ TEST(PrivacyValidators, CardNumbersNeedLuhnAndAnIssuer) {
                             {"41111111111111", false}});  // 14-digit "Visa"
 }
 
+TEST(PrivacyValidators, GstinNeedsStatePanAndCheckCharacter) {
+  expectAll(v::gstin, {{"27AAPFU0939F1ZV", true},
+                       {"27AAPFU0939F1ZW", false},    // check character
+                       {"99AAPFU0939F1ZV", false},    // no such state
+                       {"27AAPQU0939F1ZV", false},    // not a PAN (holder type Q)
+                       {"27AAPFU0939F1YV", false}});  // "Z" in the 14th place
+}
+
+TEST(PrivacyValidators, EuVatCheckDigitsWhereTheyAreDefined) {
+  expectAll(v::euVat, {{"DE136695976", true},
+                       {"DE136695977", false},
+                       {"IT00743110157", true},
+                       {"IT00743110158", false},
+                       {"BE0428759497", true},
+                       {"BE0428759498", false},
+                       {"FR40303265045", true},
+                       {"FR41303265045", false},
+                       {"NL004495445B01", true},
+                       {"ATU13585627", true},
+                       {"ATU13585628", false},
+                       {"PL5260250995", true},
+                       {"PL5260250996", false},
+                       {"ESX1234567X", false}});  // no public check digit here: never bare
+}
+
 TEST(PrivacyValidators, IbanChecksCountryLengthAndMod97) {
   expectAll(v::iban, {{"DE89 3704 0044 0532 0130 00", true},
                       {"DE89370400440532013000", true},

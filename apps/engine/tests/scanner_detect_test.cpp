@@ -162,6 +162,103 @@ TEST(ScannerDetect, BothPatternEnginesFindTheSameValues) {
   }
 }
 
+// What lawyers, doctors and accountants write in India, the US and the EU: values announced by
+// cue words, names without capitals or in Devanagari, national phone formats, court numbers of
+// every bench and address blocks across lines.
+TEST(ScannerDetect, ProfessionalValues) {
+  struct Row {
+    std::string text;
+    Found expected;
+  };
+  const Row rows[] = {
+      // People.
+      {"my client rajesh sharma called about the lease.", {"person:rajesh sharma"}},
+      {"मेरे मुवक्किल राजेश शर्मा ने अदालत में आवेदन दिया है।", {"person:राजेश शर्मा"}},
+      {"मेरा नाम सुनीता है।", {"person:सुनीता"}},
+      {"श्री अमित वर्मा।", {"person:अमित वर्मा"}},
+      {"Hello, my name is Lukas and I need help.", {"person:Lukas"}},
+      {"Priya: I was charged twice.\nAgent: Let me check.", {"person:Priya"}},
+      {"[10:32] Kowalczyk: the parcel never came.", {"person:Kowalczyk"}},
+      {"I met with \xC4\xBD"
+       "ubom\xC3\xADr \xC5\xA0\xC5\xA5"
+       "astn\xC3\xBD yesterday.",
+       {"person:\xC4\xBD"
+        "ubom\xC3\xADr \xC5\xA0\xC5\xA5"
+        "astn\xC3\xBD"}},
+      // Phones.
+      {"Call the chambers on 011-2345 6789 today.", {"phone:011-2345 6789"}},
+      {"Landline: (080) 4123 4567", {"phone:(080) 4123 4567"}},
+      {"call me at 912 345 678 after 5 pm.", {"phone:912 345 678"}},
+      {"Tel: 03-1234-5678", {"phone:03-1234-5678"}},
+      // Identifiers after a cue, and those with a check digit without one.
+      {"Passport No. K1234567 was issued in 2019.", {"nationalId:K1234567"}},
+      {"Driving licence: MH12 20110012345", {"nationalId:MH12 20110012345"}},
+      {"DL No. DL-0420110149646 renewed", {"nationalId:DL-0420110149646"}},
+      {"MRN 00482913 admitted for observation", {"nationalId:00482913"}},
+      {"Insurance policy number POL/2023/448213 covers it.", {"bankAccount:POL/2023/448213"}},
+      {"Customer number: CU-88213409", {"bankAccount:CU-88213409"}},
+      {"GSTIN 27AAPFU0939F1ZV on the invoice", {"nationalId:27AAPFU0939F1ZV"}},
+      {"Bill to Apex Traders, 27AAPFU0939F1ZV.", {"nationalId:27AAPFU0939F1ZV"}},
+      {"TAN: MUMA12345B", {"nationalId:MUMA12345B"}},
+      {"The company's EIN is 12-3456789.", {"nationalId:12-3456789"}},
+      {"Supplier DE136695976 invoiced us.", {"nationalId:DE136695976"}},
+      // Passwords.
+      {"pass: Gr8,day;24!", {"password:Gr8,day;24!"}},
+      {"My ATM PIN is 4921.", {"password:4921"}},
+      {"The passcode is 774411.", {"password:774411"}},
+      // Cards of any issuer, announced.
+      {"Card number: 6062 8288 8866 664.", {"creditCard:6062 8288 8866 664"}},
+      {"Loyalty card 9012 3456 7898", {"creditCard:9012 3456 7898"}},
+      // Case numbers.
+      {"SLP (C) No. 12345/2023 is listed.", {"case:SLP (C) No. 12345/2023"}},
+      {"Special Leave Petition (Civil) No. 1234 of 2022 was dismissed.",
+       {"case:Special Leave Petition (Civil) No. 1234 of 2022"}},
+      {"Civil Appeal No. 4567 of 2019 is pending.", {"case:Civil Appeal No. 4567 of 2019"}},
+      {"Crl.A. No. 123/2021 and CWP-1234-2020 are tagged.",
+       {"case:Crl.A. No. 123/2021", "case:CWP-1234-2020"}},
+      {"ITA No. 1234/Mum/2019 was heard.", {"case:ITA No. 1234/Mum/2019"}},
+      {"No. 2:21-cv-01234-RSM-MLP and 21-cr-0045",
+       {"case:2:21-cv-01234-RSM-MLP", "case:21-cr-0045"}},
+      {"See Case C-311/18 P and T-123/20.", {"case:Case C-311/18 P", "case:T-123/20"}},
+      {"ECLI:EU:C:2020:559.", {"case:ECLI:EU:C:2020:559"}},
+      // Infrastructure.
+      {"The file share at fs01.corp.internal is full.", {"ipAddress:fs01.corp.internal"}},
+      // Addresses by their shape.
+      {"Our client lives at Flat 302, Sai Krupa Apartments, Andheri West, Mumbai - 400053.",
+       {"streetAddress:Flat 302, Sai Krupa Apartments, Andheri West, Mumbai - 400053"}},
+      {"Send it to B-12, Green Park Society, Baner, Pune, PIN 411045 by Friday.",
+       {"streetAddress:B-12, Green Park Society, Baner, Pune, PIN 411045"}},
+      {"Please send the signed copy to:\n221 Maple Street\nApt 4B\nSpringfield, IL 62704\nUSA\n",
+       {"streetAddress:221 Maple Street\nApt 4B\nSpringfield, IL 62704\nUSA"}},
+      {"Ship to:\nKeizersgracht 123\n1015 CJ Amsterdam\nNetherlands",
+       {"streetAddress:Keizersgracht 123\n1015 CJ Amsterdam\nNetherlands"}},
+      {"Adres: ul. D\xC5\x82uga 5/7, 00-238 Warszawa",
+       {"streetAddress:ul. D\xC5\x82uga 5/7, 00-238 Warszawa"}},
+  };
+  for (const auto& row : rows) EXPECT_EQ(found(row.text), row.expected) << row.text;
+}
+
+// Look-alikes of the values above: ids, versions, doses, statutes, pages and code.
+TEST(ScannerDetect, ProfessionalLookAlikesStayInClear) {
+  const char* texts[] = {
+      "Invoice no. INV-2024-00931 is overdue; ticket #45213 was closed.",
+      "VAT for 2023-24 was filed on time; the policy 2019/2020 review is done.",
+      "Please pass the file to the team. The pass rate rose to 92%.",
+      "See Section 138 of the Negotiable Instruments Act, page 12, paragraph 4.2.",
+      "Take 500 mg of paracetamol every 6 hours for 10 days.",
+      "Regulation (EU) 2016/679 and Article 21 of the Constitution apply.",
+      "Room 12, Floor 3 is booked for the hearing.",
+      "Version 10.2.1, build 45012, was released; upgrade to version 4.2.1.",
+      "Set this.internal = true and copy config.local.json to the server.",
+      "Note: the meeting moved.\nSubject: Quarterly Review\nCustomer: I was charged twice.",
+      "The phone model 2023 ships in March. Call me at 5 pm.",
+      "Order #4111111111111111 shipped; the card game lasted 2 hours.",
+      "अदालत ने अगली सुनवाई की तारीख तय की।",
+      "the client agreed and the patient will rest.",
+  };
+  for (const char* text : texts) EXPECT_EQ(found(text), Found{}) << text;
+}
+
 TEST(ScannerDetect, ShorterValueWhenTheLongestFailsItsCheck) {
   // The run of 17 digits fails the card checksum; its first 16 digits are a card number.
   EXPECT_EQ(found("Card 4111 1111 1111 1111 2 on file", Mode::fast),

@@ -4,8 +4,10 @@
 //
 //   privacy_corpus generate [--bytes N] [--seed S] > corpus.jsonl
 //   privacy_corpus evaluate corpus.jsonl [--mode standard|fast|highSecurity|enterprise]
+//   privacy_corpus generate-professional [--per-kind N] [--seed S] > professional.jsonl
 //   privacy_corpus table [--bytes N] [--seed S]      (generate in memory, evaluate standard and
-//                                                     highSecurity, print both tables)
+//                                                     highSecurity, print both tables, then the
+//                                                     professional set's table per kind)
 //   privacy_corpus results corpus.jsonl [--mode M] [--backend hyperscan|re2]
 //                                                    (each document's ScanResult without its scan
 //                                                     id, one line each: diff two builds' output to
@@ -49,6 +51,7 @@ struct Document {
   std::string text;
   std::vector<Span> spans;
   std::vector<std::string> terms;
+  std::string kind;  // the professional set's kind of sentence; empty in the mixed corpus
 };
 
 // ------------------------------------------------------------------------------------------
@@ -584,7 +587,9 @@ Json toJson(const Document& d) {
   Json spans = Json::array();
   for (const auto& s : d.spans)
     spans.push_back(Json{{"start", s.start}, {"end", s.end}, {"category", s.category}});
-  return Json{{"text", d.text}, {"spans", spans}, {"terms", d.terms}};
+  Json j{{"text", d.text}, {"spans", spans}, {"terms", d.terms}};
+  if (!d.kind.empty()) j["kind"] = d.kind;
+  return j;
 }
 
 Document fromJson(const Json& j) {
@@ -592,6 +597,7 @@ Document fromJson(const Json& j) {
   d.text = j["text"];
   for (const auto& s : j["spans"]) d.spans.push_back(Span{s["start"], s["end"], s["category"]});
   for (const auto& t : j.value("terms", Json::array())) d.terms.push_back(t);
+  d.kind = j.value("kind", "");
   return d;
 }
 
@@ -666,6 +672,496 @@ Json evaluate(const std::vector<Document>& docs, Mode mode, const std::string& s
   return metrics;
 }
 
+// ------------------------------------------------------------------------------------------
+// The professional set: one sentence per document, each of a named kind, written the way
+// lawyers, doctors and accountants in India, the US and the EU write them, with hard negatives of
+// the same shapes (kind ends in "-") so that precision is measured too.
+
+std::string gstinFor(Gen& g) {
+  const std::string body =
+      (g.num(0, 1) ? "27" : "07") + g.pan() + std::to_string(g.num(1, 9)) + "Z";
+  const auto value = [](char c) { return c <= '9' ? c - '0' : c - 'A' + 10; };
+  int sum = 0;
+  for (std::size_t i = 0; i < 14; ++i) {
+    const int product = value(body[i]) * (i % 2 == 0 ? 1 : 2);
+    sum += product / 36 + product % 36;
+  }
+  const int check = (36 - sum % 36) % 36;
+  return body + "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"[check];
+}
+
+std::string germanVat(Gen& g) {
+  const std::string n = std::to_string(g.num(1, 9)) + g.digits(7);
+  int p = 10;
+  for (const char c : n) {
+    int s = (c - '0' + p) % 10;
+    if (s == 0) s = 10;
+    p = (2 * s) % 11;
+  }
+  return "DE" + n + std::to_string((11 - p) % 10);
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+Document makeProfessional(Gen& g, const NameData& names, const std::string& kind) {
+  Builder b;
+  b.doc.kind = kind;
+  const std::string j = g.pick(std::vector<std::string>{"IN", "US", "EU"});
+  const std::string first = g.pick(names.first.at(j));
+  const std::string last = g.pick(names.last.at(j));
+  const auto said = [&](const std::string& before, const std::string& category,
+                        const std::string& value, const std::string& after) {
+    b.text(before);
+    b.value(category, value);
+    b.text(after);
+  };
+  static const std::vector<std::string> hindiFirst = {"राजेश",  "सुनीता", "अमित", "प्रिया", "विकास",
+                                                      "अनीता", "रमेश",   "पूजा",  "सुरेश",   "नेहा",
+                                                      "अर्जुन",  "कविता", "मोहन", "दीपा",  "संजय"};
+  static const std::vector<std::string> hindiLast = {"शर्मा", "वर्मा", "गुप्ता",  "सिंह",  "पटेल",
+                                                     "यादव", "जोशी", "मिश्रा", "कुमार", "अग्रवाल"};
+  static const std::vector<std::string> nordic = {
+      "Jiří Novák",      "Tomáš Dvořák",    "Petra Svobodová",   "Søren Jørgensen",
+      "Åsa Lindström",   "Björn Öberg",     "Ingrid Ødegård",    "Mārtiņš Bērziņš",
+      "Žofia Čermáková", "Ľubomír Šťastný", "Łukasz Wójcik",     "Małgorzata Żak",
+      "Ágnes Szabó",     "Ștefan Popescu",  "Eglė Kazlauskienė", "Jüri Tamm"};
+  if (kind == "lowercaseName") {
+    const std::string p = lower(first) + " " + lower(last);
+    switch (g.num(0, 2)) {
+      case 0:
+        return said("my client ", "person", p, " called about the lease renewal.\n"), b.doc;
+      case 1:
+        return said("the patient ", "person", p, " was admitted with chest pain.\n"), b.doc;
+      default:
+        return said("name: ", "person", p, "\n"), b.doc;
+    }
+  }
+  if (kind == "devanagariName") {
+    const std::string p = g.pick(hindiFirst) + " " + g.pick(hindiLast);
+    switch (g.num(0, 4)) {
+      case 0:
+        said("मेरे मुवक्किल ", "person", p, " ने अदालत में आवेदन दिया है।\n");
+        break;
+      case 1:
+        said("श्री ", "person", p, " ने किराया समझौते पर हस्ताक्षर किए।\n");
+        break;
+      case 2:
+        said("मरीज ", "person", p, " को कल भर्ती किया गया।\n");
+        break;
+      case 3:
+        said("मेरा नाम ", "person", p, " है और मैं वकील हूँ।\n");
+        break;
+      default:
+        said("श्रीमती ", "person", p, " का बयान दर्ज किया गया।\n");
+        break;
+    }
+    return b.doc;
+  }
+  if (kind == "devanagariName-") {
+    b.text(g.pick(std::vector<std::string>{"अदालत ने अगली सुनवाई की तारीख तय की।\n",
+                                           "किराया समझौता अगले महीने समाप्त होगा।\n",
+                                           "रिपोर्ट में रक्तचाप सामान्य बताया गया है।\n"}));
+    return b.doc;
+  }
+  if (kind == "singleName") {
+    const std::string f = g.pick(names.first.at(j));
+    switch (g.num(0, 4)) {
+      case 0:
+        said("Name: ", "person", f, "\n");
+        break;
+      case 1:
+        said("Hello, my name is ", "person", f, " and I need help with my order.\n");
+        break;
+      case 2:
+        said("Hi ", "person", f, ", thanks for the quick reply.\n");
+        break;
+      case 3:
+        said("", "person", f,
+             ": I was charged twice for the same invoice.\nAgent: Let me check.\n");
+        break;
+      default:
+        said("Dear ", "person", last, ",\nPlease find the report attached.\n");
+        break;
+    }
+    return b.doc;
+  }
+  if (kind == "singleName-") {
+    b.text(g.pick(std::vector<std::string>{
+        "Note: the meeting moved to the large room.\n", "Subject: Quarterly Review of the budget\n",
+        "Agent: Please hold while I check the order.\n", "Summary: the tenant paid the deposit.\n",
+        "Customer: I was charged twice.\n"}));
+    return b.doc;
+  }
+  if (kind == "diacriticName") {
+    const std::string p = g.pick(nordic);
+    said(g.pick(std::vector<std::string>{"I met with ", "Dear Dr. ", "The report was signed by "}),
+         "person", p, " yesterday.\n");
+    return b.doc;
+  }
+  if (kind == "stdLandline") {
+    const std::string std3 =
+        g.pick(std::vector<std::string>{"011", "022", "033", "044", "080", "040"});
+    const std::string n8 = std::to_string(g.num(2, 6)) + g.digits(7);
+    std::string phone;
+    switch (g.num(0, 3)) {
+      case 0:
+        phone = std3 + "-" + n8.substr(0, 4) + " " + n8.substr(4);
+        break;
+      case 1:
+        phone = "(" + std3 + ") " + n8.substr(0, 4) + " " + n8.substr(4);
+        break;
+      case 2:
+        phone = "0" + std::to_string(g.num(120, 891)) + "-" + n8.substr(0, 7);
+        break;
+      default:
+        phone = std3 + " " + n8.substr(0, 4) + " " + n8.substr(4);
+        break;
+    }
+    said(g.pick(std::vector<std::string>{"Call the chambers on ",
+                                         "Landline: ", "You can reach the clinic at "}),
+         "phone", phone, " before noon.\n");
+    return b.doc;
+  }
+  if (kind == "nationalPhone") {
+    std::string phone;
+    switch (g.num(0, 6)) {
+      case 0:
+        phone = "030 " + g.digits(8);
+        break;
+      case 1:
+        phone = "06 " + g.digits(2) + " " + g.digits(2) + " " + g.digits(2) + " " + g.digits(2);
+        break;
+      case 2:
+        phone = std::to_string(g.num(6, 9)) + g.digits(2) + " " + g.digits(3) + " " + g.digits(3);
+        break;
+      case 3:
+        phone = "02 " + g.digits(4) + " " + g.digits(4);
+        break;
+      case 4:
+        phone = "03-" + g.digits(4) + "-" + g.digits(4);
+        break;
+      case 5:
+        phone = "138 " + g.digits(4) + " " + g.digits(4);
+        break;
+      default:
+        phone = "08-" + g.digits(3) + " " + g.digits(3) + " " + g.digits(2);
+        break;
+    }
+    said(g.pick(std::vector<std::string>{"Phone: ", "Tel. ", "Fax: ", "call me at ", "Mobile: "}),
+         "phone", phone, g.pick(std::vector<std::string>{"\n", " after 5 pm.\n"}));
+    return b.doc;
+  }
+  if (kind == "phone-") {
+    b.text(g.pick(std::vector<std::string>{"The phone model 2023 ships in March.\n",
+                                           "Call me at 5 pm about the draft.\n",
+                                           "Fax cover sheet, version 2.1, page 3 of 12.\n",
+                                           "Invoice INV-2024-" + g.digits(5) + " was sent.\n",
+                                           "Take 500 mg twice daily for 10 days.\n"}));
+    return b.doc;
+  }
+  if (kind == "indianAddress") {
+    const std::string unit = g.pick(std::vector<std::string>{
+        "Flat " + std::to_string(g.num(101, 1204)), "B-" + std::to_string(g.num(1, 99)),
+        "House No. " + std::to_string(g.num(1, 300)), "Plot " + std::to_string(g.num(1, 90)),
+        "No. " + std::to_string(g.num(1, 60))});
+    const std::string building = g.pick(
+        std::vector<std::string>{"Sai Krupa Apartments", "Green Park Society", "Shanti Niketan CHS",
+                                 "Sector 21", "Prestige Towers", "Gokul Dham", "2nd Cross"});
+    const std::string area = g.pick(std::vector<std::string>{
+        "Andheri West", "Baner", "Koramangala", "Salt Lake", "Banjara Hills", "Vasant Kunj"});
+    const std::string city = g.pick(std::vector<std::string>{
+        "Mumbai", "Pune", "Bengaluru", "Kolkata", "Hyderabad", "New Delhi", "Chennai"});
+    const std::string pin = std::to_string(g.num(110001, 799999));
+    said(g.pick(
+             std::vector<std::string>{"Our client lives at ", "Send the notice to ", "Address: "}),
+         "streetAddress",
+         unit + ", " + building + ", " + area + ", " + city +
+             g.pick(std::vector<std::string>{" - ", " ", ", PIN "}) + pin,
+         ".\n");
+    return b.doc;
+  }
+  if (kind == "addressBlock") {
+    std::string block;
+    switch (g.num(0, 4)) {
+      case 0:
+        block = std::to_string(g.num(10, 9999)) + " " +
+                g.pick(std::vector<std::string>{"Maple", "Oak", "Lincoln"}) + " Street\nApt " +
+                std::to_string(g.num(1, 40)) + "B\n" +
+                g.pick(std::vector<std::string>{"Springfield", "Columbus", "Denver"}) + ", " +
+                g.pick(std::vector<std::string>{"IL", "OH", "CO"}) + " " + g.digits(5) + "\nUSA";
+        break;
+      case 1:
+        block = "Keizersgracht " + std::to_string(g.num(1, 400)) + "\n" +
+                std::to_string(g.num(1011, 1099)) + " " +
+                g.pick(std::vector<std::string>{"CJ", "AB", "LK"}) + " Amsterdam\nNetherlands";
+        break;
+      case 2:
+        block = "ul. Długa " + std::to_string(g.num(1, 80)) + "/" + std::to_string(g.num(1, 20)) +
+                "\n" + g.digits(2) + "-" + g.digits(3) + " Warszawa\nPoland";
+        break;
+      case 3:
+        block = "Storgatan " + std::to_string(g.num(1, 80)) + "\n" +
+                std::to_string(g.num(111, 199)) + " " + g.digits(2) + " Stockholm\nSweden";
+        break;
+      default:
+        block = "Suite " + std::to_string(g.num(100, 900)) + ", " + std::to_string(g.num(10, 999)) +
+                " Market Street\nSan Francisco, CA " + g.digits(5);
+        break;
+    }
+    said("Please send the signed copy to:\n", "streetAddress", block, "\n");
+    return b.doc;
+  }
+  if (kind == "address-") {
+    b.text(g.pick(std::vector<std::string>{"See paragraphs 12, 14 and 22 of the order.\n",
+                                           "Room 12, Floor 3 is booked for the hearing.\n",
+                                           "Take 250 mg at night, 500 mg in the morning.\n",
+                                           "Version 10.2.1, build 45012, was released.\n",
+                                           "Section 420, IPC, and Section 120B apply.\n"}));
+    return b.doc;
+  }
+  if (kind == "cuedId") {
+    switch (g.num(0, 10)) {
+      case 0:
+        said("Passport No. ", "nationalId",
+             std::string(1, "JKLMNPRSTUVZ"[g.num(0, 11)]) + g.digits(7), " was issued in 2019.\n");
+        break;
+      case 1:
+        said("His passport number is ", "nationalId", std::to_string(g.num(1, 9)) + g.digits(8),
+             ".\n");
+        break;
+      case 2:
+        said("Driving licence: ", "nationalId", "MH" + g.digits(2) + " " + "20" + g.digits(9),
+             "\n");
+        break;
+      case 3:
+        said("driver's license ", "nationalId",
+             "D" + g.digits(3) + "-" + g.digits(4) + "-" + g.digits(4), " expires next year.\n");
+        break;
+      case 4:
+        said("MRN ", "nationalId", g.digits(8), " — admitted for observation.\n");
+        break;
+      case 5:
+        said("Insurance policy number ", "bankAccount",
+             "POL/" + std::to_string(g.num(2015, 2024)) + "/" + g.digits(6),
+             " covers the claim.\n");
+        break;
+      case 6:
+        said("Customer number: ", "bankAccount", "CU-" + g.digits(8), "\n");
+        break;
+      case 7:
+        said("GSTIN ", "nationalId", gstinFor(g), " appears on the invoice.\n");
+        break;
+      case 8:
+        said("TAN: ", "nationalId",
+             g.alnum(4, "ABCDEFGHIJKLMNOPQRSTUVWXYZ") + g.digits(5) +
+                 g.alnum(1, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+             "\n");
+        break;
+      case 9:
+        said("The company's EIN is ", "nationalId", g.digits(2) + "-" + g.digits(7), ".\n");
+        break;
+      default:
+        said("VAT number ", "nationalId", germanVat(g), " (Germany).\n");
+        break;
+    }
+    return b.doc;
+  }
+  if (kind == "bareChecksumId") {
+    // No cue word: found only because the check digit holds.
+    said(g.pick(std::vector<std::string>{"Bill to Apex Traders, ", "Supplier registered as "}),
+         "nationalId", g.num(0, 1) ? gstinFor(g) : germanVat(g), ".\n");
+    return b.doc;
+  }
+  if (kind == "identifier-") {
+    b.text(g.pick(std::vector<std::string>{
+        "Invoice no. INV-2024-" + g.digits(5) + " is overdue.\n",
+        "Ticket #" + g.digits(5) + " was closed.\n",
+        "Upgrade to version 4." + g.digits(1) + ".1.\n",
+        "See Section 138 of the Negotiable Instruments Act.\n",
+        "Refer to page 12, paragraph 4.2.\n", "Give 500 mg of paracetamol every 6 hours.\n",
+        "VAT for 2023-24 was filed on time.\n", "The policy 2019/2020 review is done.\n",
+        "Order id " + g.digits(8) + " shipped.\n"}));
+    return b.doc;
+  }
+  if (kind == "password") {
+    const std::string secret = g.alnum(5) +
+                               g.pick(std::vector<std::string>{"!", ",", ";", "&", "#"}) +
+                               g.alnum(3) + g.digits(2);
+    switch (g.num(0, 4)) {
+      case 0:
+        said("pass: ", "password", secret, "\n");
+        break;
+      case 1:
+        said("pwd = ", "password", secret, "\n");
+        break;
+      case 2:
+        said("The passcode is ", "password", g.digits(6), ".\n");
+        break;
+      case 3:
+        said("My ATM PIN is ", "password", g.digits(4), ".\n");
+        break;
+      default:
+        said("Wi-Fi password: ", "password", secret, "\n");
+        break;
+    }
+    return b.doc;
+  }
+  if (kind == "password-") {
+    b.text(g.pick(std::vector<std::string>{
+        "Please pass the file to the team.\n", "The pass rate rose to 92% this year.\n",
+        "Reset your password from the settings page.\n", "The PIN must have four digits.\n"}));
+    return b.doc;
+  }
+  if (kind == "caseNumber") {
+    const std::string y = std::to_string(g.num(2010, 2024));
+    const std::string n = std::to_string(g.num(1, 29999));
+    const std::vector<std::string> forms = {
+        "SLP (C) No. " + n + "/" + y,
+        "Special Leave Petition (Civil) No. " + n + " of " + y,
+        "Crl.A. No. " + n + "/" + y,
+        "W.P.(C) " + n + "/" + y,
+        "CWP-" + n + "-" + y,
+        "Civil Appeal No. " + n + " of " + y,
+        "CRL.M.C. " + n + "/" + y,
+        "O.A. No. " + n + "/" + y,
+        "CS(COMM) " + n + "/" + y,
+        "ITA No. " + n + "/Mum/" + y,
+        "Bail Application No. " + n + "/" + y,
+        "No. " + std::to_string(g.num(1, 5)) + ":" + y.substr(2) + "-cv-" + g.digits(5) + "-" +
+            g.alnum(3, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"),
+        y.substr(2) + "-cr-" + g.digits(4),
+        "Case C-" + std::to_string(g.num(1, 999)) + "/" + y.substr(2),
+        "T-" + std::to_string(g.num(1, 999)) + "/" + y.substr(2),
+        "C\xE2\x80\x91" + std::to_string(g.num(1, 999)) + "/" + y.substr(2) + " P",
+        "ECLI:EU:C:" + y + ":" + std::to_string(g.num(1, 999))};
+    said(g.pick(std::vector<std::string>{"The ruling in ", "Listed today: ", "Refer to "}), "case",
+         g.pick(forms), " is relevant here.\n");
+    return b.doc;
+  }
+  if (kind == "caseNumber-") {
+    b.text(g.pick(std::vector<std::string>{"See Section 138 of the Negotiable Instruments Act.\n",
+                                           "Article 21 of the Constitution applies.\n",
+                                           "Rule 3(1)(b) and Order XXXIX Rule 1 were argued.\n",
+                                           "Regulation (EU) 2016/679 governs the data.\n",
+                                           "Page 12 of the 2023 report has the table.\n"}));
+    return b.doc;
+  }
+  if (kind == "cardNumber") {
+    const int len = g.num(12, 19);
+    const std::string body = std::to_string(g.num(1, 9)) + g.digits(len - 2);
+    std::string n = g.luhnComplete(body);
+    std::string spaced;
+    for (std::size_t i = 0; i < n.size(); ++i) {
+      if (i > 0 && i % 4 == 0) spaced += ' ';
+      spaced += n[i];
+    }
+    said(g.pick(
+             std::vector<std::string>{"Card number: ", "It was charged to card ", "Loyalty card "}),
+         "creditCard", spaced, ".\n");
+    return b.doc;
+  }
+  if (kind == "cardNumber-") {
+    b.text(
+        g.pick(std::vector<std::string>{"Order #" + g.digits(16) + " shipped.\n",
+                                        "Tracking number " + g.digits(4) + " " + g.digits(4) + " " +
+                                            g.digits(4) + " " + g.digits(4) + " arrived.\n",
+                                        "The card game lasted 2 hours.\n"}));
+    return b.doc;
+  }
+  if (kind == "internalHost") {
+    said(g.pick(std::vector<std::string>{"The file share at ", "ssh into ", "Backups run on "}),
+         "ipAddress",
+         g.pick(std::vector<std::string>{"fs01", "build-7", "db-primary", "nas"}) + "." +
+             g.pick(
+                 std::vector<std::string>{"corp.internal", "acme.local", "lan", "office.intranet"}),
+         " every night.\n");
+    return b.doc;
+  }
+  // "internalHost-"
+  b.text(g.pick(std::vector<std::string>{"Set this.internal = true before saving.\n",
+                                         "Copy config.local.json to the server folder.\n",
+                                         "The local team handles internal audits.\n"}));
+  return b.doc;
+}
+
+const std::vector<std::string>& professionalKinds() {
+  static const std::vector<std::string> kinds = {
+      "lowercaseName", "devanagariName", "devanagariName-", "singleName",     "singleName-",
+      "diacriticName", "stdLandline",    "nationalPhone",   "phone-",         "indianAddress",
+      "addressBlock",  "address-",       "cuedId",          "bareChecksumId", "identifier-",
+      "password",      "password-",      "caseNumber",      "caseNumber-",    "cardNumber",
+      "cardNumber-",   "internalHost",   "internalHost-"};
+  return kinds;
+}
+
+std::vector<Document> generateProfessional(std::size_t perKind, unsigned seed) {
+  const NameData names;
+  Gen g(seed);
+  std::vector<Document> docs;
+  for (const auto& kind : professionalKinds())
+    for (std::size_t i = 0; i < perKind; ++i) docs.push_back(makeProfessional(g, names, kind));
+  return docs;
+}
+
+// Per kind: recall of its labelled values, and precision of everything found in its documents
+// (a hard negative's kind ends in "-" and has no values: anything found there is false). The
+// clean-text rate is the share of hard negatives left as they were.
+void evaluateKinds(const std::vector<Document>& docs, Mode mode, const std::string& show) {
+  struct Count {
+    long gold = 0, missed = 0, tp = 0, fp = 0, clean = 0, negatives = 0;
+  };
+  std::map<std::string, Count> counts;
+  std::vector<std::string> order;
+  for (const auto& d : docs) {
+    if (!counts.count(d.kind)) order.push_back(d.kind);
+    Count& c = counts[d.kind];
+    const auto found = engine::privacy::findSensitive(d.text, {mode, d.terms});
+    std::vector<bool> matched(d.spans.size(), false);
+    for (const auto& f : found) {
+      if (!inScope(f.category, mode)) continue;
+      bool hit = false;
+      for (std::size_t i = 0; i < d.spans.size(); ++i)
+        if (d.spans[i].category == f.category && f.start < d.spans[i].end &&
+            d.spans[i].start < f.end)
+          matched[i] = hit = true;
+      ++(hit ? c.tp : c.fp);
+      if (!hit && (show == d.kind || show == "all"))
+        std::fprintf(stderr, "false+ %s %s: %s\n", d.kind.c_str(), std::string(f.category).c_str(),
+                     d.text.substr(f.start, f.end - f.start).c_str());
+    }
+    for (std::size_t i = 0; i < d.spans.size(); ++i) {
+      ++c.gold;
+      if (!matched[i]) {
+        ++c.missed;
+        if (show == d.kind || show == "all")
+          std::fprintf(stderr, "missed %s: %s\n", d.kind.c_str(),
+                       d.text.substr(d.spans[i].start, d.spans[i].end - d.spans[i].start).c_str());
+      }
+    }
+    if (d.spans.empty()) {
+      ++c.negatives;
+      c.clean += found.empty() ? 1 : 0;
+    }
+  }
+  std::printf("\nprofessional set, mode %s\n%-16s %6s %6s %7s %10s %8s %7s\n",
+              std::string(engine::privacy::modeName(mode)).c_str(), "kind", "docs", "found",
+              "false+", "precision", "recall", "clean");
+  for (const auto& kind : order) {
+    const Count& c = counts[kind];
+    const long docsOfKind = c.negatives ? c.negatives : static_cast<long>(c.gold);
+    const double precision = c.tp + c.fp ? double(c.tp) / double(c.tp + c.fp) : 1.0;
+    if (c.negatives)
+      std::printf("%-16s %6ld %6ld %7ld %10s %8s %7.3f\n", kind.c_str(), docsOfKind, c.tp + c.fp,
+                  c.fp, "-", "-", double(c.clean) / double(c.negatives));
+    else
+      std::printf("%-16s %6ld %6ld %7ld %10.3f %8.3f %7s\n", kind.c_str(), docsOfKind, c.tp + c.fp,
+                  c.fp, precision, c.gold ? double(c.gold - c.missed) / double(c.gold) : 1.0, "-");
+  }
+}
+
 std::size_t argSize(int argc, char** argv, const std::string& name, std::size_t fallback) {
   for (int i = 0; i + 1 < argc; ++i)
     if (argv[i] == name) return static_cast<std::size_t>(std::stoull(argv[i + 1]));
@@ -686,6 +1182,11 @@ int main(int argc, char** argv) {
   const unsigned seed = static_cast<unsigned>(argSize(argc, argv, "--seed", 7));
   if (command == "generate") {
     for (const auto& d : generate(bytes, seed)) std::cout << toJson(d).dump() << "\n";
+    return 0;
+  }
+  const std::size_t perKind = argSize(argc, argv, "--per-kind", 200);
+  if (command == "generate-professional") {
+    for (const auto& d : generateProfessional(perKind, seed)) std::cout << toJson(d).dump() << "\n";
     return 0;
   }
   if (command == "results" && argc > 2) {
@@ -713,7 +1214,10 @@ int main(int argc, char** argv) {
     while (std::getline(in, line))
       if (!line.empty()) docs.push_back(fromJson(Json::parse(line)));
     const auto mode = engine::privacy::modeFromName(argString(argc, argv, "--mode", "standard"));
-    evaluate(docs, mode.value_or(Mode::standard));
+    if (!docs.empty() && !docs.front().kind.empty())
+      evaluateKinds(docs, mode.value_or(Mode::standard), argString(argc, argv, "--show", ""));
+    else
+      evaluate(docs, mode.value_or(Mode::standard));
     return 0;
   }
   if (command == "bench" && argc > 2) {
@@ -775,9 +1279,11 @@ int main(int argc, char** argv) {
     const std::string show = argString(argc, argv, "--show", "");
     evaluate(docs, Mode::standard, show);
     evaluate(docs, Mode::highSecurity, show);
+    evaluateKinds(generateProfessional(perKind, seed), Mode::standard, show);
     return 0;
   }
-  std::cerr << "usage: privacy_corpus generate|evaluate FILE|results FILE|bench FILE|table "
+  std::cerr << "usage: privacy_corpus generate|generate-professional|evaluate FILE|results FILE|"
+               "bench FILE|table "
                "[--bytes N] [--seed S] [--mode M] [--backend hyperscan|re2] [--json OUT]\n";
   return 2;
 }

@@ -19,6 +19,10 @@ void findTerms(std::string_view text, const std::vector<std::string>& terms,
 // People, organisations and places from gazetteers and rules (standard mode and stricter).
 void findNames(std::string_view text, Mode mode, std::vector<Finding>& out);
 
+// Postal addresses by their shape: a postcode and the address lines before it, across commas
+// and line breaks, back to a house number, unit or street line (standard mode and stricter).
+void findAddresses(std::string_view text, std::vector<Finding>& out);
+
 // Which regular-expression engine runs the patterns. Hyperscan when the engine was built with it;
 // RE2 otherwise. Selectable so the benchmark can measure both.
 enum class PatternBackend { hyperscan, re2 };

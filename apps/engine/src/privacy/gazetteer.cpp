@@ -118,6 +118,43 @@ Gazetteer::Gazetteer() {
         "claimant",  "met",     "with",       "told",       "asked",       "called",
         "emailed",   "cc:",     "from:",      "to:",        "name:"})
     words_.add(w, kPersonCue);
+  // Greetings and introductions in the three jurisdictions' languages.
+  for (const char* w : {"hi",
+                        "hello",
+                        "hey",
+                        "hallo",
+                        "bonjour",
+                        "ciao",
+                        "hola",
+                        "namaste",
+                        "liebe",
+                        "lieber",
+                        "cher",
+                        "ch\xC3\xA8re",
+                        "caro",
+                        "cara",
+                        "querido",
+                        "querida",
+                        "beste",
+                        "k\xC3\xA4ra",
+                        "k\xC3\xA6re",
+                        "hej",
+                        "hei",
+                        "drogi",
+                        "droga",
+                        "hei\xC3\x9F"
+                        "e",
+                        "heisse",
+                        "m'appelle",
+                        "chiamo",
+                        "llamo"})
+    words_.add(w, kPersonCue);
+  // Field labels written before a colon, which are not speakers in a transcript.
+  for (const char* w :
+       {"Tel", "Fax",  "Mob",  "Cc",   "Bcc",  "Fwd", "Attn", "Encl",  "Ext",  "Dob",
+        "Pwd", "Ans",  "Ques", "Qty",  "Amt",  "Msg", "Url",  "Faq",   "Ph",   "Nb",
+        "Ps",  "Incl", "Excl", "Dept", "Govt", "Nos", "Pin",  "Gstin", "Iban", "Approx"})
+    words_.add(w, kStopWord);
 }
 
 void Gazetteer::addPlace(std::string_view name, Place kind) {

@@ -26,7 +26,15 @@ bool isUpperStart(std::string_view w) {
     const unsigned char d = static_cast<unsigned char>(w[1]);
     return d >= 0x80 && d <= 0x9E && d != 0x97;
   }
-  return c == 0xC5 && w.size() > 1;  // Ł, Ś, Ž and neighbours: close enough for names
+  // Latin Extended-A (Central and Northern Europe): Ā to Ķ take the even code points, Ĺ to Ŀ
+  // the odd ones; Ł, Ś, Ž and neighbours are close enough for names.
+  if (c == 0xC4 && w.size() > 1) {
+    const unsigned cp = 0x100 + (static_cast<unsigned char>(w[1]) & 0x3F);
+    return cp <= 0x137 ? cp % 2 == 0 : cp % 2 == 1;
+  }
+  // Latin Extended-B from Ș (Romanian, Croatian): capitals take the even code points.
+  if (c == 0xC8 && w.size() > 1) return static_cast<unsigned char>(w[1]) % 2 == 0;
+  return c == 0xC5 && w.size() > 1;
 }
 
 bool isLetterByte(char c) {
@@ -160,6 +168,121 @@ bool isParticle(std::string_view w) {
          w == "du" || w == "dos" || w == "das" || w == "ter";
 }
 
+bool isDevanagari(std::string_view w) {
+  return w.size() >= 3 && static_cast<unsigned char>(w[0]) == 0xE0 &&
+         (static_cast<unsigned char>(w[1]) == 0xA4 || static_cast<unsigned char>(w[1]) == 0xA5);
+}
+
+// Words that announce a person strongly enough that the name after them counts even without a
+// capital letter ("my client rajesh sharma") or in another script ("श्री राजेश शर्मा").
+bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::size_t i) {
+  const Token& p = tokens[i - 1];
+  const std::string_view gap = text.substr(p.end, tokens[i].start - p.end);
+  if (gap.empty() || gap.size() > 3 || gap.find('\n') != std::string_view::npos) return false;
+  if (isDevanagari(p.text)) {
+    static constexpr std::string_view cues[] = {
+        "श्री",      "श्रीमती", "सुश्री", "कुमारी", "डॉ",   "श्रीमान",  "मुवक्किल",
+        "मरीज",     "मरीज़",   "नाम",  "ग्राहक", "रोगी", "अधिवक्ता", "याचिकाकर्ता",
+        "प्रतिवादी", "आरोपी",  "गवाह", "वादी",  "पति",  "पत्नी",    "पुत्र"};
+    for (const auto c : cues)
+      if (p.text == c) return true;
+    return false;
+  }
+  if (p.text.size() < 2 || p.text.size() > 11) return false;
+  const Lower w(p.text);
+  static constexpr std::string_view cues[] = {
+      "client",   "patient",  "name",      "dear",       "mr",          "mrs",      "ms",
+      "dr",       "shri",     "smt",       "petitioner", "respondent",  "accused",  "applicant",
+      "employee", "tenant",   "witness",   "claimant",   "complainant", "deceased", "insured",
+      "nominee",  "customer", "plaintiff", "defendant",  "appellant",   "hi",       "hello"};
+  for (const auto c : cues)
+    if (w == c) return true;
+  return w == "is" && i >= 2 && Lower(tokens[i - 2].text) == "name";
+}
+
+// Hindi words that end a name after a cue: postpositions, verbs, pronouns, honorifics.
+bool isHindiStop(std::string_view w) {
+  static constexpr std::string_view stops[] = {
+      "है",    "हैं",     "ने",    "को",     "का",    "की",  "के",    "से",     "में",    "और",
+      "जी",   "था",    "थी",   "थे",      "एक",    "यह",  "वह",   "पर",    "तक",   "भी",
+      "नहीं",  "हम",    "मैं",    "आप",     "द्वारा", "लिए", "साथ",  "बताया", "कहा",  "गया",
+      "गई",   "कर",    "किया", "हुआ",     "हुई",    "अपने", "अपनी", "उनके",   "उनकी", "उनका",
+      "इस",   "उस",    "जो",   "तो",     "ये",     "या",  "तथा",  "एवं",    "श्री",  "श्रीमती",
+      "सुश्री", "कुमारी", "डॉ",   "श्रीमान", "नाम",   "मेरा", "मेरे",   "मेरी",   "हमारे", "हमारी"};
+  for (const auto s : stops)
+    if (w == s) return true;
+  return false;
+}
+
+// The end of a name of up to three uncapitalised words starting at token i after a strong cue:
+// known first or last names in lower case, or Devanagari words up to a postposition, verb or
+// danda. Returns 0 when there is none; `taken` is the number of words.
+std::size_t uncapitalisedName(std::string_view text, const std::vector<Token>& tokens,
+                              std::size_t i, const Gazetteer& g, std::size_t& taken) {
+  std::size_t end = 0;
+  taken = 0;
+  // Lower-case words are collected while each is a known name or no English word; the run is a
+  // name when one of them is a known name and one is no English word ("sue morris", "nick
+  // szulczyk", not "will" alone).
+  bool known = false, uncommon = false;
+  for (std::size_t k = i; k < tokens.size() && k - i < 3; ++k) {
+    const Token& q = tokens[k];
+    if (q.capital || q.codeLike || (k > i && !joinable(text, tokens[k - 1], q))) break;
+    if (isDevanagari(q.text)) {
+      std::string_view w = q.text;
+      const bool danda = w.ends_with("।");
+      if (danda) w.remove_suffix(3);
+      if (!isDevanagari(w) || isHindiStop(w)) break;
+      end = q.start + w.size();
+      ++taken;
+      if (danda) break;
+      continue;
+    }
+    if (q.text.size() < 3 || q.text.size() > 20 || q.text[0] < 'a' || q.text[0] > 'z') break;
+    char capital[24];
+    for (std::size_t c = 0; c < q.text.size(); ++c) capital[c] = q.text[c];
+    capital[0] = static_cast<char>(capital[0] - 32);
+    const bool name = (g.flags(std::string_view(capital, q.text.size())) &
+                       (Gazetteer::kFirstName | Gazetteer::kLastName)) != 0;
+    const bool common = g.isCommonWord(q.text);
+    if (!name && common) break;
+    known |= name;
+    uncommon |= !common;
+    end = q.end;
+    ++taken;
+  }
+  if (end > 0 && !isDevanagari(tokens[i].text) && !(known && uncommon)) return 0;
+  return end;
+}
+
+// Whether the text is a chat transcript: a line starts with a role's label ("Agent:").
+bool isTranscript(std::string_view text) {
+  static constexpr std::string_view roles[] = {
+      "Agent:",     "Customer:", "User:",   "Assistant:", "Bot:",    "Support:",
+      "Operator:",  "Caller:",   "Client:", "Patient:",   "Doctor:", "Interviewer:",
+      "Moderator:", "Host:",     "Rep:",    "Me:"};
+  for (const auto r : roles) {
+    for (std::size_t at = text.find(r); at != std::string_view::npos; at = text.find(r, at + 1))
+      if (at == 0 || text[at - 1] == '\n') return true;
+  }
+  return false;
+}
+
+// A chat transcript's speaker label: the name starts its line (after an optional "[10:32]") and
+// a colon follows it.
+bool speakerLabel(std::string_view text, std::size_t start, std::size_t end) {
+  if (end + 1 >= text.size() || text[end] != ':' || (text[end + 1] != ' ' && text[end + 1] != '\t'))
+    return false;
+  std::size_t k = start;
+  while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t')) --k;
+  if (k > 0 && text[k - 1] == ']') {
+    const std::size_t open = text.rfind('[', k - 1);
+    if (open == std::string_view::npos || k - open > 24) return false;
+    k = open;
+    while (k > 0 && (text[k - 1] == ' ' || text[k - 1] == '\t')) --k;
+  }
+  return k == 0 || text[k - 1] == '\n';
+}
 }  // namespace
 
 void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
@@ -185,9 +308,23 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
   };
   using G = Gazetteer;
   std::vector<std::string_view> words;
+  int transcriptAnswer = -1;
+  const auto transcript = [&] {
+    if (transcriptAnswer < 0) transcriptAnswer = isTranscript(text) ? 1 : 0;
+    return transcriptAnswer == 1;
+  };
   std::size_t i = 0;
   while (i < n) {
     const Token& t = tokens[i];
+    if (!t.capital && i > 0 && !t.codeLike && t.text.size() >= 3 && strongCue(text, tokens, i)) {
+      std::size_t taken = 0;
+      const std::size_t end = uncapitalisedName(text, tokens, i, g, taken);
+      if (end > t.start) {
+        out.push_back(Finding{t.start, end, "person", 0.85, "gazetteer.person", false});
+        i += taken;
+        continue;
+      }
+    }
     if (!t.capital || t.allCaps || t.codeLike || is(i, G::kHonorific) ||
         (is(i, G::kStopWord) && !is(i, G::kFirstName))) {
       ++i;
@@ -315,7 +452,8 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
           const Token& p = tokens[i - 1];
           const std::string_view gap = text.substr(p.end, t.start - p.end);
           cueAnswer = gap.size() <= 3 && gap.find('\n') == std::string_view::npos &&
-                      g.isPersonCue(Lower(p.text));
+                      (g.isPersonCue(Lower(p.text)) ||
+                       (i >= 2 && Lower(p.text) == "is" && Lower(tokens[i - 2].text) == "name"));
         }
       }
       return cueAnswer == 1;
@@ -332,6 +470,16 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     bool uncertain = false;
     if (honorific) {
       confidence = 0.95;
+    } else if (len <= 3 && t.text.size() > 2 && (firstKnown || lastKnown) &&
+               speakerLabel(text, t.start, last.end)) {
+      confidence = 0.85;
+    } else if (len == 1 && t.text.size() > 2 && !firstCommon() &&
+               speakerLabel(text, t.start, last.end) && transcript()) {
+      // Any name as a speaker's label, once the text shows itself as a transcript.
+      confidence = 0.75;
+    } else if (firstKnown && i > 0 && strongCue(text, tokens, i)) {
+      // "Dear Mark", "Hi Grace", "my name is Bill": a first name even when it is also a word.
+      confidence = 0.8;
     } else if (len >= 2 && firstKnown && lastKnown) {
       confidence = 0.96;
     } else if (len >= 2 && firstKnown && !firstCommon() && !lastCommon()) {

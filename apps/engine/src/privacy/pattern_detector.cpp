@@ -167,6 +167,93 @@ bool looksLikeSecretValue(std::string_view value, bool passwordKey) {
   return digit || symbol || upper || value.size() >= 10;
 }
 
+// Where the identifier starting at `s` ends: groups of capitals and digits joined by "-", "/" or
+// ".", or by one space when the next group has a digit ("MH12 20110012345"). Returns `s` when
+// the value runs on into a word ("12th").
+std::size_t cuedValueEnd(std::string_view text, std::size_t s) {
+  const auto groupEnd = [&](std::size_t i) {
+    while (i < text.size() &&
+           ((text[i] >= 'A' && text[i] <= 'Z') || (text[i] >= '0' && text[i] <= '9')))
+      ++i;
+    return i;
+  };
+  std::size_t e = groupEnd(s);
+  if (e == s) return s;
+  for (int groups = 1; groups < 6 && e + 1 < text.size(); ++groups) {
+    const char sep = text[e];
+    if (sep != '-' && sep != '/' && sep != '.' && sep != ' ') break;
+    const std::size_t g = groupEnd(e + 1);
+    if (g == e + 1 || (g < text.size() && (isAsciiAlnum(text[g]) || text[g] == '_'))) break;
+    if (sep == ' ') {
+      bool digit = false;
+      for (std::size_t k = e + 1; k < g; ++k) digit |= text[k] >= '0' && text[k] <= '9';
+      if (!digit || g - e - 1 < 3) break;
+    }
+    e = g;
+  }
+  if (e < text.size() && (isAsciiAlnum(text[e]) || text[e] == '_')) return s;
+  return e;
+}
+
+// "2023", "2023-24", "2019/2020": a year or a financial year, not an identifier.
+bool yearLike(std::string_view v) {
+  const auto year = [](std::string_view y) {
+    return y.size() == 4 && (y.starts_with("19") || y.starts_with("20")) &&
+           std::all_of(y.begin(), y.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (year(v)) return true;
+  if (v.size() < 7 || !year(v.substr(0, 4)) || (v[4] != '-' && v[4] != '/')) return false;
+  const std::string_view rest = v.substr(5);
+  return year(rest) || (rest.size() == 2 && std::isdigit(static_cast<unsigned char>(rest[0])) &&
+                        std::isdigit(static_cast<unsigned char>(rest[1])));
+}
+
+// A numeric date (14/03/1985, 2024-03-14, 14.03.1985): dates after a phone word are not numbers.
+bool dateShaped(std::string_view v) {
+  std::size_t lens[3] = {0, 0, 0};
+  int k = 0;
+  char sep = 0;
+  for (const char c : v) {
+    if (c >= '0' && c <= '9') {
+      ++lens[k];
+      continue;
+    }
+    if ((c != '/' && c != '-' && c != '.') || (sep != 0 && sep != c) || k == 2) return false;
+    sep = c;
+    ++k;
+  }
+  if (k != 2 || lens[1] < 1 || lens[1] > 2) return false;
+  return (lens[0] == 4 && lens[2] <= 2 && lens[2] >= 1) ||
+         (lens[0] <= 2 && lens[0] >= 1 && (lens[2] == 2 || lens[2] == 4));
+}
+
+// Values after a password or PIN cue: a quoted value to its closing quote, otherwise up to the
+// next white space without the sentence's closing punctuation.
+std::pair<std::size_t, std::size_t> cuedSecret(std::string_view text, std::size_t s) {
+  if (text[s] == '"' || text[s] == '\'') {
+    const std::size_t close = text.find(text[s], s + 1);
+    if (close != std::string_view::npos && close - s <= 128 &&
+        text.substr(s, close - s).find('\n') == std::string_view::npos)
+      return {s + 1, close};
+  }
+  std::size_t e = s;
+  int parens = 0;
+  while (e < text.size() && !std::isspace(static_cast<unsigned char>(text[e]))) {
+    parens += text[e] == '(' ? 1 : text[e] == ')' ? -1 : 0;
+    ++e;
+  }
+  while (e > s &&
+         (std::strchr(".,;", text[e - 1]) != nullptr || (text[e - 1] == ')' && parens < 0))) {
+    if (text[e - 1] == ')') ++parens;
+    --e;
+  }
+  return {s, e};
+}
+
+bool allDigits(std::string_view v) {
+  return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 // ---------------------------------------------------------------------------------------------
 // The checks of each kind. They return the finding for a hit, or nothing.
 
@@ -337,10 +424,17 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
           sep = c;
         }
       }
-      if (!v::creditCard(value)) return std::nullopt;
       const bool cardWord = contextBefore(text, from, 40,
                                           {"card", "visa", "mastercard", "amex", "rupay", "credit",
                                            "debit", "karte", "carte", "tarjeta"});
+      const std::string digits = v::digitsOf(value);
+      if (!v::creditCard(value) || digits.size() < 13) {
+        // Issuers beyond the common ones, and 12-digit cards, only when a card is named (and
+        // not an Aadhaar card, whose 12 digits have their own check).
+        if (!contextBefore(text, from, 40, {"card", "karte", "carte", "tarjeta"}) ||
+            !v::luhn(digits) || contextBefore(text, from, 48, {"aadhaar", "aadhar", "uid"}))
+          return std::nullopt;
+      }
       if (!cardWord && negativeIdContext(text, from)) return std::nullopt;
       return make(from, to, "creditCard", cardWord ? 0.99 : 0.95, "pattern.creditCard");
     }
@@ -485,6 +579,98 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
     case Kind::caseNumber: {
       const std::size_t e = trimTrailing(text, from, to);
       return make(from, e, "case", 0.92, "pattern.caseNumber");
+    }
+    case Kind::cuedId: {
+      const std::size_t s = to - 1;
+      const std::size_t e = cuedValueEnd(text, s);
+      if (e <= s) return std::nullopt;
+      const std::string_view id = text.substr(s, e - s);
+      std::size_t alnum = 0, digits = 0;
+      for (const char c : id) {
+        alnum += isAsciiAlnum(c) ? 1 : 0;
+        digits += (c >= '0' && c <= '9') ? 1 : 0;
+      }
+      if (alnum < 6 || alnum > 24 || digits < 2 || yearLike(id)) return std::nullopt;
+      const LowerWindow cue(text, s, s - from);
+      const bool account =
+          anyOf(cue.view().substr(0, 10),
+                {"policy", "insurance", "member", "customer", "consumer", "client", "uan"});
+      return make(s, e, account ? "bankAccount" : "nationalId", 0.95, "pattern.cuedId");
+    }
+    case Kind::gstin:
+      if (!v::gstin(value)) return std::nullopt;
+      return make(from, to, "nationalId", 0.97, "pattern.gstin");
+    case Kind::euVat:
+      if (embedded(text, from, to) || !v::euVat(value)) return std::nullopt;
+      return make(from, to, "nationalId", 0.95, "pattern.vat");
+    case Kind::passwordCue: {
+      const std::size_t at = to - 1;
+      const LowerWindow cue(text, at, at - from);
+      const std::string_view c = cue.view();
+      const bool separator = c.find_first_of(":=") != std::string_view::npos ||
+                             anyOf(c, {" is", " was", " ist", " est"});
+      const bool postal = anyOf(c, {"pin code", "pincode", "pin-code"});
+      const bool pin = c.starts_with("pin") || c.starts_with("login");
+      const auto [s, e] = cuedSecret(text, at);
+      if (e <= s) return std::nullopt;
+      const std::string_view secret = text.substr(s, e - s);
+      const bool sixDigits =
+          secret.size() == 6 && allDigits(secret) && secret[0] != '0' && secret[0] != '9';
+      // In India a PIN is also the postcode ("PIN 560001"), unless a card or login is meant.
+      if (postal || (pin && sixDigits && !anyOf(c, {" is", " was"}) &&
+                     !contextBefore(text, from, 24,
+                                    {"atm", "upi", "card", "debit", "secret", "login", "my "}))) {
+        if (!sixDigits) return std::nullopt;
+        return make(s, e, "streetAddress", 0.9, "pattern.postcode");
+      }
+      if (pin || c.starts_with("passcode")) {
+        if (!allDigits(secret) || secret.size() < 4 || secret.size() > 8) {
+          if (!separator || !looksLikeSecretValue(secret, true)) return std::nullopt;
+        }
+        return make(s, e, "password", 0.93, "pattern.password");
+      }
+      if (!separator || !looksLikeSecretValue(secret, true)) return std::nullopt;
+      return make(s, e, "password", 0.93, "pattern.password");
+    }
+    case Kind::phoneCue: {
+      const std::size_t s = to - 1;
+      std::size_t e = s, end = s;
+      int digits = 0;
+      while (e < text.size()) {
+        const char c = text[e];
+        if (c >= '0' && c <= '9') {
+          ++digits;
+          end = e + 1;
+        } else if (c == '+' && e == s) {
+        } else if (c == '(' || c == ')' || c == '-' || c == '.' || c == '/') {
+          if (e + 1 < text.size() && text[e + 1] == ' ' && c != ')') break;
+        } else if (c == ' ' && e + 1 < text.size() &&
+                   (std::isdigit(static_cast<unsigned char>(text[e + 1])) || text[e + 1] == '(')) {
+        } else {
+          break;
+        }
+        ++e;
+      }
+      if (digits < 7 || digits > 15) return std::nullopt;
+      if (end < text.size() && (isAsciiAlnum(text[end]) || text[end] == '_')) return std::nullopt;
+      const std::string_view number = text.substr(s, end - s);
+      if (dateShaped(number) || versionContext(text, s)) return std::nullopt;
+      return make(s, end, "phone", 0.95, "pattern.phone");
+    }
+    case Kind::internalHost: {
+      const char b = before(text, from);
+      const char a = after(text, to);
+      if (b == '@' || b == '_' || b == '$' || a == '(' || a == '=' || a == '_' ||
+          (a == '.' && to + 1 < text.size() && isAsciiAlnum(text[to + 1])))
+        return std::nullopt;
+      const std::size_t dot = value.find('.');
+      const LowerWindow first(text, from + dot, dot);
+      static constexpr std::string_view code[] = {"this",     "self",   "obj",      "config",
+                                                  "settings", "window", "document", "process",
+                                                  "module",   "app",    "env",      "ctx"};
+      for (const auto w : code)
+        if (first.view() == w) return std::nullopt;
+      return make(from, to, "ipAddress", 0.9, "pattern.internalHost");
     }
     case Kind::street: {
       const std::size_t e = trimTrailing(text, from, to);

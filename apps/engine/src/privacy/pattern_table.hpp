@@ -41,6 +41,14 @@ enum class Kind {
   money,
   caseNumber,
   street,
+  // Identifiers, passwords and phone numbers announced by a cue word: the regex ends at the
+  // value's first character and the check reads the value itself.
+  cuedId,
+  passwordCue,
+  phoneCue,
+  gstin,
+  euVat,
+  internalHost,
 };
 
 // Greedy tails would report a match at every byte of a long value; such patterns end with one
@@ -82,6 +90,22 @@ inline constexpr std::size_t kLoginReach = 1024;
   "(?:\\$|US\\$|\xE2\x82\xAC|\xC2\xA3|\xE2\x82\xB9|\\bRs\\.?|\\bINR|\\bUSD|\\bEUR|\\bGBP)"
 #define AMOUNT_NUMBER "\\d{1,3}(?:[,.\\x20\\x27]\\d{2,3})*(?:[.,]\\d{1,2})?"
 #define MAGNITUDE "(?:\\s?(?:k|m|mn|bn|million|billion|lakhs?|crores?|cr|Mio\\.?|Mrd\\.?)\\b)?"
+
+// Identifiers after a cue word: passports, driving licences, medical records, policies,
+// customer numbers, tax numbers (GSTIN, TAN, EIN, VAT, TIN). The value itself must start with a
+// capital or a digit.
+inline constexpr const char kCuedIdRegex[] =
+    R"re(\b(?:passport|driving\s+licen[cs]e|driver'?s?\s+licen[cs]e|licen[cs]e|medical\s+record|hospital|patient\s+id|health\s+id|policy|insurance|member(?:ship)?|customer|consumer|client\s+id|client\s+code|employer\s+identification|partita\s+IVA|tax\s+id|national\s+insurance|voter\s+id|(?-i:DL|MRN|UHID|GSTIN|GST|TAN|EIN|FEIN|VAT|USt-?IdNr|UID|TVA|IVA|BTW|NIF|CIF|NIP|TIN|ITIN|NINO|EPIC|UAN))\b\.?(?:\s*(?:no|nos|number|num|nr|nummer|id|#|n\xC2\xB0|code|reg(?:istration)?|policy)\b\.?){0,2}(?:\s+(?:is|was|ist|est))?\s*[:#\-]?\s*(?-i:[A-Z0-9]))re";
+
+// Appeals, petitions and suits spelt out, with their number and year.
+inline constexpr const char kCaseWordsRegex[] =
+    R"re(\b(?:special\s+leave\s+petition|civil\s+appeal|criminal\s+appeal|civil\s+revision|criminal\s+revision|revision\s+petition|review\s+petition|transfer\s+petition|contempt\s+petition|arbitration\s+petition|bail\s+application|original\s+application|writ\s+appeal|first\s+appeal|second\s+appeal|execution\s+petition|civil\s+suit|original\s+suit|criminal\s+case|civil\s+action|adversary\s+proceeding|cause|index)\.?\s?(?:\((?:c|crl|civil|criminal|comm|os|md|pil)\)\.?\s?)?(?:nos?\.?|number|#)?\s*:?\s*\d[0-9A-Z/\-]*(?:\s+of\s+(?:19|20)\d{2}\b)?)re";
+
+// Indian benches' abbreviations (SLP, W.P., Crl.A., CWP, ITA, ...) with an optional bench in
+// brackets, a number and its year. Written in the cases benches use: two-letter abbreviations
+// in any case would be everywhere in prose.
+inline constexpr const char kBenchAbbreviationRegex[] =
+    R"re(\b(?:W\.?\s?P|C\.?W\.?P|W\.?A|CRM-M|(?:CRL|Crl)\.?\s?M\.?C|(?:CRL|Crl)\.?\s?A|(?:CRL|Crl)\.?\s?(?:REV|Rev)\.?\s?P|(?:CRL|Crl)\.?\s?R\.?C|Cr\.?\s?M\.?P|(?:CRL|Crl)\.?\s?O\.?P|C\.?R\.?P|C\.?S|O\.?S|O\.?A|O\.?P|R\.?F\.?A|F\.?A\.?O|R\.?S\.?A|(?:MAT|Mat)\.?\s?(?:APP|App)|ITA|S\.?L\.?P|C\.?A|C\.?M\.?P|I\.?A|(?:ARB|Arb)\.?\s?P|(?:BAIL|Bail)\s?(?:APPLN|Appln)|(?:TR|Tr)\.?\s?P|(?:CONT|Cont)\.?\s?(?:CAS|Cas)|L\.?P\.?A)\.?\s?(?:\((?:C|CRL|Crl|CIVIL|Civil|CRIMINAL|Criminal|COMM|Comm|OS|MD|PIL|FC|F\.C\.|CIV|Civ)\)\.?\s?)?(?:(?:NO|No|no)s?\.?\s?)?[:\-]?\s?\d{1,7}\s?(?:/|-|\s+(?:OF|of)\s+)\s?(?:[A-Z][A-Za-z]{1,3}/)?(?:19|20)\d{2}\b)re";
 
 inline constexpr Pattern kPatterns[] = {
     // Credentials.
@@ -188,7 +212,7 @@ inline constexpr Pattern kPatterns[] = {
     {R"re(\b0[1-9](?:[\s.]\d{2}){4}\b)re", Kind::phone},
     {R"re(\b0\d{1,4}\s\d{3,4}\s?\d{3,5}\b)re", Kind::phone},
     // Financial data.
-    {R"re(\b\d(?:[ \-]?\d){12,18}\b)re", Kind::creditCard, false, true},
+    {R"re(\b\d(?:[ \-]?\d){11,18}\b)re", Kind::creditCard, false, true},
     {R"re(\b[A-Z]{2}\d{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,3})?\b)re", Kind::iban, false, true},
     {R"re(\b(?:a/c|acct|account|konto|kontonummer|compte|conto|cuenta)(?:\s*(?:no|number|num|nr|nummer|n°|#))?\.?\s*[:#\-]?\s*\d[\d \-]{4,20}\d\b)re",
      Kind::bankContext, true, false, Tail::none, kShortValue},
@@ -250,6 +274,44 @@ inline constexpr Pattern kPatterns[] = {
      Kind::street, false, false, Tail::none, kShortValue},
     {R"re(\b(?:(?:Flat|House|Plot|Door|Shop|Office)\s*(?:No\.?\s*)?)?\d{1,4}[A-Z]?(?:/\d+)?,\s+(?:[A-Z][A-Za-z]+\s){1,4}(?:Road|Marg|Nagar|Colony|Layout|Street|Lane|Cross|Main|Enclave|Vihar|Bagh|Chowk)(?:,\s*[A-Z][A-Za-z]+(?:\s[A-Z][A-Za-z]+){0,2}){0,3}(?:\s*[\-,]\s*)\d{3}\s?\d{3}\b)re",
      Kind::street, false, false, Tail::none, kShortValue},
+    // Added after the patterns above so that, between equal findings, theirs still win.
+    {.regex = kCuedIdRegex, .kind = Kind::cuedId, .caseless = true, .reach = kShortValue},
+    {R"re(\b\d{2}[A-Z]{5}\d{4}[A-Z][0-9A-Z]Z[0-9A-Z]\b)re", Kind::gstin, false, false, Tail::none,
+     kShortValue},
+    {R"re(\b(?:DE\d{9}|IT\d{11}|BE[01]\d{9}|FR[0-9A-Z]{2}\d{9}|NL\d{9}B\d{2}|ATU\d{8}|PL\d{10})\b)re",
+     Kind::euVat, false, false, Tail::none, kShortValue},
+    // Passwords and PINs after cue words other than the key=value forms above.
+    {.regex =
+         R"re(\b(?:pass|pwd|passwd|passcode|password|pin|login\s+pin|pin\s*code|pincode|kennwort|passwort|wachtwoord|contrase(?:\xC3\xB1|n)a|has\xC5\x82o|mot\s+de\s+passe)\b(?:\s+(?:is|was|ist|est))?\s*[:=\-]?\s*\S)re",
+     .kind = Kind::passwordCue,
+     .caseless = true,
+     .reach = kShortValue},
+    // Phone numbers in any national format after a phone word.
+    {.regex =
+         R"re(\b(?:phone|tel|telephone|t\xC3\xA9l(?:\xC3\xA9phone)?|telefon(?:o|nummer)?|tel\xC3\xA9fono|fax|mobile|mob|cell|handy|whatsapp|landline|call\s+(?:me|us|him|her)\s+(?:at|on)|reach\s+(?:me|us)\s+(?:at|on)|text\s+me\s+at|contact\s+(?:number|no))\b\.?(?:\s*(?:no|number|nr|#)\b\.?)?\s*[:\-]?\s*(?:\+|\(|\d))re",
+     .kind = Kind::phoneCue,
+     .caseless = true,
+     .reach = kShortValue},
+    // Indian landlines with an STD code: 011-2345 6789, (080) 4123 4567.
+    {R"re((?:\(0\d{2,4}\)\s?|\b0\d{2,4}[\s\-])\d{3,4}[\s\-]?\d{4}\b)re", Kind::phone, false, false,
+     Tail::none, kShortValue},
+    // Case numbers: Indian benches' abbreviations with a year, appeals and petitions spelt
+    // out, US district-court dockets, EU Court of Justice and General Court numbers, ECLI.
+    {.regex = kBenchAbbreviationRegex, .kind = Kind::caseNumber, .reach = kShortValue},
+    {.regex = kCaseWordsRegex, .kind = Kind::caseNumber, .caseless = true, .reach = kShortValue},
+    {R"re(\b(?:\d:)?\d{2}-(?:cv|cr|mc|bk|mj|md|civ|ap|po|sw|misc)-\d{2,6}(?:-[A-Z]{2,4}){0,3}\b)re",
+     Kind::caseNumber, true, false, Tail::none, kShortValue},
+    {R"re(\b(?:(?:Joined\s+)?Cases?\s+)?[CTF](?:-|\xE2\x80\x91|\xE2\x80\x93)\d{1,4}/\d{2}\b(?:\s(?:P|PPU|RENV|DEP|REC|AVIS)\b)?)re",
+     Kind::caseNumber, false, false, Tail::none, kShortValue},
+    {R"re(\bECLI:[A-Z]{2}:[A-Z0-9]{1,7}:\d{4}:[A-Za-z0-9.]{1,25}\b)re", Kind::caseNumber, false,
+     false, Tail::none, kShortValue},
+    // Host names of private networks (a client's infrastructure).
+    {.regex =
+         R"re(\b[a-z0-9](?:[a-z0-9\-]{0,62}[a-z0-9])?(?:\.[a-z0-9](?:[a-z0-9\-]{0,62}[a-z0-9])?)*\.(?:local|internal|intranet|corp|lan|localdomain|home\.arpa)\b)re",
+     .kind = Kind::internalHost,
+     .caseless = true,
+     .reach = kShortValue,
+     .hint = R"re(\.(?:local|internal|intranet|corp|lan|localdomain|home\.arpa)\b)re"},
 };
 inline constexpr std::size_t kPatternCount = sizeof(kPatterns) / sizeof(kPatterns[0]);
 

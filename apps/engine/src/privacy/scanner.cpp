@@ -49,7 +49,10 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
   std::vector<Finding> all;
   detail::findTerms(text, options.protectedTerms, all);
   detail::findPatterns(text, options.mode, all);
-  if (options.mode != Mode::fast) detail::findNames(text, options.mode, all);
+  if (options.mode != Mode::fast) {
+    detail::findNames(text, options.mode, all);
+    detail::findAddresses(text, all);
+  }
 
   const double threshold = strictMode(options.mode) ? 0.5 : 0.6;
   std::erase_if(all,

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -233,6 +234,91 @@ bool dutchBsn(std::string_view text) {
     sum += (i < 8 ? (9 - i) : -1) * (text[i] - '0');
   }
   return sum % 11 == 0 && text != "000000000";
+}
+
+bool gstin(std::string_view text) {
+  const std::string v = compact(text);
+  if (v.size() != 15 || !isDigit(v[0]) || !isDigit(v[1]) || !indianPan(v.substr(2, 10)) ||
+      v[13] != 'Z')
+    return false;
+  const int state = num(std::string_view(v).substr(0, 2));
+  if (state < 1 || state > 38) return false;
+  const auto value = [](char c) { return isDigit(c) ? c - '0' : isUpper(c) ? c - 'A' + 10 : -1; };
+  int sum = 0;
+  for (std::size_t i = 0; i < 14; ++i) {
+    const int d = value(v[i]);
+    if (d < 0) return false;
+    const int product = d * (i % 2 == 0 ? 1 : 2);
+    sum += product / 36 + product % 36;
+  }
+  const int check = (36 - sum % 36) % 36;
+  return value(v[14]) == check;
+}
+
+bool euVat(std::string_view text) {
+  const std::string v = compact(text);
+  if (v.size() < 4) return false;
+  const std::string_view cc = std::string_view(v).substr(0, 2);
+  const std::string_view n = std::string_view(v).substr(2);
+  const auto allDigits = [](std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
+  };
+  if (cc == "DE") {  // ISO 7064 MOD 11,10
+    if (n.size() != 9 || !allDigits(n) || n[0] == '0') return false;
+    int p = 10;
+    for (std::size_t i = 0; i < 8; ++i) {
+      int s = (n[i] - '0' + p) % 10;
+      if (s == 0) s = 10;
+      p = (2 * s) % 11;
+    }
+    const int check = (11 - p) % 10;
+    return n[8] - '0' == check;
+  }
+  if (cc == "IT") return n.size() == 11 && allDigits(n) && luhn(n);
+  if (cc == "BE") {
+    if (n.size() != 10 || !allDigits(n) || (n[0] != '0' && n[0] != '1')) return false;
+    long body = 0;
+    for (std::size_t i = 0; i < 8; ++i) body = body * 10 + (n[i] - '0');
+    return 97 - body % 97 == num(n.substr(8, 2));
+  }
+  if (cc == "FR") {
+    if (n.size() != 11 || !allDigits(n)) return false;
+    long siren = 0;
+    for (std::size_t i = 2; i < 11; ++i) siren = siren * 10 + (n[i] - '0');
+    return (12 + 3 * (siren % 97)) % 97 == num(n.substr(0, 2));
+  }
+  if (cc == "NL") {
+    if (n.size() != 12 || !allDigits(n.substr(0, 9)) || n[9] != 'B' || !allDigits(n.substr(10)))
+      return false;
+    // The old eleven test, or since 2020 ISO 7064 mod 97 over the whole number.
+    int sum = 0;
+    for (std::size_t i = 0; i < 8; ++i) sum += (n[i] - '0') * static_cast<int>(9 - i);
+    if ((sum - (n[8] - '0')) % 11 == 0) return true;
+    int rem = 0;
+    for (const char c : v) {
+      const int d = isDigit(c) ? c - '0' : c - 'A' + 10;
+      rem = (d >= 10 ? rem * 100 + d : rem * 10 + d) % 97;
+    }
+    return rem == 1;
+  }
+  if (cc == "AT") {
+    if (n.size() != 9 || n[0] != 'U' || !allDigits(n.substr(1))) return false;
+    int sum = 0;
+    for (std::size_t i = 0; i < 7; ++i) {
+      int d = n[1 + i] - '0';
+      if (i % 2 == 1) d = d * 2 / 10 + d * 2 % 10;
+      sum += d;
+    }
+    return (10 - (sum + 4) % 10) % 10 == n[8] - '0';
+  }
+  if (cc == "PL") {
+    if (n.size() != 10 || !allDigits(n)) return false;
+    static constexpr int w[] = {6, 5, 7, 2, 3, 4, 5, 6, 7};
+    int sum = 0;
+    for (std::size_t i = 0; i < 9; ++i) sum += (n[i] - '0') * w[i];
+    return sum % 11 != 10 && sum % 11 == n[9] - '0';
+  }
+  return false;
 }
 
 bool abaRouting(std::string_view text) {

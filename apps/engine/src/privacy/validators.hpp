@@ -31,6 +31,11 @@ bool frenchNir(std::string_view text);
 bool polishPesel(std::string_view text);
 // Dutch BSN: 9 digits passing the eleven test.
 bool dutchBsn(std::string_view text);
+// Indian GSTIN: state code, the holder's PAN, entity number, "Z" and a mod-36 check character.
+bool gstin(std::string_view text);
+// EU VAT number with its country prefix, for the countries whose check digits are public
+// (AT, BE, DE, FR, IT, NL, PL). Other prefixes are not checked here and return false.
+bool euVat(std::string_view text);
 // US bank routing number (ABA checksum).
 bool abaRouting(std::string_view text);
 // Dotted IPv4 with four octets of 0-255 and no leading zeros.
