@@ -4,7 +4,8 @@
 // that was answered, and holds no document without its map. The same for the engine's memory
 // file, killing the engine while it remembers.
 //
-// TESSALINE_CRASH_ROUNDS sets the number of kill-and-reopen rounds (a full run: 200 or more).
+// TESSALINE_CRASH_ROUNDS sets the number of kill-and-reopen rounds (default 12; 400 give
+// thousands of answered writes).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -113,9 +114,9 @@ WriteKind kindOf(int n) {
   }
 }
 
-// The numbers of the writes the killed writer answered, read to the pipe's end.
-std::vector<int> answeredWrites(int acks) {
-  std::string text;
+// The numbers of the writes the killed writer answered: `text` already read, then the pipe
+// to its end.
+std::vector<int> answeredWrites(int acks, std::string text) {
   char chunk[4096];
   ssize_t got;
   while ((got = ::read(acks, chunk, sizeof chunk)) > 0) text.append(chunk, got);
@@ -160,11 +161,18 @@ TEST(CrashSafety, AKilledHostLosesNoAnsweredWriteAndLeavesNoHalfDocument) {
       writeUntilKilled(dataDir, keys, round, acks[1]);
     }
     ::close(acks[1]);
+    // Every other round the kill waits for the first answered write, so that a slow start (a
+    // sanitiser build) still sees kills among the writes and not only while the vault opens.
+    std::string early;
+    for (char c; r % 2 == 0 && ::read(acks[0], &c, 1) == 1;) {
+      early.push_back(c);
+      if (c == '\n') break;
+    }
     std::this_thread::sleep_for(killMoment(random));
     ::kill(writer, SIGKILL);
     int status = 0;
     ::waitpid(writer, &status, 0);
-    const std::vector<int> answered = answeredWrites(acks[0]);
+    const std::vector<int> answered = answeredWrites(acks[0], early);
     ::close(acks[0]);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer stopped on its own with status " << status;
