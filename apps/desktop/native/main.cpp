@@ -13,6 +13,7 @@
 #include "commands/registry.hpp"
 #include "engine/engine_environment.hpp"
 #include "platform/data_dir.hpp"
+#include "platform/executable_dir.hpp"
 #include "platform/key_store_secret.hpp"
 #include "platform/scripted_dialogs.hpp"
 #include "platform/serve_mode.hpp"
@@ -21,16 +22,6 @@
 #include "worker_pool.hpp"
 
 using namespace tessaline;
-
-namespace {
-
-std::filesystem::path executableDir() {
-  std::error_code ec;
-  auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::current_path() : self.parent_path();
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::optional<std::string> serve;

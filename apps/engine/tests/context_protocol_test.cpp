@@ -1,5 +1,6 @@
 // Context packs, memory and summaries through the real engine binary over its pipes, with the
 // memory file in a temporary data folder.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <spawn.h>
@@ -34,31 +35,37 @@ std::string fileBytes(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// One running engine with the given variables added to (or, when empty, removed from) the
-// environment it inherits.
+// One running engine with its data folder, and its memory key handed over on descriptor 3 the
+// way the host does (none when `memoryKey` is empty).
 class Engine {
  public:
-  explicit Engine(const std::vector<std::pair<std::string, std::string>>& vars) {
+  Engine(const fs::path& dataDir, const std::string& memoryKey) {
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) {
       if (std::string(*e).rfind("TESSALINE_ENGINE_", 0) != 0) env.emplace_back(*e);
     }
-    for (const auto& [name, value] : vars) {
-      if (!value.empty()) env.push_back(name + "=" + value);
-    }
+    env.push_back("TESSALINE_ENGINE_DATA_DIR=" + dataDir.string());
+    if (!memoryKey.empty()) env.push_back("TESSALINE_ENGINE_MEMORY_KEY_FD=3");
     std::vector<char*> envp;
     for (auto& s : env) envp.push_back(s.data());
     envp.push_back(nullptr);
 
     int in[2];
     int out[2];
-    if (pipe(in) != 0 || pipe(out) != 0) throw std::runtime_error("pipe");
+    int key[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(key, O_CLOEXEC) != 0) {
+      throw std::runtime_error("pipe");
+    }
+    const std::string keyLine = memoryKey + "\n";
+    if (!memoryKey.empty() && write(key[1], keyLine.data(), keyLine.size()) < 0) {
+      throw std::runtime_error("key pipe");
+    }
+    close(key[1]);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
+    if (!memoryKey.empty()) posix_spawn_file_actions_adddup2(&actions, key[0], 3);
     char* argv[] = {const_cast<char*>(TESSALINE_ENGINE_BIN), nullptr};
     if (posix_spawn(&pid_, TESSALINE_ENGINE_BIN, &actions, nullptr, argv, envp.data()) != 0) {
       throw std::runtime_error("spawn");
@@ -66,6 +73,7 @@ class Engine {
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);
+    close(key[0]);
     to_ = fdopen(in[1], "w");
     fromFd_ = out[0];
   }
@@ -129,9 +137,6 @@ class ContextProtocolTest : public ::testing::Test {
     key_ = randomHex(64);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  std::vector<std::pair<std::string, std::string>> vars() const {
-    return {{"TESSALINE_ENGINE_DATA_DIR", dir_.string()}, {"TESSALINE_ENGINE_MEMORY_KEY", key_}};
-  }
   static std::vector<std::string> contents(const Json& searchResult) {
     std::vector<std::string> out;
     for (const auto& m : searchResult["memories"]) out.push_back(m["content"]);
@@ -144,7 +149,7 @@ class ContextProtocolTest : public ::testing::Test {
 
 TEST_F(ContextProtocolTest, MemoriesSurviveARestartEncryptedAndStayInTheirScope) {
   {
-    Engine engine(vars());
+    Engine engine(dir_, key_);
     for (int i = 0; i < 2; ++i) {
       engine.result("memory.remember", {{"content", "Harbour lease renews in June."},
                                         {"workspaceId", "ws-harbour"},
@@ -163,7 +168,7 @@ TEST_F(ContextProtocolTest, MemoriesSurviveARestartEncryptedAndStayInTheirScope)
   EXPECT_EQ(onDisk.find("Harbour"), std::string::npos);
   EXPECT_EQ(onDisk.find("SQLite format 3"), std::string::npos);
 
-  Engine engine(vars());
+  Engine engine(dir_, key_);
   const Json listed = engine.result("memory.search", {{"text", ""}, {"limit", 50}});
   ASSERT_EQ(contents(listed),
             (std::vector<std::string>{"I am a tax adviser.", "Harbour lease renews in June."}));
@@ -185,7 +190,7 @@ TEST_F(ContextProtocolTest, MemoriesSurviveARestartEncryptedAndStayInTheirScope)
 
 TEST_F(ContextProtocolTest, ForgetWorkspaceRemovesOnlyThatWorkspaceForGood) {
   {
-    Engine engine(vars());
+    Engine engine(dir_, key_);
     for (const auto& [content, scope] : std::vector<std::pair<std::string, Json>>{
              {"a1", "ws-a"}, {"a2", "ws-a"}, {"b1", "ws-b"}, {"g1", nullptr}}) {
       engine.result("memory.remember",
@@ -193,13 +198,13 @@ TEST_F(ContextProtocolTest, ForgetWorkspaceRemovesOnlyThatWorkspaceForGood) {
     }
     EXPECT_EQ(engine.result("memory.forgetWorkspace", {{"workspaceId", "ws-a"}})["forgotten"], 2);
   }
-  Engine engine(vars());
+  Engine engine(dir_, key_);
   EXPECT_EQ(contents(engine.result("memory.search", {{"text", ""}, {"limit", 10}})),
             (std::vector<std::string>{"g1", "b1"}));
 }
 
 TEST_F(ContextProtocolTest, BuildsAPackWithItsVerdictAndAnswersBadInputWithSentences) {
-  Engine engine(vars());
+  Engine engine(dir_, key_);
   const Json built = engine.result(
       "context.build",
       {{"query", "Which supplier delivers the steel?"},
@@ -232,16 +237,23 @@ TEST_F(ContextProtocolTest, BuildsAPackWithItsVerdictAndAnswersBadInputWithSente
   EXPECT_EQ(engine.result("memory.search", {{"text", ""}, {"limit", 0}})["memories"].size(), 0u);
 }
 
-TEST_F(ContextProtocolTest, TheKeyLeavesTheEnvironmentAndWithoutItNothingIsWritten) {
+TEST_F(ContextProtocolTest, TheKeyArrivesOnItsDescriptorAndWithoutItNothingIsWritten) {
   {
-    Engine engine(vars());
-    engine.result("ping", Json::object());
+    Engine engine(dir_, key_);
+    engine.result("memory.remember",
+                  {{"content", "kept"}, {"workspaceId", nullptr}, {"source", "chat"}});
     const std::string environment = fileBytes("/proc/" + std::to_string(engine.pid()) + "/environ");
     EXPECT_NE(environment.find("TESSALINE_ENGINE_DATA_DIR"), std::string::npos);
     EXPECT_EQ(environment.find(key_), std::string::npos);
   }
+  // The same key opens the memory again: it was the key, whole, that arrived.
+  {
+    Engine engine(dir_, key_);
+    const Json found = engine.result("memory.search", {{"text", "kept"}, {"limit", 5}});
+    EXPECT_EQ(contents(found), std::vector<std::string>{"kept"});
+  }
   fs::remove_all(dir_);
-  Engine locked({{"TESSALINE_ENGINE_DATA_DIR", dir_.string()}});
+  Engine locked(dir_, "");
   const Json reply = locked.request(
       "memory.remember", {{"content", "secret"}, {"workspaceId", nullptr}, {"source", "chat"}});
   EXPECT_FALSE(reply["ok"].get<bool>());

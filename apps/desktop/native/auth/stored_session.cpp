@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app_state.hpp"
+#include "commands/command_error.hpp"
 #include "vault/host_time.hpp"
 #include "vault/seal.hpp"
 #include "vault/settings.hpp"
@@ -31,7 +32,16 @@ std::optional<std::string> loadStoredSession(AppState& state) {
   return state.withVault([&](sqlite3* db, const VaultKey& key) -> std::optional<std::string> {
     const std::optional<std::string> stored = readSetting(db, kSessionSettingKey);
     if (!stored || isBlank(*stored)) return std::nullopt;
-    std::string token = unseal(key, *stored);
+    std::string token;
+    try {
+      token = unseal(key, *stored);
+    } catch (const CommandError&) {
+      // A session that cannot be read back is no session: the person signs in again rather
+      // than meeting the same failure on every start. The damaged value goes, so the next
+      // start does not try it again.
+      writeSetting(db, kSessionSettingKey, "", nowRfc3339());
+      return std::nullopt;
+    }
     if (isBlank(token)) return std::nullopt;
     return token;
   });

@@ -16,7 +16,8 @@ inline constexpr const char* kSessionSettingKey = "session.cognito_refresh_token
 // Vault failures are thrown as their "vault_error" command errors.
 void storeSession(AppState& state, const std::optional<std::string>& refreshToken);
 
-// The stored refresh token; none for a missing row or a value that is blank.
+// The stored refresh token; none for a missing row, a value that is blank, or a value that
+// cannot be unsealed (damaged, or sealed under another key), which is then emptied.
 std::optional<std::string> loadStoredSession(AppState& state);
 
 }  // namespace tessaline

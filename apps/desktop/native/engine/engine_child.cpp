@@ -64,13 +64,44 @@ std::vector<char*> childEnvironment(const std::vector<std::string>& added) {
   return entries;
 }
 
+bool writeAll(int fd, std::string_view rest) {
+  while (!rest.empty()) {
+    const ssize_t wrote = ::write(fd, rest.data(), rest.size());
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) return false;
+    rest.remove_prefix(static_cast<std::size_t>(wrote));
+  }
+  return true;
+}
+
+// A pipe whose read end holds `secret`, a line break and then its end, or -1. The write end is
+// closed before this returns; the read end is close-on-exec and never numbered
+// kEngineMemoryKeyFd itself, so the child gets it only through the dup2 of its file actions.
+int pipeHolding(std::string_view secret) {
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return -1;
+  // The key is far smaller than a pipe's buffer: the writes complete without a reader.
+  const bool written = writeAll(ends[1], secret) && writeAll(ends[1], "\n");
+  ::close(ends[1]);
+  if (!written) {
+    ::close(ends[0]);
+    return -1;
+  }
+  if (ends[0] == kEngineMemoryKeyFd) {
+    const int moved = ::fcntl(ends[0], F_DUPFD_CLOEXEC, kEngineMemoryKeyFd + 1);
+    ::close(ends[0]);
+    return moved;
+  }
+  return ends[0];
+}
+
 }  // namespace
 
 EngineChild::EngineChild(pid_t pid, int input, int output)
     : pid_(pid), input_(input), outputFd_(output), output_(output) {}
 
 std::unique_ptr<EngineChild> EngineChild::start(const EngineCandidate& candidate,
-                                                const std::vector<std::string>& environment) {
+                                                const EngineEnvironment& environment) {
   namespace fs = std::filesystem;
   std::error_code ec;
   // Absolute, because an interpreter changes folder before the program is looked up.
@@ -93,10 +124,22 @@ std::unique_ptr<EngineChild> EngineChild::start(const EngineCandidate& candidate
     return nullptr;
   }
 
+  int keyFd = -1;
+  if (!environment.memoryKey.empty()) {
+    keyFd = pipeHolding(environment.memoryKey);
+    if (keyFd < 0) {
+      for (int fd : {toChild[0], toChild[1], fromChild[0], fromChild[1]}) ::close(fd);
+      return nullptr;
+    }
+  }
+
   SpawnSetup setup;
   bool ready = posix_spawn_file_actions_adddup2(&setup.actions, toChild[0], 0) == 0 &&
                posix_spawn_file_actions_adddup2(&setup.actions, fromChild[1], 1) == 0 &&
                posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0) == 0;
+  if (ready && keyFd >= 0) {
+    ready = posix_spawn_file_actions_adddup2(&setup.actions, keyFd, kEngineMemoryKeyFd) == 0;
+  }
   if (ready && workingDir) {
     ready = posix_spawn_file_actions_addchdir_np(&setup.actions, workingDir->c_str()) == 0;
   }
@@ -118,13 +161,14 @@ std::unique_ptr<EngineChild> EngineChild::start(const EngineCandidate& candidate
   for (auto& text : argumentTexts) argv.push_back(text.data());
   argv.push_back(nullptr);
 
-  std::vector<char*> envp = childEnvironment(environment);
+  std::vector<char*> envp = childEnvironment(environment.variables);
   pid_t pid = -1;
   // glibc reports a failed exec here and reaps that short-lived child itself.
   bool started = ready && ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes,
                                         argv.data(), envp.data()) == 0;
   ::close(toChild[0]);
   ::close(fromChild[1]);
+  if (keyFd >= 0) ::close(keyFd);
   if (!started) {
     ::close(toChild[1]);
     ::close(fromChild[0]);

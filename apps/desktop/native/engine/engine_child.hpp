@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/engine_candidates.hpp"
+#include "engine/engine_environment.hpp"
 #include "engine/line_reader.hpp"
 
 namespace tessaline {
@@ -15,11 +16,12 @@ namespace tessaline {
 class EngineChild {
  public:
   // Starts the candidate with piped standard input and output, standard error discarded and
-  // the host's environment, with `environment` ("NAME=value") added over it; an interpreter
-  // runs in its working folder (see interpreterWorkingDir). nullptr when it could not be
-  // started.
+  // the host's environment, with `environment.variables` added over it; a memory key arrives
+  // on descriptor kEngineMemoryKeyFd, a pipe holding only the key that no other program the
+  // host starts can inherit. An interpreter runs in its working folder (see
+  // interpreterWorkingDir). nullptr when it could not be started.
   static std::unique_ptr<EngineChild> start(const EngineCandidate& candidate,
-                                            const std::vector<std::string>& environment = {});
+                                            const EngineEnvironment& environment = {});
 
   // Closes the pipes without killing the process: an engine ends when its input closes.
   // It is reaped in the background once it has.

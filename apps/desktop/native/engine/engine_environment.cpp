@@ -63,21 +63,30 @@ std::optional<std::string> memoryKey(KeyStore& keys, const std::filesystem::path
 
 }  // namespace
 
-std::vector<std::string> engineEnvironment(KeyStore& keys,
-                                           const std::optional<std::filesystem::path>& dataDir) {
-  std::vector<std::string> entries;
-  if (!dataDir) return entries;
-  entries.push_back("TESSALINE_ENGINE_DATA_DIR=" + dataDir->string());
-  if (std::optional<std::string> key = memoryKey(keys, *dataDir)) {
-    entries.push_back("TESSALINE_ENGINE_MEMORY_KEY=" + *key);
+EngineEnvironment engineEnvironment(KeyStore& keys,
+                                    const std::optional<std::filesystem::path>& dataDir) {
+  EngineEnvironment out;
+  std::optional<std::string> key;
+  if (dataDir) {
+    out.variables.push_back("TESSALINE_ENGINE_DATA_DIR=" + dataDir->string());
+    key = memoryKey(keys, *dataDir);
+  }
+  // Set also when empty, so a descriptor number inherited from the host's own environment is
+  // never read as the key.
+  out.variables.push_back(std::string(kEngineMemoryKeyFdVariable) + "=" +
+                          (key ? std::to_string(kEngineMemoryKeyFd) : ""));
+  if (key) {
+    out.memoryKey = *key;
     OPENSSL_cleanse(key->data(), key->size());
   }
-  return entries;
+  return out;
 }
 
-void cleanseEnvironment(std::vector<std::string>& entries) {
-  for (std::string& entry : entries) OPENSSL_cleanse(entry.data(), entry.size());
-  entries.clear();
+void EngineEnvironment::cleanse() {
+  for (std::string& entry : variables) OPENSSL_cleanse(entry.data(), entry.size());
+  variables.clear();
+  OPENSSL_cleanse(memoryKey.data(), memoryKey.size());
+  memoryKey.clear();
 }
 
 }  // namespace tessaline

@@ -1,7 +1,9 @@
 #pragma once
-// What the engine is told beyond the host's own environment: where it keeps its memory and the
-// key of its memory file. Both go into the engine child's environment only, never the host's,
-// so no other program the host starts can inherit the key.
+// What the engine is told beyond the host's own environment: where it keeps its memory, and
+// the key of its memory file. The key never goes into any environment, where every program
+// the engine starts would inherit it: it is written to a pipe that only the engine holds
+// (descriptor 3, named by TESSALINE_ENGINE_MEMORY_KEY_FD), which the engine reads to its end
+// and closes before it does anything else.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,15 +13,26 @@
 
 namespace tessaline {
 
-// "NAME=value" entries for the engine: TESSALINE_ENGINE_DATA_DIR when there is a data folder,
-// and TESSALINE_ENGINE_MEMORY_KEY when a key was found or made. A key is made (32 random bytes)
-// only when the store has none and no memory file exists yet, so memory already on disk is never
-// left under a key nobody has; a store that fails or holds a damaged key gives no key, and the
-// engine then reports its memory as locked.
-std::vector<std::string> engineEnvironment(KeyStore& keys,
-                                           const std::optional<std::filesystem::path>& dataDir);
+// The descriptor the engine reads its memory key from, and the variable that names it.
+inline constexpr int kEngineMemoryKeyFd = 3;
+inline constexpr const char* kEngineMemoryKeyFdVariable = "TESSALINE_ENGINE_MEMORY_KEY_FD";
 
-// Overwrites each entry's bytes before the vector lets them go.
-void cleanseEnvironment(std::vector<std::string>& entries);
+struct EngineEnvironment {
+  // "NAME=value" entries added over the host's environment.
+  std::vector<std::string> variables;
+  // 64 hexadecimal digits, or empty when there is no key to hand over.
+  std::string memoryKey;
+
+  // Overwrites every byte before the entries are let go.
+  void cleanse();
+};
+
+// TESSALINE_ENGINE_DATA_DIR when there is a data folder, and the memory key when one was found
+// or made (TESSALINE_ENGINE_MEMORY_KEY_FD names where it arrives, and is empty without one). A key
+// is made (32 random bytes) only when the store has none and no memory file exists yet, so memory
+// already on disk is never left under a key nobody has; a store that fails or holds a damaged key
+// gives no key, and the engine then reports its memory as locked.
+EngineEnvironment engineEnvironment(KeyStore& keys,
+                                    const std::optional<std::filesystem::path>& dataDir);
 
 }  // namespace tessaline

@@ -65,20 +65,20 @@ Json EngineSlot::requestLocked(const std::string& body, const CandidateList& can
 
 void EngineSlot::startEngine(const CandidateList& candidates) {
   bool anyOnDisk = false;
-  std::vector<std::string> environment;
+  EngineEnvironment environment;
   for (const EngineCandidate& candidate : candidates()) {
     std::error_code ec;
     if (!std::filesystem::exists(candidate.program, ec)) continue;
     if (!anyOnDisk && environment_) environment = environment_();
     anyOnDisk = true;
     if (auto child = EngineChild::start(candidate, environment)) {
-      cleanseEnvironment(environment);
+      environment.cleanse();
       child_ = std::move(child);
       runningPid_.store(child_->pid());
       return;
     }
   }
-  cleanseEnvironment(environment);
+  environment.cleanse();
   throw anyOnDisk ? EngineError::unavailable() : EngineError::notInstalled();
 }
 

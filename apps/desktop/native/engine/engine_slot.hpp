@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/engine_candidates.hpp"
+#include "engine/engine_environment.hpp"
 #include "json.hpp"
 
 namespace tessaline {
@@ -23,8 +24,8 @@ class EngineChild;
 class EngineSlot {
  public:
   using CandidateList = std::function<std::vector<EngineCandidate>()>;
-  // "NAME=value" entries for each engine started; asked once per start.
-  using EnvironmentSource = std::function<std::vector<std::string>()>;
+  // What each engine started is told; asked once per start.
+  using EnvironmentSource = std::function<EngineEnvironment()>;
 
   EngineSlot();
   // Closes the engine's pipes without killing it; the engine ends when its input closes.

@@ -355,11 +355,25 @@ TEST_F(AuthRecordedTest, RestoreWithoutAStoredSessionMakesNoRequest) {
     EXPECT_EQ(call("auth_restore").value, Json({{"signedIn", false}}));
   }
   EXPECT_TRUE(cognito.requests().empty());
-  // A value that does not unseal is a vault failure, not a session.
-  host->setStoredRaw("bm90IHNlYWxlZA==");
-  EXPECT_EQ(call("auth_restore").value,
-            failure("vault_error", "a stored value could not be unsealed"));
+}
+
+TEST_F(AuthRecordedTest, ADamagedStoredSessionIsNoSessionAndIsRemoved) {
+  VaultKey otherKey{};
+  otherKey.fill(7);
+  const std::string sealedElsewhere = seal(otherKey, "refresh-elsewhere");
+  // Not base64, too short to be sealed, and sealed under another key.
+  for (const std::string& damaged :
+       {std::string("not base64 at all!"), std::string("bm90IHNlYWxlZA=="), sealedElsewhere}) {
+    SCOPED_TRACE(damaged);
+    host->setStoredRaw(damaged);
+    EXPECT_EQ(call("auth_restore").value, Json({{"signedIn", false}}));
+    EXPECT_EQ(host->storedRaw(), "");
+    EXPECT_EQ(call("auth_identity_token").value, failure("signed_out", kSignedOut));
+  }
   EXPECT_TRUE(cognito.requests().empty());
+  // The person can sign in again.
+  signedIn(3600, "refresh-2");
+  EXPECT_EQ(host->storedToken(), "refresh-2");
 }
 
 TEST_F(AuthRecordedTest, RestoreOfflineKeepsTheStoredSession) {

@@ -3,8 +3,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "engine/engine_candidates.hpp"
+#include "platform/executable_dir.hpp"
 
 namespace tessaline {
 namespace {
@@ -59,6 +61,30 @@ TEST(EngineCandidates, WalkUpStopsAfterSevenFolders) {
 TEST(EngineCandidates, UnknownExecutableLeavesOnlyTheSetting) {
   EXPECT_TRUE(engineCandidates(std::nullopt, {}).empty());
   EXPECT_EQ(engineCandidates("python3", {}), (std::vector<EngineCandidate>{{"python3", kModule}}));
+}
+
+TEST(EngineCandidates, AnUnknownOwnPathNeverFallsBackToTheCurrentFolder) {
+  std::string pattern = (fs::temp_directory_path() / "tessaline-candidates-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  // A downloaded folder holding something named like the engine, and the program started there.
+  fs::create_directories(root / "engine");
+  fs::create_directories(root / "apps" / "engine");
+  for (const fs::path& planted :
+       {root / "tessaline-engine", root / "engine" / "tessaline-engine"}) {
+    std::ofstream(planted) << "#!/bin/sh\n";
+  }
+  fs::create_symlink(root / "bin" / "tessaline", root / "self");
+  const fs::path before = fs::current_path();
+  fs::current_path(root);
+
+  EXPECT_EQ(executableDir(root / "self"), root / "bin");
+  EXPECT_EQ(executableDir(root / "no-such-link"), fs::path());
+  EXPECT_EQ(executableDir(root / "tessaline-engine"), fs::path());  // not a link
+  EXPECT_TRUE(engineCandidates(std::nullopt, executableDir(root / "no-such-link")).empty());
+
+  fs::current_path(before);
+  fs::remove_all(root);
 }
 
 TEST(EngineCandidates, RootFolderHasNoBundleParent) {

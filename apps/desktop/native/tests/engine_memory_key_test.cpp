@@ -1,6 +1,12 @@
-// The engine's memory key: made once in the key store, handed to the real engine in its own
-// environment, and never remade over memory that is already on disk.
+// The engine's memory key: made once in the key store, handed to the real engine on a pipe of
+// its own (never through an environment), and never remade over memory already on disk.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include "engine/engine_environment.hpp"
 #include "engine_fixture.hpp"
@@ -8,6 +14,29 @@
 
 namespace tessaline::engine_testing {
 namespace {
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The descriptors above standard error that a program started by `pid` would inherit.
+std::vector<std::string> inheritableDescriptors(pid_t pid) {
+  std::vector<std::string> out;
+  const fs::path proc = "/proc/" + std::to_string(pid);
+  for (const auto& entry : fs::directory_iterator(proc / "fd")) {
+    const std::string fd = entry.path().filename();
+    if (fd == "0" || fd == "1" || fd == "2") continue;
+    const std::string info = fileText(proc / "fdinfo" / fd);
+    const std::size_t at = info.find("flags:");
+    if (at == std::string::npos) continue;  // closed while listed
+    const unsigned long flags = std::stoul(info.substr(at + 6), nullptr, 8);
+    std::error_code ec;
+    if ((flags & O_CLOEXEC) == 0)
+      out.push_back(fd + " " + fs::read_symlink(entry.path(), ec).string());
+  }
+  return out;
+}
 
 class EngineMemoryKey : public EngineFixture {
  protected:
@@ -85,6 +114,35 @@ TEST_F(EngineMemoryKey, NoNewKeyOverMemoryAlreadyOnDisk) {
     EXPECT_NE(refused.message.find("locked"), std::string::npos) << refused.message;
     EXPECT_EQ(keys_.items, before);
     EXPECT_TRUE(fs::exists(dataDir_ / "engine-memory.db"));
+  }
+}
+
+TEST_F(EngineMemoryKey, NoProgramTheEngineStartsCanReachTheKey) {
+  // The engine is started through a wrapper that first runs a program of its own, as a
+  // packaged engine might, and then becomes the real engine.
+  const fs::path seen = root_ / "child-environment";
+  const fs::path wrapper = exeDir_ / "tessaline-engine";
+  std::ofstream(wrapper) << "#!/bin/sh\nenv > '" << seen.string() << "'\nexec '"
+                         << (binDir() / "tessaline-engine").string() << "'\n";
+  fs::permissions(wrapper, fs::perms::owner_all);
+  state_->executableDir = exeDir_;
+
+  remember("Kept through the wrapper.");
+  const std::optional<std::string> key = storedKey();
+  ASSERT_TRUE(key.has_value());
+  const std::string childEnvironment = fileText(seen);
+  ASSERT_NE(childEnvironment.find("TESSALINE_ENGINE_DATA_DIR="), std::string::npos);
+  EXPECT_EQ(childEnvironment.find(*key), std::string::npos);
+  const Json found = request("memory.search", {{"text", "wrapper"}});
+  EXPECT_NE(found.dump().find("Kept through the wrapper."), std::string::npos) << found.dump();
+
+  // Started directly, the engine has taken the key off its descriptor and holds nothing a
+  // program it starts would inherit, beyond what it inherited itself from this process.
+  restartHost();
+  request("memory.search", {{"text", "wrapper"}});
+  const std::vector<std::string> ours = inheritableDescriptors(::getpid());
+  for (const std::string& held : inheritableDescriptors(enginePid())) {
+    EXPECT_NE(std::find(ours.begin(), ours.end(), held), ours.end()) << held;
   }
 }
 

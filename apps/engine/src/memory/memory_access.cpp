@@ -1,7 +1,10 @@
 #include "memory/memory_access.hpp"
 
 #include <openssl/crypto.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <charconv>
 #include <cstdlib>
 #include <system_error>
 
@@ -9,14 +12,48 @@
 
 namespace engine {
 
+namespace {
+
+// The key on the descriptor the variable names, read to its end; the descriptor is closed and
+// the variable removed whatever it held. Standard input, output and error are never taken.
+std::optional<std::string> takeHandedKey() {
+  const char* named = std::getenv(kMemoryKeyFdVariable);
+  if (named == nullptr) return std::nullopt;
+  const std::string text(named);
+  ::unsetenv(kMemoryKeyFdVariable);
+  int fd = -1;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), fd);
+  if (ec != std::errc() || end != text.data() + text.size() || fd <= STDERR_FILENO) {
+    return std::nullopt;
+  }
+
+  // A key is 64 digits: anything much longer is not one, and is not read further.
+  constexpr std::size_t kMost = 256;
+  std::string key;
+  char chunk[128];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    key.append(chunk, static_cast<std::size_t>(got));
+    if (key.size() > kMost) break;
+  }
+  OPENSSL_cleanse(chunk, sizeof chunk);
+  ::close(fd);
+  while (!key.empty() && (key.back() == '\n' || key.back() == '\r')) key.pop_back();
+  if (key.empty() || key.size() > kMost) {
+    OPENSSL_cleanse(key.data(), key.size());
+    return std::nullopt;
+  }
+  return key;
+}
+
+}  // namespace
+
 MemorySettings MemorySettings::fromEnvironment() {
   MemorySettings settings;
   if (const char* dir = std::getenv(kDataDirVariable); dir && *dir) settings.dataDir = dir;
-  if (char* key = std::getenv(kMemoryKeyVariable)) {
-    if (*key) settings.keyHex = std::string(key);
-    OPENSSL_cleanse(key, std::char_traits<char>::length(key));
-    ::unsetenv(kMemoryKeyVariable);
-  }
+  settings.keyHex = takeHandedKey();
   return settings;
 }
 

@@ -2,17 +2,18 @@
 // Where the engine's memory lives and how it is unlocked, and the one open store of a running
 // engine.
 //
-// The host tells the engine through two environment variables, read once, when memory is first
-// needed:
-//   TESSALINE_ENGINE_DATA_DIR    the application's data folder; the memory file is
-//                                "engine-memory.db" inside it (the folder is created, private to
-//                                this user, when missing).
-//   TESSALINE_ENGINE_MEMORY_KEY  the memory file's own 32-byte key as 64 hexadecimal digits. The
-//                                host makes it once with a secure random source and keeps it in
-//                                the Secret Service (service "Tessaline", account
-//                                "engine-memory-key"), never on disk. The engine removes the
-//                                variable from its own environment after reading it, so nothing
-//                                it starts can inherit it.
+// The host tells the engine, read once at start, before anything else runs:
+//   TESSALINE_ENGINE_DATA_DIR       the application's data folder; the memory file is
+//                                   "engine-memory.db" inside it (the folder is created, private
+//                                   to this user, when missing).
+//   TESSALINE_ENGINE_MEMORY_KEY_FD  the number of an inherited descriptor (3 from the host) that
+//                                   holds the memory file's own 32-byte key as 64 hexadecimal
+//                                   digits and a line break, then ends. The host makes the key
+//                                   once with a secure random source and keeps it in the Secret
+//                                   Service (service "Tessaline", account "engine-memory-key"),
+//                                   never on disk. The key never passes through an environment;
+//                                   the engine reads the descriptor to its end, closes it and
+//                                   removes the variable, so nothing it starts can reach the key.
 // Without a data folder or without a key, memory methods fail with a sentence saying so and no
 // memory file is written: the engine never falls back to an unencrypted store. A context build
 // then goes ahead without memories and says so in its `degraded` list.
@@ -27,14 +28,14 @@
 namespace engine {
 
 inline constexpr const char* kDataDirVariable = "TESSALINE_ENGINE_DATA_DIR";
-inline constexpr const char* kMemoryKeyVariable = "TESSALINE_ENGINE_MEMORY_KEY";
+inline constexpr const char* kMemoryKeyFdVariable = "TESSALINE_ENGINE_MEMORY_KEY_FD";
 inline constexpr const char* kMemoryFileName = "engine-memory.db";
 
 struct MemorySettings {
   std::optional<std::filesystem::path> dataDir;
   std::optional<std::string> keyHex;
 
-  // Reads both variables and removes the key from the environment.
+  // Reads the data folder and takes the key from its descriptor (see above).
   static MemorySettings fromEnvironment();
 };
 

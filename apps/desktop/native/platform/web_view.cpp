@@ -1,0 +1,207 @@
+#include "platform/web_view.hpp"
+
+#include <libsoup/soup.h>
+
+#include <memory>
+#include <mutex>
+
+#include "app_origin.hpp"
+#include "commands/dispatcher.hpp"
+#include "content_policy.hpp"
+#include "json.hpp"
+#include "platform/main_thread.hpp"
+#include "platform/resources.hpp"
+#include "platform/web_view_memory.hpp"
+
+namespace tessaline {
+
+namespace {
+
+// The script world that alone holds the message handler.
+constexpr const char* kBridgeWorld = "tessaline-bridge";
+
+// In the bridge's world, top frame only: passes the page's calls to the host while this frame
+// shows the interface, and hands the replies back. Only strings cross between the worlds.
+constexpr const char* kRelayScript = R"JS(
+(() => {
+  if (window.top !== window) return;
+  const ipc = window.webkit.messageHandlers.ipc;
+  document.addEventListener("tessaline-bridge-call", (event) => {
+    if (typeof event.detail !== "string" || !location.href.startsWith("tessaline://app/")) return;
+    let call;
+    try { call = JSON.parse(event.detail); } catch { return; }
+    const answer = (raw) => document.dispatchEvent(new CustomEvent("tessaline-bridge-reply",
+      { detail: JSON.stringify({ id: call.id, raw }) }));
+    ipc.postMessage({ cmd: call.cmd, args: call.args }).then(answer, () => {});
+  });
+})();
+)JS";
+
+// In the page's world, top frame only: window.webkit.messageHandlers.ipc over the relay, and
+// the page's alert and confirm replaced with the native dialogs on the bridge (confirm answers
+// later, as a promise of the person's yes or no).
+constexpr const char* kPageScript = R"JS(
+(() => {
+  if (window.top !== window) return;
+  let next = 0;
+  const waiting = new Map();
+  document.addEventListener("tessaline-bridge-reply", (event) => {
+    if (typeof event.detail !== "string") return;
+    const { id, raw } = JSON.parse(event.detail);
+    const resolve = waiting.get(id);
+    if (resolve) { waiting.delete(id); resolve(raw); }
+  });
+  const postMessage = (message) => new Promise((resolve) => {
+    const id = ++next;
+    waiting.set(id, resolve);
+    const detail = JSON.stringify({ id, cmd: message?.cmd, args: message?.args });
+    document.dispatchEvent(new CustomEvent("tessaline-bridge-call", { detail }));
+  });
+  const ipc = Object.freeze({ postMessage });
+  Object.defineProperty(window, "webkit",
+    { value: Object.freeze({ messageHandlers: Object.freeze({ ipc }) }) });
+  const post = (cmd, args) => ipc.postMessage({ cmd, args })
+    .then((raw) => { const r = JSON.parse(raw); if (!r.ok) throw r.error; return r.value; });
+  window.alert = (message) => { void post("dialog_alert", { message: String(message ?? "") }); };
+  window.confirm = (message) => post("dialog_confirm", { message: String(message ?? "") });
+})();
+)JS";
+
+struct Bridge {
+  WebKitWebView* view = nullptr;
+  Dispatcher* dispatcher = nullptr;
+  BrowserOpener openInBrowser;
+};
+
+void finishWithNotFound(WebKitURISchemeRequest* request) {
+  GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
+  webkit_uri_scheme_request_finish_error(request, error);
+  g_error_free(error);
+}
+
+void onSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto file = interfaceFile(path != nullptr ? path : "/");
+  if (!file) return finishWithNotFound(request);
+  GBytes* bytes = g_bytes_new(file->bytes.data(), file->bytes.size());
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(file->bytes.size()));
+  webkit_uri_scheme_response_set_content_type(response, file->mimeType.c_str());
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Security-Policy", contentSecurityPolicy().c_str());
+  soup_message_headers_append(headers, "Content-Type", file->mimeType.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                      gpointer data) {
+  auto* bridge = static_cast<Bridge*>(data);
+  // The relay only passes calls from the interface; this holds even if the page was replaced.
+  const char* showing = webkit_web_view_get_uri(bridge->view);
+  if (showing == nullptr || !isAppUri(showing)) {
+    webkit_script_message_reply_return_error_message(reply, "not permitted");
+    return TRUE;
+  }
+  char* raw = jsc_value_to_json(value, 0);
+  Json message = raw != nullptr ? Json::parse(raw, nullptr, false) : Json();
+  g_free(raw);
+  JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
+  webkit_script_message_reply_ref(reply);
+  auto send = [context, reply](bool ok, const Json& payload) {
+    Json envelope =
+        ok ? Json{{"ok", true}, {"value", payload}} : Json{{"ok", false}, {"error", payload}};
+    std::string text = envelope.dump();
+    onMainThread([context, reply, text] {
+      JSCValue* result = jsc_value_new_string(context, text.c_str());
+      webkit_script_message_reply_return_value(reply, result);
+      g_object_unref(result);
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    });
+  };
+  if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    send(false, Json("the call could not be read"));
+    return TRUE;
+  }
+  Json args = message.contains("args") ? message["args"] : Json::object();
+  auto once = std::make_shared<std::once_flag>();
+  bridge->dispatcher->dispatch(
+      message["cmd"].get<std::string>(), std::move(args),
+      [send, once](bool ok, Json v) { std::call_once(*once, [&] { send(ok, v); }); });
+  return TRUE;
+}
+
+gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                        WebKitPolicyDecisionType type, gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;  // WebKit's own handling
+  auto* bridge = static_cast<Bridge*>(data);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const std::string address = uri != nullptr ? uri : "";
+  const NavigationVerdict verdict =
+      navigationVerdict(address, type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION,
+                        webkit_navigation_action_is_user_gesture(action) != FALSE);
+  if (verdict == NavigationVerdict::Allow) {
+    webkit_policy_decision_use(decision);
+    return TRUE;
+  }
+  webkit_policy_decision_ignore(decision);
+  if (verdict == NavigationVerdict::OpenInBrowser) bridge->openInBrowser(address);
+  return TRUE;
+}
+
+// No second window: the view asked for is never made.
+GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
+  return nullptr;
+}
+
+}  // namespace
+
+void openWithDesktop(const std::string& uri) {
+  g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
+}
+
+WebKitWebView* createAppWebView(Dispatcher& dispatcher, BrowserOpener openInBrowser) {
+  WebKitWebContext* context = newWebContext();
+  webkit_web_context_register_uri_scheme(context, "tessaline", onSchemeRequest, nullptr, nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, "tessaline");
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "tessaline");
+
+  auto* bridge = new Bridge{nullptr, &dispatcher, std::move(openInBrowser)};  // lives as the view
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_signal_connect(content, "script-message-with-reply-received::ipc", G_CALLBACK(onIpcMessage),
+                   bridge);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "ipc",
+                                                                         kBridgeWorld);
+  const auto addScript = [content](const char* source, const char* world) {
+    WebKitUserScript* script =
+        world != nullptr
+            ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world,
+                                               nullptr, nullptr)
+            : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+  };
+  addScript(kRelayScript, kBridgeWorld);
+  addScript(kPageScript, nullptr);
+
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                            "user-content-manager", content, nullptr));
+  applyWebViewMemorySettings(view);
+  bridge->view = view;
+  g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), bridge);
+  g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
+  return view;
+}
+
+}  // namespace tessaline
