@@ -9,6 +9,8 @@
 
 #include "app_config.hpp"
 #include "app_state.hpp"
+#include "base/json_depth.hpp"
+#include "base/memory_release.hpp"
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
 #include "platform/gtk_dialogs.hpp"
@@ -66,7 +68,8 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
                       gpointer data) {
   auto* bridge = static_cast<Bridge*>(data);
   char* raw = jsc_value_to_json(value, 0);
-  Json message = raw != nullptr ? Json::parse(raw, nullptr, false) : Json();
+  // An argument nested too deeply is marked here and refused as that argument when it is read.
+  Json message = raw != nullptr ? base::parseJson<Json>(raw, {.markAtDepth = 2}).value : Json();
   g_free(raw);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   webkit_script_message_reply_ref(reply);
@@ -86,11 +89,13 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
     send(false, Json("the call could not be read"));
     return TRUE;
   }
-  Json args = message.contains("args") ? message["args"] : Json::object();
+  Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
   auto once = std::make_shared<std::once_flag>();
   bridge->dispatcher->dispatch(
       message["cmd"].get<std::string>(), std::move(args),
       [send, once](bool ok, Json v) { std::call_once(*once, [&] { send(ok, v); }); });
+  // What a large call used is freed by now; give it back rather than keep the peak.
+  base::releaseFreeMemory();
   return TRUE;
 }
 
