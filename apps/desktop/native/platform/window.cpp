@@ -74,10 +74,12 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   webkit_script_message_reply_ref(reply);
   auto send = [context, reply](bool ok, const Json& payload) {
-    Json envelope =
-        ok ? Json{{"ok", true}, {"value", payload}} : Json{{"ok", false}, {"error", payload}};
-    std::string text = envelope.dump();
-    onMainThread([context, reply, text] {
+    // The envelope is written around the payload's own text: building it as a value first would
+    // copy the whole payload (a large document's redactions) once more.
+    std::string text = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+    text += payload.dump();
+    text += '}';
+    onMainThread([context, reply, text = std::move(text)] {
       JSCValue* result = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, result);
       g_object_unref(result);
