@@ -92,8 +92,6 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
     if (!req.body.empty()) {
       // An argument nested too deeply is marked here and refused as that argument when read.
       auto parsed = base::parseJson<Json>(req.body, {.markAtDepth = 1});
-      if (parsed.problem == base::JsonProblem::tooDeep)
-        return sendJson(res, 400, Json("the call's arguments are " + base::tooDeepReason()));
       if (!parsed.ok()) return sendJson(res, 400, Json("the call's arguments are not JSON"));
       args = std::move(parsed.value);
     }
