@@ -17,6 +17,7 @@
 #include <string>
 
 #include "app_state.hpp"
+#include "base/json_depth.hpp"
 #include "commands/command_error.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
@@ -75,7 +76,11 @@ struct ReplyWait {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Host* host = new Host();  // kept for the whole run; the vault grows as calls add to it
-  Json message = Json::parse(data, data + size, nullptr, false);
+  // Read as the window's bridge reads a call, depth limit included.
+  Json message =
+      tessaline::base::parseJson<Json>(std::string_view(reinterpret_cast<const char*>(data), size),
+                                       {.markAtDepth = 2})
+          .value;
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) return 0;
   Json args = message.contains("args") ? message["args"] : Json::object();
 

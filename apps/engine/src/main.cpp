@@ -9,9 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_release.hpp"
 #include "protocol/dispatcher.hpp"
 
 namespace {
+
+constexpr std::size_t kKeptLineBytes = std::size_t{1} << 20;
 
 bool writeLine(const std::string& reply) {
   if (reply.empty()) return true;
@@ -56,11 +59,17 @@ int main() {
       pos += len;
       if (!nl) break;
       ++pos;  // the newline
-      const std::string reply =
-          oversized ? engine::Dispatcher::oversizedReply() : dispatcher.handle(line);
+      if (!writeLine(oversized ? engine::Dispatcher::oversizedReply() : dispatcher.handle(line)))
+        return 0;
       oversized = false;
-      line.clear();
-      if (!writeLine(reply)) return 0;
+      // A large line's buffer is not kept for the next, and what the request freed (its text,
+      // its reply, a closed scan) goes back to the system rather than staying at its peak.
+      if (line.capacity() > kKeptLineBytes) {
+        line = std::string();
+      } else {
+        line.clear();
+      }
+      tessaline::base::releaseFreeMemory();
     }
   }
   // A last request without its newline is still answered.

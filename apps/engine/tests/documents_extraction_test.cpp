@@ -160,6 +160,16 @@ TEST(DocumentExtraction, ReadsEveryFormatIntoItsText) {
   }
 }
 
+TEST(DocumentExtraction, ReadsATextWithAFewStrayZeroBytesAndSaysSo) {
+  TempDir dir;
+  writeFile(dir.file("notes.txt"),
+            std::string("Call Ann\0 on Monday.\n", 21) + std::string(300, 'x'));
+  const auto doc = extractDocument(dir.file("notes.txt"), true);
+  EXPECT_THAT(doc.text, HasSubstr("Call Ann on Monday."));
+  EXPECT_THAT(doc.degraded,
+              testing::ElementsAre("A few bytes in this file were not text and were left out."));
+}
+
 TEST(DocumentExtraction, ReportsFingerprintSizeAndCharacters) {
   TempDir dir;
   writeFile(dir.file("a.txt"), "abc é\n");
@@ -230,6 +240,13 @@ TEST(DocumentExtraction, RefusesBadInputWithASentence) {
             std::string("\x01\x02\x03\x00\xFF\xFE\x10\x11", 8) + std::string(300, '\x07'));
   writeFile(dir.file("bomb.docx"), bombDocx());
   writeFile(dir.file("not-a-document.zip"), fx::zipArchive({{"a.txt", "hello"}}));
+  const std::string goodOdt =
+      fx::odt("<text:p>Some words to make the archive worth cutting</text:p>");
+  writeFile(dir.file("cut.odt"), goodOdt.substr(0, goodOdt.size() / 2));
+  writeFile(dir.file("renamed.odt"), "plain words wearing an OpenDocument name");
+  writeFile(dir.file("no-content.odt"),
+            fx::zipArchive({{"mimetype", "application/vnd.oasis.opendocument.text"}}));
+  writeFile(dir.file("binary.txt"), std::string(400, '\0') + "a few words");
   {
     // Sparse, so it takes no disk space.
     const int fd = ::open(dir.file("huge.txt").c_str(), O_CREAT | O_WRONLY, 0600);
@@ -266,6 +283,12 @@ TEST(DocumentExtraction, RefusesBadInputWithASentence) {
        "Tessaline cannot read this kind of file. Add a PDF, Word, Excel, PowerPoint, OpenDocument, "
        "text, code or "
        "image file instead."},
+      {dir.file("cut.odt"), "This OpenDocument file is damaged and could not be opened."},
+      {dir.file("renamed.odt"), "This OpenDocument file is damaged and could not be opened."},
+      {dir.file("no-content.odt"), "This OpenDocument file is damaged and could not be opened."},
+      {dir.file("binary.txt"),
+       "This file should hold text, but most of it is not text, so it could not be read. It may "
+       "be damaged, or saved by a program in a format of its own."},
       {dir.file("bomb.docx"),
        "This file unpacks to far more data than a document could hold, so it was not opened."},
       {"", "No file was given to read."},
@@ -280,6 +303,69 @@ TEST(DocumentExtraction, RefusesBadInputWithASentence) {
     } catch (const ReadingFailure& e) {
       EXPECT_EQ(std::string(e.what()), sentence);
     }
+  }
+}
+
+TEST(DocumentExtraction, PartsNamedManyTimesDoNotMultiplyTheText) {
+  TempDir dir;
+  namespace fx = documents_fixtures;
+  const char* pns =
+      "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+      "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  // One slide, listed 100,000 times by the presentation (a file of a few kilobytes).
+  std::string list;
+  for (int i = 0; i < 100000; ++i) list += "<p:sldId id=\"256\" r:id=\"rId10\"/>";
+  writeFile(
+      dir.file("echo.pptx"),
+      fx::zipArchive(
+          {{"[Content_Types].xml",
+            fx::contentTypes({{"ppt/presentation.xml",
+                               "application/vnd.openxmlformats-officedocument."
+                               "presentationml.presentation.main+xml"}})},
+           {"_rels/.rels", fx::rels({{"rId1", "officeDocument", "ppt/presentation.xml"}})},
+           {"ppt/presentation.xml", std::string("<p:presentation ") + pns + "><p:sldIdLst>" + list +
+                                        "</p:sldIdLst></p:presentation>"},
+           {"ppt/_rels/presentation.xml.rels", fx::rels({{"rId10", "slide", "slides/slide1.xml"}})},
+           {"ppt/slides/slide1.xml",
+            std::string("<p:sld ") + pns +
+                "><p:cSld><p:spTree><p:sp><p:txBody><a:p><a:r><a:t>Only slide</a:t></a:r>"
+                "</a:p></p:txBody></p:sp></p:spTree></p:cSld></p:sld>"},
+           {"ppt/slides/_rels/slide1.xml.rels", fx::rels({})}}));
+  EXPECT_EQ(extractDocument(dir.file("echo.pptx"), true).text, "Slide 1\nOnly slide");
+
+  // One long shared string named by every cell of a sheet: refused before the text is built.
+  const char* xns =
+      "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+      "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+  std::string cells;
+  for (int r = 1; r <= 1200; ++r) {
+    const std::string n = std::to_string(r);
+    cells += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"s\"><v>0</v></c></row>";
+  }
+  const std::string bytes = fx::zipArchive(
+      {{"[Content_Types].xml",
+        fx::contentTypes({{"xl/workbook.xml",
+                           "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet."
+                           "main+xml"}})},
+       {"_rels/.rels", fx::rels({{"rId1", "officeDocument", "xl/workbook.xml"}})},
+       {"xl/workbook.xml", std::string("<workbook ") + xns +
+                               "><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>"
+                               "</sheets></workbook>"},
+       {"xl/_rels/workbook.xml.rels", fx::rels({{"rId1", "worksheet", "worksheets/sheet1.xml"},
+                                                {"rIdS", "sharedStrings", "sharedStrings.xml"}})},
+       {"xl/sharedStrings.xml",
+        std::string("<sst ") + xns + "><si><t>" + std::string(40000, 'x') + "</t></si></sst>"},
+       {"xl/worksheets/sheet1.xml",
+        std::string("<worksheet ") + xns + "><sheetData>" + cells + "</sheetData></worksheet>"}});
+  writeFile(dir.file("echo.xlsx"), bytes);
+  try {
+    extractDocument(dir.file("echo.xlsx"), true);
+    ADD_FAILURE() << "no failure";
+  } catch (const ReadingFailure& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "This file repeats its own contents far more often than a document would, so it "
+              "was not opened.");
   }
 }
 

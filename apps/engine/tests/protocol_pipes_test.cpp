@@ -50,6 +50,27 @@ TEST(ProtocolPipes, InvalidUtf8AndLoneSurrogatesAreRepairedNotFatal) {
   EXPECT_EQ(text, "bad \xEF\xBF\xBD(\xEF\xBF\xBD byte, mail [EMAIL_001] \xEF\xBF\xBD end");
 }
 
+TEST(ProtocolPipes, DeepNestingIsRefusedWithTheRequestIdAndTheEngineLives) {
+  EngineProcess engine;
+  const std::size_t depth = 50000;
+  const std::string arrays = std::string(depth, '[') + std::string(depth, ']');
+  const std::string objects = [&] {
+    std::string out;
+    for (std::size_t i = 0; i < depth; ++i) out += R"({"a":)";
+    return out + "1" + std::string(depth, '}');
+  }();
+  for (const std::string* deep : {&arrays, &objects}) {
+    engine.send(R"({"id": 3, "method": "ping", "params": {"a": )" + *deep + "}}");
+    const auto reply = json::parse(engine.readLine());
+    EXPECT_EQ(reply["id"], 3);
+    EXPECT_EQ(reply["error"]["message"],
+              "The parameters of \"ping\" are nested more than 256 levels deep.");
+    engine.send(*deep);  // no id, no method: refused as any such line is
+    EXPECT_EQ(json::parse(engine.readLine())["ok"], false);
+  }
+  EXPECT_EQ(engine.call("ping", json::object())["pong"], true);
+}
+
 TEST(ProtocolPipes, ScanKeepSanitiseRestoreClose) {
   EngineProcess engine;
   const std::string question =

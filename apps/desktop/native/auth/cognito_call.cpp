@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/json_depth.hpp"
+
 namespace tessaline {
 
 namespace {
@@ -87,7 +89,7 @@ Json cognitoCall(const AuthSettings& settings, const HttpClient& http, std::stri
   } catch (const HttpTransportError&) {
     throw SignInError(SignInProblem::Unreachable);
   }
-  Json reply = Json::parse(response.body, nullptr, false);
+  Json reply = base::parseJson<Json>(response.body).value;
   if (reply.is_discarded()) reply = nullptr;
   if (response.status >= 200 && response.status <= 299) return reply;
   if (response.status >= 500 && response.status <= 599) {

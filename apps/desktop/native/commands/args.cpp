@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/json_depth.hpp"
+
 namespace tessaline {
 
 namespace {
@@ -44,7 +46,10 @@ Args::Args(std::string command, Json object)
     : command_(std::move(command)), object_(std::move(object)) {}
 
 const Json* Args::find(std::string_view name) const {
-  return member(object_, name);
+  const Json* value = member(object_, name);
+  // The bridge's reader leaves this marker where an argument was nested too deeply to keep.
+  if (value != nullptr && base::isTooDeep(*value)) throw invalid(name, base::tooDeepReason());
+  return value;
 }
 
 ArgumentError Args::invalid(std::string_view name, std::string_view reason) const {

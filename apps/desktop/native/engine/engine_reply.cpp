@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "base/json_depth.hpp"
 #include "engine/engine_error.hpp"
 
 namespace tessaline {
@@ -59,7 +60,7 @@ bool isUtf8Line(std::string_view bytes) {
 std::optional<EngineReply> readReply(std::string_view line, std::uint64_t id) {
   std::string_view body = trimmed(line);
   if (body.empty()) return std::nullopt;
-  Json value = Json::parse(body, nullptr, /*allow_exceptions=*/false);
+  Json value = base::parseJson<Json>(body).value;
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
 
   auto idMember = value.find("id");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "base/json_depth.hpp"
+
 namespace tessaline {
 
 namespace {
@@ -72,7 +74,7 @@ bool isSendableKey(std::string_view key) {
 }
 
 OwnKeyProblem judgeFailure(long status, const std::string& body, const std::string& key) {
-  const Json parsed = Json::parse(body, nullptr, false);
+  const Json parsed = base::parseJson<Json>(body).value;
   const std::string words = scrubKey(parsed.is_discarded() ? "" : providerWords(parsed), key);
   const std::string lowered = lower(words);
   if (status == 400) {
@@ -112,7 +114,7 @@ Json callProvider(const HttpClient& client, OwnKeyProvider provider, const Provi
     throw OwnKeyFailure({OwnKeyProblemKind::Unreachable, ""});
   }
   if (response.status >= 200 && response.status <= 299) {
-    Json parsed = Json::parse(response.body, nullptr, false);
+    Json parsed = base::parseJson<Json>(response.body).value;
     if (parsed.is_discarded()) throw OwnKeyFailure({OwnKeyProblemKind::Unreadable, ""});
     return parsed;
   }

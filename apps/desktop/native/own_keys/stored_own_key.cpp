@@ -1,5 +1,6 @@
 #include "own_keys/stored_own_key.hpp"
 
+#include "base/json_depth.hpp"
 #include "vault/seal.hpp"
 #include "vault/settings.hpp"
 
@@ -14,7 +15,7 @@ std::string storedOwnKeyText(const StoredOwnKey& stored) {
 }
 
 std::optional<StoredOwnKey> parseStoredOwnKey(const std::string& text) {
-  const Json value = Json::parse(text, nullptr, false);
+  const Json value = base::parseJson<Json>(text).value;
   if (value.is_discarded() || !value.is_object()) return std::nullopt;
   for (const char* member : {"key", "model", "saved_at"}) {
     auto it = value.find(member);

@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "app_state.hpp"
+#include "base/json_depth.hpp"
+#include "base/memory_release.hpp"
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
 #include "lowercase_hex.hpp"
@@ -88,8 +90,10 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
     if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
     Json args = Json::object();
     if (!req.body.empty()) {
-      args = Json::parse(req.body, nullptr, false);
-      if (args.is_discarded()) return sendJson(res, 400, Json("the call's arguments are not JSON"));
+      // An argument nested too deeply is marked here and refused as that argument when read.
+      auto parsed = base::parseJson<Json>(req.body, {.markAtDepth = 1});
+      if (!parsed.ok()) return sendJson(res, 400, Json("the call's arguments are not JSON"));
+      args = std::move(parsed.value);
     }
     auto promise = std::make_shared<std::promise<std::pair<bool, Json>>>();
     auto future = promise->get_future();
@@ -103,12 +107,16 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
     });
     auto [ok, value] = future.get();
     sendJson(res, ok ? 200 : 400, value);
+    // The call's arguments, its reply tree and the command's work are freed by now: give that
+    // memory back rather than keep every worker thread's heap at its largest call.
+    value = Json();
+    base::releaseFreeMemory();
   });
 
   // The scripted dialog double: a test queues answers and reads what was shown.
   server.Post("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
     if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
-    Json answers = Json::parse(req.body, nullptr, false);
+    Json answers = base::parseJson<Json>(req.body).value;
     if (!answers.is_array()) return sendJson(res, 400, Json("expected a list of answers"));
     dialogs->script(answers);
     sendJson(res, 200, nullptr);

@@ -6,6 +6,8 @@
 #include <mutex>
 
 #include "app_origin.hpp"
+#include "base/json_depth.hpp"
+#include "base/memory_release.hpp"
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
 #include "json.hpp"
@@ -109,15 +111,18 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
     return TRUE;
   }
   char* raw = jsc_value_to_json(value, 0);
-  Json message = raw != nullptr ? Json::parse(raw, nullptr, false) : Json();
+  // An argument nested too deeply is marked here and refused as that argument when it is read.
+  Json message = raw != nullptr ? base::parseJson<Json>(raw, {.markAtDepth = 2}).value : Json();
   g_free(raw);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   webkit_script_message_reply_ref(reply);
   auto send = [context, reply](bool ok, const Json& payload) {
-    Json envelope =
-        ok ? Json{{"ok", true}, {"value", payload}} : Json{{"ok", false}, {"error", payload}};
-    std::string text = envelope.dump();
-    onMainThread([context, reply, text] {
+    // The envelope is written around the payload's own text: building it as a value first would
+    // copy the whole payload (a large document's redactions) once more.
+    std::string text = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+    text += payload.dump();
+    text += '}';
+    onMainThread([context, reply, text = std::move(text)] {
       JSCValue* result = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, result);
       g_object_unref(result);
@@ -129,11 +134,13 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
     send(false, Json("the call could not be read"));
     return TRUE;
   }
-  Json args = message.contains("args") ? message["args"] : Json::object();
+  Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
   auto once = std::make_shared<std::once_flag>();
   bridge->dispatcher->dispatch(
       message["cmd"].get<std::string>(), std::move(args),
       [send, once](bool ok, Json v) { std::call_once(*once, [&] { send(ok, v); }); });
+  // What a large call used is freed by now; give it back rather than keep the peak.
+  base::releaseFreeMemory();
   return TRUE;
 }
 

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "app_state.hpp"
+#include "base/json_depth.hpp"
 #include "commands/dispatcher.hpp"
 #include "worker_pool.hpp"
 
@@ -81,6 +82,21 @@ TEST_F(DispatcherTest, ArgumentErrorsArePlainStringsNamingTheFirstBadArgument) {
     EXPECT_FALSE(o.ok) << c.args;
     EXPECT_EQ(o.value, Json(c.error)) << c.args;
   }
+}
+
+TEST_F(DispatcherTest, AnArgumentNestedTooDeeplyIsRefusedAsThatArgumentInTableOrder) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  const auto read = [](const std::string& text) {
+    return base::parseJson<Json>(text, {.markAtDepth = 1}).value;
+  };
+  EXPECT_EQ(call("probe", read(R"({"text":"a","list":)" + deep + "}")).value,
+            Json("invalid args `list` for command `probe`: nested more than 256 levels deep"));
+  // An earlier argument's error still comes first, and an unknown command before any argument.
+  EXPECT_EQ(call("probe", read(R"({"list":)" + deep + "}")).value,
+            Json("invalid args `text` for command `probe`: command probe missing required key "
+                 "text"));
+  EXPECT_EQ(call("no_such", read(R"({"a":)" + deep + "}")).value,
+            Json("Command no_such not found"));
 }
 
 TEST_F(DispatcherTest, RecordArgumentsReportTheirMissingMember) {

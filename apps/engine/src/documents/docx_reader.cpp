@@ -1,6 +1,7 @@
 // Word documents: the body in reading order, then footnotes, endnotes, comments, headers and
 // footers, because a name in a footnote or a header is as sensitive as one in the body.
 #include <algorithm>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -105,9 +106,11 @@ ExtractedText readDocx(ZipArchive& archive, const std::string& mainPart) {
 
   const auto rels = relationshipsOf(archive, mainPart, kDamaged);
   std::vector<std::string> seen;  // first-page, even and default headers often repeat
+  std::set<std::string> readParts;
   for (const char* kind : {"footnotes", "endnotes", "comments", "header", "footer"}) {
     for (const auto& rel : rels) {
       if (rel.external || !relationshipIs(rel, kind)) continue;
+      if (!readParts.insert(rel.target).second) continue;  // a part named twice is read once
       const std::string extra = readPart(archive, rel.target);
       if (extra.empty() || std::find(seen.begin(), seen.end(), extra) != seen.end()) continue;
       seen.push_back(extra);

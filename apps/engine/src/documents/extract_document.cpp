@@ -31,15 +31,15 @@ ExtractedText readByKind(FileKind kind, const FileBytes& file, bool allowOcr) {
     case FileKind::Html:
       return readHtml(file.bytes);
     case FileKind::Markdown:
-      return readPlainText(file.bytes, "markdown");
+      return readPlainText(file.bytes, "markdown", true);
     case FileKind::Csv:
       return readDelimited(file.bytes, ',', "csv");
     case FileKind::Tsv:
       return readDelimited(file.bytes, '\t', "tsv");
     case FileKind::Code:
-      return readPlainText(file.bytes, "code");
+      return readPlainText(file.bytes, "code", true);
     case FileKind::Text:
-      return readPlainText(file.bytes, "text");
+      return readPlainText(file.bytes, "text", ext == "txt" || ext == "text" || ext == "log");
   }
   throw ReadingFailure(sentences::kUnsupported);
 }

@@ -92,9 +92,8 @@ FileKind sniffFileKind(const std::string& filename, const std::string& bytes) {
   if (ext == "pptx" || ext == "pptm") {
     throw ReadingFailure("This PowerPoint presentation is damaged and could not be opened.");
   }
-  if (ext == "odt" || ext == "zip") {
-    throw ReadingFailure("This file is damaged and could not be opened.");
-  }
+  if (ext == "odt" || ext == "ott") throw ReadingFailure(sentences::kCorruptOdt);
+  if (ext == "zip") throw ReadingFailure("This file is damaged and could not be opened.");
   if (ext == "png" || ext == "jpg" || ext == "jpeg" || ext == "tif" || ext == "tiff" ||
       ext == "webp" || ext == "gif" || ext == "bmp") {
     throw ReadingFailure(sentences::kCorruptImage);

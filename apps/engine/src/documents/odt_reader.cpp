@@ -12,7 +12,7 @@ namespace engine::documents {
 
 namespace {
 
-constexpr const char* kDamaged = "This OpenDocument file is damaged and could not be opened.";
+constexpr const char* kDamaged = sentences::kCorruptOdt;
 constexpr int kMaxDepth = 200;
 
 // Within a paragraph, white space in the XML is collapsed as the format requires; outside

@@ -20,6 +20,7 @@ const char* damagedSentence(const std::string& ext) {
   if (ext == "pptx" || ext == "pptm") {
     return "This PowerPoint presentation is damaged and could not be opened.";
   }
+  if (ext == "odt" || ext == "ott") return sentences::kCorruptOdt;
   return "This file is damaged and could not be opened.";
 }
 
@@ -74,19 +75,21 @@ ExtractedText readOfficeArchive(const std::string& bytes, const std::string& ext
   }
   const std::string type = contentTypeOf(archive, mainPart, damaged);
   auto under = [&](std::string_view folder) { return mainPart.rfind(folder, 0) == 0; };
+  ExtractedText out;
   if (contains(type, "wordprocessingml") || contains(type, "ms-word") ||
       (type.empty() && under("word/"))) {
-    return readDocx(archive, mainPart);
+    out = readDocx(archive, mainPart);
+  } else if (contains(type, "spreadsheetml") || contains(type, "ms-excel") ||
+             (type.empty() && under("xl/"))) {
+    out = readXlsx(archive, mainPart);
+  } else if (contains(type, "presentationml") || contains(type, "ms-powerpoint") ||
+             (type.empty() && under("ppt/"))) {
+    out = readPptx(archive, mainPart);
+  } else {
+    throw ReadingFailure(sentences::kUnsupported);
   }
-  if (contains(type, "spreadsheetml") || contains(type, "ms-excel") ||
-      (type.empty() && under("xl/"))) {
-    return readXlsx(archive, mainPart);
-  }
-  if (contains(type, "presentationml") || contains(type, "ms-powerpoint") ||
-      (type.empty() && under("ppt/"))) {
-    return readPptx(archive, mainPart);
-  }
-  throw ReadingFailure(sentences::kUnsupported);
+  archive.checkTextSize(out.text.size());
+  return out;
 }
 
 }  // namespace engine::documents

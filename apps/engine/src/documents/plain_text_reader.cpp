@@ -6,12 +6,15 @@
 
 namespace engine::documents {
 
-ExtractedText readPlainText(const std::string& bytes, const std::string& format) {
-  const auto decoded = decodeText(bytes);
-  if (!decoded) throw ReadingFailure(sentences::kUnsupported);
+ExtractedText readPlainText(const std::string& bytes, const std::string& format, bool namedAsText) {
+  auto decoded = decodeText(bytes);
+  if (!decoded) throw ReadingFailure(namedAsText ? sentences::kNotText : sentences::kUnsupported);
   ExtractedText out;
   out.format = format;
-  out.text = decoded->text;
+  out.text = std::move(decoded->text);
+  if (decoded->droppedBytes > 0) {
+    out.degraded.push_back("A few bytes in this file were not text and were left out.");
+  }
   return out;
 }
 

@@ -1,6 +1,7 @@
 // PowerPoint presentations: slides in the presentation's order, each slide's text and then
 // its speaker notes.
 #include <algorithm>
+#include <set>
 #include <string_view>
 
 #include "documents/ooxml_parts.hpp"
@@ -81,6 +82,10 @@ ExtractedText readPptx(ZipArchive& archive, const std::string& mainPart) {
   if (!loadXmlPart(presentation, archive, mainPart, kDamaged)) throw ReadingFailure(kDamaged);
   const auto rels = relationshipsOf(archive, mainPart, kDamaged);
 
+  // A slide or notes page listed more than once is read once: a small file that names one
+  // slide thousands of times must not multiply its text.
+  std::set<std::string> seenSlides;
+  std::set<std::string> seenNotes;
   std::int64_t number = 0;
   for (const auto& id : childNamed(presentation.document_element(), "sldIdLst").children()) {
     if (localName(id) != "sldId") continue;
@@ -92,17 +97,20 @@ ExtractedText readPptx(ZipArchive& archive, const std::string& mainPart) {
     const auto rel = std::find_if(rels.begin(), rels.end(),
                                   [&](const Relationship& r) { return r.id == relId; });
     if (rel == rels.end() || rel->external || !relationshipIs(*rel, "slide")) continue;
+    if (!seenSlides.insert(rel->target).second) continue;
     ++number;
     std::string block = "Slide " + std::to_string(number);
     const std::string body = partText(archive, rel->target);
     if (!body.empty()) block += '\n' + body;
     for (const auto& slideRel : relationshipsOf(archive, rel->target, kDamaged)) {
       if (slideRel.external || !relationshipIs(slideRel, "notesSlide")) continue;
+      if (!seenNotes.insert(slideRel.target).second) continue;
       const std::string notes = notesText(archive, slideRel.target);
       if (!notes.empty()) block += "\nNotes: " + notes;
     }
     if (!out.text.empty()) out.text += "\n\n";
     out.text += block;
+    archive.checkTextSize(out.text.size());
   }
   out.pageCount = number;
   return out;

@@ -21,7 +21,8 @@ ExtractedText readRtf(const std::string& bytes);
 ExtractedText readHtml(const std::string& bytes);
 // CSV ("csv", comma) or TSV ("tsv", tab): one line per row, cells joined by " | ".
 ExtractedText readDelimited(const std::string& bytes, char separator, const std::string& format);
-// Plain text, Markdown and source code keep their text as written.
-ExtractedText readPlainText(const std::string& bytes, const std::string& format);
+// Plain text, Markdown and source code keep their text as written. `namedAsText`: the file's
+// name says it is text, so bytes that are not text mean it is damaged, not of another kind.
+ExtractedText readPlainText(const std::string& bytes, const std::string& format, bool namedAsText);
 
 }  // namespace engine::documents

@@ -25,8 +25,16 @@ inline constexpr const char* kPasswordPdf =
     "This PDF is protected by a password, so it cannot be read. Save a copy without the "
     "password and add that instead.";
 inline constexpr const char* kCorruptPdf = "This PDF is damaged and could not be opened.";
+inline constexpr const char* kCorruptOdt =
+    "This OpenDocument file is damaged and could not be opened.";
+inline constexpr const char* kNotText =
+    "This file should hold text, but most of it is not text, so it could not be read. It may be "
+    "damaged, or saved by a program in a format of its own.";
 inline constexpr const char* kZipBomb =
     "This file unpacks to far more data than a document could hold, so it was not opened.";
+inline constexpr const char* kRepeatedParts =
+    "This file repeats its own contents far more often than a document would, so it was not "
+    "opened.";
 inline constexpr const char* kImageTooLarge =
     "This image is too large to read. Save a smaller copy and add that instead.";
 inline constexpr const char* kCorruptImage = "This image is damaged and could not be opened.";

@@ -189,10 +189,22 @@ std::optional<DecodedText> decodeText(std::string_view b) {
     return DecodedText{decodeUtf16(b.substr(2), false), "utf-16be"};
   }
   if (b.find('\0') != std::string_view::npos) {
-    const auto little = looksLikeUtf16(b);
-    if (!little) return std::nullopt;
-    DecodedText d{decodeUtf16(b, *little), *little ? "utf-16le" : "utf-16be"};
-    if (!mostlyText(d.text)) return std::nullopt;
+    if (const auto little = looksLikeUtf16(b)) {
+      DecodedText d{decodeUtf16(b, *little), *little ? "utf-16le" : "utf-16be"};
+      if (!mostlyText(d.text)) return std::nullopt;
+      return d;
+    }
+    // A few stray zero bytes in a text (a damaged save, a pasted control) are left out rather
+    // than refusing the whole file; many of them mean it is not text at all.
+    std::string kept;
+    kept.reserve(b.size());
+    for (const char c : b) {
+      if (c != '\0') kept += c;
+    }
+    const std::size_t zeros = b.size() - kept.size();
+    if (zeros * 100 > b.size()) return std::nullopt;
+    auto d = decodeText(kept);
+    if (d) d->droppedBytes = zeros;
     return d;
   }
   DecodedText d;

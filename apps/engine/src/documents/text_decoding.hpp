@@ -9,12 +9,13 @@ namespace engine::documents {
 struct DecodedText {
   std::string text;      // UTF-8
   std::string encoding;  // "utf-8", "utf-16le", "utf-16be", "utf-32le", "utf-32be", "windows-1252"
+  std::size_t droppedBytes = 0;  // stray zero bytes left out of an otherwise ordinary text
 };
 
 // Byte-order marks decide first; without one, UTF-16 is recognised by its pattern of zero
 // bytes, valid UTF-8 is taken as UTF-8, and anything else is read as Windows-1252 (a
 // superset of Latin-1), which never fails. Returns nothing for bytes that are not text
-// (zero bytes that are not UTF-16, or many control characters).
+// (many zero bytes that are not UTF-16, or many control characters).
 std::optional<DecodedText> decodeText(std::string_view bytes);
 
 // Decodes with a named character set (from an HTML meta tag or an RTF code page); returns

@@ -183,13 +183,14 @@ std::string cellValue(const pugi::xml_node& c, const std::vector<std::string>& s
 
 std::string readSheet(ZipArchive& archive, const std::string& part,
                       const std::vector<std::string>& strings, const std::vector<bool>& dates,
-                      bool date1904) {
+                      bool date1904, std::size_t textSoFar) {
   pugi::xml_document doc;
   if (!loadXmlPart(doc, archive, part, kDamaged)) return {};
   const auto data = childNamed(doc.document_element(), "sheetData");
   // Rows and cells are normally in order already; sorting keeps reading order when not.
   std::map<long long, std::map<long long, std::string>> grid;
   long long nextRow = 1;
+  std::size_t held = 0;  // bytes of cell text gathered so far, checked as it grows
   for (const auto& row : data.children()) {
     if (localName(row) != "row") continue;
     long long r = row.attribute("r").as_llong(nextRow);
@@ -205,6 +206,8 @@ std::string readSheet(ZipArchive& archive, const std::string& part,
       for (char& ch : value) {
         if (ch == '\n' || ch == '\r') ch = ' ';
       }
+      held += value.size();
+      archive.checkTextSize(textSoFar + held);
       if (!value.empty()) grid[r][cc] = std::move(value);
     }
   }
@@ -242,6 +245,7 @@ ExtractedText readXlsx(ZipArchive& archive, const std::string& mainPart) {
   const auto strings = sharedStrings(archive, rels);
   const auto dates = dateStyles(archive, rels);
 
+  std::set<std::string> seenSheets;  // a sheet listed twice is read once
   for (const auto& sheet : childNamed(root, "sheets").children()) {
     if (localName(sheet) != "sheet") continue;
     std::string relId;
@@ -254,7 +258,9 @@ ExtractedText readXlsx(ZipArchive& archive, const std::string& mainPart) {
     const auto rel = std::find_if(rels.begin(), rels.end(),
                                   [&](const Relationship& r) { return r.id == relId; });
     if (rel == rels.end() || rel->external || !relationshipIs(*rel, "worksheet")) continue;
-    const std::string body = readSheet(archive, rel->target, strings, dates, date1904);
+    if (!seenSheets.insert(rel->target).second) continue;
+    const std::string body =
+        readSheet(archive, rel->target, strings, dates, date1904, out.text.size());
     if (!out.text.empty()) out.text += '\n';
     out.text += std::string("Sheet: ") + sheet.attribute("name").value() + '\n' + body;
   }

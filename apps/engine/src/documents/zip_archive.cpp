@@ -82,6 +82,12 @@ std::optional<std::string> ZipArchive::read(const std::string& name) {
   return out;
 }
 
+void ZipArchive::checkTextSize(std::size_t textBytes) const {
+  if (textBytes > limits_.textFloorBytes && textBytes > limits_.maxTextRatio * totalRead_) {
+    throw ReadingFailure(sentences::kRepeatedParts);
+  }
+}
+
 std::string resolvePartPath(const std::string& fromPart, const std::string& target) {
   std::string joined;
   if (!target.empty() && target[0] == '/') {

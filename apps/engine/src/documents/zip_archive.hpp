@@ -16,6 +16,10 @@ struct ZipLimits {
   std::uint64_t maxEntryBytes = 256ULL * 1024 * 1024;   // one member
   std::uint64_t maxRatio = 200;                         // expanded ÷ compressed, once past ...
   std::uint64_t ratioFloorBytes = 16ULL * 1024 * 1024;  // ... this many expanded bytes
+  // Text a reader makes from the archive, as a multiple of the bytes it unpacked, once past
+  // the floor: parts that refer to other parts many times must not multiply the text.
+  std::uint64_t maxTextRatio = 8;
+  std::uint64_t textFloorBytes = 32ULL * 1024 * 1024;
 };
 
 class ZipArchive {
@@ -32,6 +36,9 @@ class ZipArchive {
   // The member's bytes, or nothing when it is absent. Throws ReadingFailure for a damaged
   // member or one that unpacks past the limits.
   std::optional<std::string> read(const std::string& name);
+  // Throws ReadingFailure when `textBytes` of text is out of proportion to what was unpacked.
+  // Readers call it as their text grows.
+  void checkTextSize(std::size_t textBytes) const;
 
  private:
   zip* archive_ = nullptr;

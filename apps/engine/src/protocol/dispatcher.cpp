@@ -2,8 +2,10 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
-#include "protocol/json_repair.hpp"
+#include "base/json_depth.hpp"
+#include "privacy/scanner.hpp"
 
 namespace engine {
 namespace {
@@ -36,16 +38,22 @@ std::string Dispatcher::oversizedReply() {
 
 std::string Dispatcher::handle(std::string_view line) const {
   if (isBlank(line)) return {};
-  Json request;
-  try {
-    request = Json::parse(repairRequestLine(line));
-  } catch (const std::exception&) {
-    return serialiseReply(failure(nullptr, "That request line is not valid JSON."));
-  }
+  // Text from anywhere can be scanned: invalid UTF-8 becomes U+FFFD (copying the line only when
+  // it needs it), and the reader repairs escapes of lone surrogates. Nesting is limited while
+  // parsing, so no later copy or write of the value can run out of stack.
+  std::optional<std::string> repaired;
+  if (!privacy::isValidUtf8(line)) repaired = privacy::repairUtf8(line);
+  auto parsed = tessaline::base::parseJson<Json>(repaired ? std::string_view(*repaired) : line,
+                                                 {.markAtDepth = 1});
+  repaired.reset();
+  if (!parsed.ok()) return serialiseReply(failure(nullptr, "That request line is not valid JSON."));
+  const Json& request = parsed.value;
   if (!request.is_object())
     return serialiseReply(
         failure(nullptr, "A request must be a JSON object with an id and a method."));
-  const Json id = request.contains("id") ? request["id"] : Json(nullptr);
+  const auto idMember = request.find("id");
+  const Json id = idMember == request.end() || tessaline::base::isTooDeep(*idMember) ? Json(nullptr)
+                                                                                     : *idMember;
   const auto method = request.find("method");
   if (method == request.end() || !method->is_string())
     return serialiseReply(failure(id, "The request names no method."));
@@ -53,11 +61,17 @@ std::string Dispatcher::handle(std::string_view line) const {
   const auto entry = table_.find(name);
   if (entry == table_.end())
     return serialiseReply(failure(id, "The local engine has no method named \"" + name + "\"."));
-  const Json params = request.contains("params") ? request["params"] : Json(nullptr);
-  if (!params.is_null() && !params.is_object())
+  const auto paramsMember = request.find("params");
+  static const Json kNoParams = Json::object();
+  const Json& params =
+      paramsMember == request.end() || paramsMember->is_null() ? kNoParams : *paramsMember;
+  if (tessaline::base::isTooDeep(params))
+    return serialiseReply(failure(
+        id, "The parameters of \"" + name + "\" are " + tessaline::base::tooDeepReason() + "."));
+  if (!params.is_object())
     return serialiseReply(failure(id, "The parameters of \"" + name + "\" must be a JSON object."));
   try {
-    Json result = entry->second(params.is_null() ? Json::object() : params);
+    Json result = entry->second(params);
     Json reply = Json::object();
     reply["id"] = id;
     reply["ok"] = true;

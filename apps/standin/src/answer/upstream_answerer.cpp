@@ -1,5 +1,6 @@
 #include "answer/upstream_answerer.hpp"
 
+#include "base/json_depth.hpp"
 #include "http/api_error.hpp"
 #include "net/http_fetch.hpp"
 
@@ -73,7 +74,7 @@ class UpstreamStream {
       finished = true;
       return;
     }
-    const nlohmann::json chunk = nlohmann::json::parse(data, nullptr, false);
+    const nlohmann::json chunk = tessaline::base::parseJson<nlohmann::json>(data).value;
     if (chunk.is_discarded() || !chunk.is_object()) return;
     if (chunk.contains("model") && chunk["model"].is_string()) model_ = chunk["model"];
     if (chunk.contains("usage") && chunk["usage"].is_object()) {

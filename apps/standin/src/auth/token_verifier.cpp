@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "auth/base64url.hpp"
+#include "base/json_depth.hpp"
 #include "http/api_error.hpp"
 #include "net/http_fetch.hpp"
 
@@ -39,7 +40,7 @@ std::string default_fetch(const std::string& url) {
 nlohmann::json decode_part(std::string_view part) {
   std::optional<std::string> bytes = base64url_decode(part);
   if (!bytes) throw not_verified();
-  nlohmann::json value = nlohmann::json::parse(*bytes, nullptr, false);
+  nlohmann::json value = tessaline::base::parseJson<nlohmann::json>(*bytes).value;
   if (value.is_discarded() || !value.is_object()) throw not_verified();
   return value;
 }
@@ -97,7 +98,7 @@ PublicKey TokenVerifier::key_for(const std::string& kid) {
   const std::string text = fetcher_(issuer_ + "/.well-known/jwks.json");
   last_fetch_ = now;
   fetched_ = true;
-  const nlohmann::json jwks = nlohmann::json::parse(text, nullptr, false);
+  const nlohmann::json jwks = tessaline::base::parseJson<nlohmann::json>(text).value;
   if (jwks.is_discarded() || !jwks.is_object() || !jwks.contains("keys") ||
       !jwks["keys"].is_array()) {
     throw ApiError(503, "identity_unavailable", "The sign-in keys could not be read.");

@@ -1,5 +1,6 @@
 #include "http/json_io.hpp"
 
+#include "base/json_depth.hpp"
 #include "http/api_error.hpp"
 
 namespace standin {
@@ -22,8 +23,11 @@ nlohmann::json parse_object_body(const httplib::Request& req) {
   if (req.body.size() > kMaxBodyBytes) {
     throw ApiError(413, "payload_too_large", "The request is larger than 1 MiB.");
   }
-  nlohmann::json body = nlohmann::json::parse(req.body, nullptr, false);
-  if (body.is_discarded()) throw invalid_request("The request body is not valid JSON.");
+  auto parsed = tessaline::base::parseJson<nlohmann::json>(req.body);
+  if (parsed.problem == tessaline::base::JsonProblem::tooDeep)
+    throw invalid_request("The request body is " + tessaline::base::tooDeepReason() + ".");
+  if (!parsed.ok()) throw invalid_request("The request body is not valid JSON.");
+  nlohmann::json body = std::move(parsed.value);
   if (!body.is_object()) throw invalid_request("The request body must be a JSON object.");
   return body;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "base/json_depth.hpp"
 #include "http/api_error.hpp"
 #include "http/json_io.hpp"
 #include "providers/provider_fakes.hpp"
@@ -112,7 +113,15 @@ httplib::Server::Handler provider_call(const std::shared_ptr<ProviderFakes>& fak
 }
 
 json parse_body(const httplib::Request& req, httplib::Response& res) {
-  json body = json::parse(req.body, nullptr, false);
+  auto parsed = tessaline::base::parseJson<json>(req.body);
+  if (parsed.problem == tessaline::base::JsonProblem::tooDeep) {
+    provider_json(
+        res, 400,
+        {{"error",
+          {{"message", "The request body is " + tessaline::base::tooDeepReason() + "."}}}});
+    return nullptr;
+  }
+  json body = std::move(parsed.value);
   if (body.is_discarded() || !body.is_object()) {
     provider_json(res, 400, {{"error", {{"message", "The request body is not valid JSON."}}}});
     return nullptr;

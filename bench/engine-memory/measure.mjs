@@ -1,0 +1,122 @@
+// Peak and settled resident memory of the engine for one large document and one large scan,
+// as multiples of the text's size (goal: under 10 times, and memory given back once the scan
+// is closed). Usage: node measure.mjs ENGINE_BIN WORK_DIR
+import { spawn } from "node:child_process";
+import { readFileSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+
+const [engineBin, workDir] = process.argv.slice(2);
+const MB = 1024 * 1024;
+const docBytes = Number(process.env.MEMORY_BENCH_DOC_MB ?? 60) * MB;
+const scanBytes = Number(process.env.MEMORY_BENCH_SCAN_MB ?? 30) * MB;
+
+// Ordinary prose with a person, an address of mail and a telephone number now and then.
+function prose(bytes) {
+  const parts = [];
+  let size = 0;
+  for (let i = 0; size < bytes; i++) {
+    const line =
+      i % 20 === 0
+        ? `Please ask Margaret Hughes (margaret.hughes${i}@example.org, 020 7946 ${String(i % 10000).padStart(4, "0")}) about the lease.\n`
+        : "The parties agree that the premises are let for the term stated in the schedule below.\n";
+    parts.push(line);
+    size += line.length;
+  }
+  return parts.join("");
+}
+
+// Personal data and nothing else: the worst case for the number of findings per byte.
+function dense(bytes) {
+  const parts = [];
+  let size = 0;
+  for (let i = 0; size < bytes; i++) {
+    const line = `Ann Smith ann${i}@example.org +44 20 7946 ${String(i % 10000).padStart(4, "0")} card 4111 1111 1111 1111\n`;
+    parts.push(line);
+    size += line.length;
+  }
+  return parts.join("");
+}
+
+function status(pid, field) {
+  const text = readFileSync(`/proc/${pid}/status`, "utf8");
+  const match = new RegExp(`^${field}:\\s+(\\d+) kB`, "m").exec(text);
+  return match ? Number(match[1]) * 1024 : 0;
+}
+
+// Reads reply lines without keeping them whole (a reply may be larger than a string can hold):
+// each line's size and its first 64 KB.
+function lineReader(stream) {
+  const waiting = [];
+  const ready = [];
+  let size = 0;
+  let head = [];
+  let headSize = 0;
+  stream.on("data", (chunk) => {
+    let from = 0;
+    for (let nl = chunk.indexOf(10, from); ; nl = chunk.indexOf(10, from)) {
+      const end = nl < 0 ? chunk.length : nl;
+      size += end - from;
+      if (headSize < 65536) {
+        head.push(chunk.subarray(from, Math.min(end, from + 65536 - headSize)));
+        headSize += Math.min(end - from, 65536 - headSize);
+      }
+      if (nl < 0) break;
+      const line = { size, head: Buffer.concat(head).toString("utf8") };
+      size = 0;
+      head = [];
+      headSize = 0;
+      from = nl + 1;
+      if (waiting.length > 0) waiting.shift()(line);
+      else ready.push(line);
+    }
+  });
+  return () => (ready.length > 0 ? Promise.resolve(ready.shift()) : new Promise((r) => waiting.push(r)));
+}
+
+async function measure(name, textBytes, request) {
+  const engine = spawn(engineBin, [], { stdio: ["pipe", "pipe", "inherit"] });
+  const next = lineReader(engine.stdout);
+  const call = async (line) => {
+    engine.stdin.write(line + "\n");
+    return next();
+  };
+  await call(JSON.stringify({ id: 0, method: "ping", params: {} }));
+  const started = Date.now();
+  const reply = await call(request);
+  const seconds = (Date.now() - started) / 1000;
+  const peak = status(engine.pid, "VmHWM");
+  const scanId = /"scanId":"([^"]+)"/.exec(reply.head)?.[1];
+  if (!reply.head.includes('"ok":true') || !scanId) throw new Error(`${name}: ${reply.head.slice(0, 300)}`);
+  const replyBytes = reply.size;
+  await call(JSON.stringify({ id: 2, method: "privacy.closeScan", params: { scanId } }));
+  await call(JSON.stringify({ id: 3, method: "ping", params: {} }));
+  const settled = status(engine.pid, "VmRSS");
+  engine.stdin.end();
+  await new Promise((r) => engine.once("exit", r));
+  const x = (n) => (n / textBytes).toFixed(2);
+  console.log(
+    `${name}: text ${(textBytes / MB).toFixed(0)} MB, ${seconds.toFixed(1)} s, reply ${(replyBytes / MB).toFixed(0)} MB (${x(replyBytes)}x), ` +
+      `engine peak ${(peak / MB).toFixed(0)} MB (${x(peak)}x), after close ${(settled / MB).toFixed(0)} MB (${x(settled)}x)`,
+  );
+  return { peak: peak / textBytes, settled: settled / textBytes };
+}
+
+const docPath = join(workDir, "large.txt");
+writeFileSync(docPath, prose(docBytes));
+const doc = await measure(
+  "document.process",
+  docBytes,
+  JSON.stringify({
+    id: 1,
+    method: "document.process",
+    params: { path: docPath, mode: "standard", allowOcr: false, protectedTerms: [], termsScope: null },
+  }),
+);
+const text = dense(scanBytes);
+const scan = await measure(
+  "privacy.scanText",
+  Buffer.byteLength(text),
+  JSON.stringify({ id: 1, method: "privacy.scanText", params: { text, mode: "standard" } }),
+);
+const within = doc.peak < 10 && scan.peak < 10;
+console.log(`goal: peak under 10x the text in the engine: ${within ? "met" : "NOT met"}`);
