@@ -11,6 +11,8 @@ class GtkDialogs : public Dialogs {
   explicit GtkDialogs(GtkWindow* parent) : parent_(parent) {}
   void alert(const std::string& message) override;
   void confirm(const std::string& message, std::function<void(bool)> answer) override;
+  void choose(const std::string& title, const std::string& message, const std::string& affirmative,
+              const std::string& negative, std::function<void(bool)> answer) override;
   std::optional<std::filesystem::path> openFile(const std::string& title,
                                                 const std::vector<FileFilter>& filters) override;
   std::optional<std::filesystem::path> saveFile(const std::string& title,

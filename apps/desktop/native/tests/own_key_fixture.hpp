@@ -31,7 +31,8 @@ namespace tessaline::testing {
 // The stand-in as a child process on a port of its choosing, stopped when destroyed.
 class Standin {
  public:
-  Standin() {
+  // `extra` adds flags to the stand-in's command line (such as --updates DIR).
+  explicit Standin(std::vector<std::string> extra = {}) {
     const std::string binary = std::string(TESSALINE_BIN_DIR) + "/tessaline-standin";
     if (access(binary.c_str(), X_OK) != 0) {
       throw std::runtime_error(binary + " is missing: build the tessaline-standin target first");
@@ -51,7 +52,9 @@ class Standin {
     std::string portFlag = "--port";
     std::string controls = "--test-controls";
     std::string program = binary;
-    char* argv[] = {program.data(), portFlag.data(), port.data(), controls.data(), nullptr};
+    std::vector<char*> argv = {program.data(), portFlag.data(), port.data(), controls.data()};
+    for (std::string& flag : extra) argv.push_back(flag.data());
+    argv.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0) throw std::runtime_error("no pipe");
     pid_ = fork();
@@ -59,7 +62,7 @@ class Standin {
       dup2(out[1], STDOUT_FILENO);
       close(out[0]);
       close(out[1]);
-      execve(program.c_str(), argv, envp.data());
+      execve(program.c_str(), argv.data(), envp.data());
       _exit(127);
     }
     close(out[1]);
