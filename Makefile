@@ -8,7 +8,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: deps build build-ui build-native build-asan run test bench fmt lint
+.PHONY: deps build build-ui build-native build-asan run test bench fmt lint package
 
 deps:
 	@scripts/deps.sh
@@ -34,6 +34,10 @@ test: build build-asan
 
 bench: build
 	@scripts/bench.sh
+
+# The Debian package and the per-person archive of a build for people (in build-package/).
+package: deps build-ui
+	@scripts/package.sh
 
 fmt:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs -r clang-format -i
