@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/scripted_dialogs.hpp"
+#include "tests/child_with_first_line.hpp"
 #include "tests/own_key_fixture.hpp"
 #include "tests/update_fixture.hpp"
 #include "updater/update_check.hpp"
@@ -31,6 +32,22 @@ bool eventually(Done done) {
     std::this_thread::sleep_for(50ms);
   }
   return done();
+}
+
+// A socket bound to a free loopback port, listening when asked; its port is returned.
+int loopbackSocket(bool listening, int& port) {
+  const int sock = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in at{};
+  at.sin_family = AF_INET;
+  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof at;
+  if (bind(sock, reinterpret_cast<sockaddr*>(&at), sizeof at) != 0 ||
+      (listening && listen(sock, 4) != 0)) {
+    throw std::runtime_error("no loopback socket");
+  }
+  getsockname(sock, reinterpret_cast<sockaddr*>(&at), &length);
+  port = ntohs(at.sin_port);
+  return sock;
 }
 
 class UpdateCheckTest : public ::testing::Test {
@@ -188,9 +205,8 @@ TEST_F(UpdateCheckTest, NothingIsShownWithoutANewerVersionOrAFeed) {
   const std::string signature = sign(archive, *ours);
   publish("0.1.3", archive, signature);
   // A port that was just free: nothing listens there.
-  httplib::Server probe;
-  const int closedPort = probe.bind_to_any_port("127.0.0.1");
-  probe.stop();
+  int closedPort = 0;
+  close(loopbackSocket(false, closedPort));
 
   struct Case {
     const char* name;
@@ -258,41 +274,16 @@ class ServedHost {
  public:
   ServedHost(const fs::path& program, const fs::path& dataHome, const std::string& endpoint,
              const std::string& key) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text = *entry;
-      if (!text.starts_with("TESSALINE_") && !text.starts_with("XDG_DATA_HOME=")) {
-        environment.push_back(text);
-      }
-    }
+    std::vector<std::string> environment = environmentWithout("TESSALINE_");
+    std::erase_if(environment,
+                  [](const std::string& v) { return v.starts_with("XDG_DATA_HOME="); });
     environment.push_back("XDG_DATA_HOME=" + dataHome.string());
     environment.push_back("TESSALINE_UPDATE_ENDPOINT=" + endpoint);
     environment.push_back("TESSALINE_UPDATE_PUBLIC_KEY=" + key);
-    std::vector<char*> envp;
-    for (std::string& text : environment) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    std::string path = program.string(), serve = "--serve", at = "127.0.0.1:0";
-    char* argv[] = {path.data(), serve.data(), at.data(), nullptr};
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("no pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execve(path.c_str(), argv, envp.data());
-      _exit(127);
-    }
-    close(out[1]);
-    std::string line;
-    pollfd watch{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&watch, 1, 60000) > 0) {
-      char buffer[512];
-      const ssize_t got = read(out[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      line.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(out[0]);
+    StartedChild child =
+        startWithFirstLine({program.string(), "--serve", "127.0.0.1:0"}, environment, 60000);
+    pid_ = child.pid;
+    const std::string& line = child.firstLine;
     const std::size_t port = line.find("127.0.0.1:");
     const std::size_t token = line.find("token=");
     if (port == std::string::npos || token == std::string::npos) {
@@ -354,16 +345,9 @@ TEST_F(UpdateCheckTest, AFeedThatNeverAnswersDoesNotHoldUpStartUp) {
   fs::copy_file(fs::path(TESSALINE_BIN_DIR) / "tessaline", install / kInstalledProgram,
                 fs::copy_options::overwrite_existing);
   // A listener that takes the connection and never replies.
-  const int silent = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in at{};
-  at.sin_family = AF_INET;
-  at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
-  ASSERT_EQ(listen(silent, 4), 0);
-  socklen_t length = sizeof at;
-  getsockname(silent, reinterpret_cast<sockaddr*>(&at), &length);
-  const std::string endpoint =
-      "http://127.0.0.1:" + std::to_string(ntohs(at.sin_port)) + "/updates/latest.json";
+  int port = 0;
+  const int silent = loopbackSocket(true, port);
+  const std::string endpoint = "http://127.0.0.1:" + std::to_string(port) + "/updates/latest.json";
 
   {
     // The host serves calls while its check waits on the feed, and shows nothing.
