@@ -87,6 +87,11 @@ class UpdateCheckTest : public ::testing::Test {
   fs::path newArchive(const std::string& version) {
     return makeArchive(root.path(), version, report);
   }
+  // The feed offers `version`, in an archive signed with the configured key.
+  void publishSigned(const std::string& version) {
+    const fs::path archive = newArchive(version);
+    publish(version, archive, sign(archive, *ours));
+  }
 
   UpdateCheckSetup setup() {
     return UpdateCheckSetup{{address("latest.json"), ours->configured()},
@@ -201,9 +206,7 @@ TEST_F(UpdateCheckTest, ABadDownloadInstallsNothingAndShowsNothingAfterConsent) 
 }
 
 TEST_F(UpdateCheckTest, NothingIsShownWithoutANewerVersionOrAFeed) {
-  const fs::path archive = newArchive("0.1.3");
-  const std::string signature = sign(archive, *ours);
-  publish("0.1.3", archive, signature);
+  publishSigned("0.1.3");
   // A port that was just free: nothing listens there.
   int closedPort = 0;
   close(loopbackSocket(false, closedPort));
@@ -241,8 +244,7 @@ TEST_F(UpdateCheckTest, NothingIsShownWithoutANewerVersionOrAFeed) {
 }
 
 TEST_F(UpdateCheckTest, LaterIsNotAskedAgainInTheSameRun) {
-  const fs::path archive = newArchive("0.1.3");
-  publish("0.1.3", archive, sign(archive, *ours));
+  publishSigned("0.1.3");
   WorkerPool pool(2);
   UpdateCheck updateCheck(pool, setup());
   updateCheck.start(dialogs);
@@ -256,8 +258,7 @@ TEST_F(UpdateCheckTest, LaterIsNotAskedAgainInTheSameRun) {
 }
 
 TEST_F(UpdateCheckTest, QuittingWithThePromptOpenEndsTheCheck) {
-  const fs::path archive = newArchive("0.1.3");
-  publish("0.1.3", archive, sign(archive, *ours));
+  publishSigned("0.1.3");
   WorkerPool pool(1);
   {
     UpdateCheck updateCheck(pool, setup());
@@ -327,8 +328,7 @@ class ServedHost {
 TEST_F(UpdateCheckTest, TheServedProgramRestartsIntoTheInstalledVersion) {
   fs::copy_file(fs::path(TESSALINE_BIN_DIR) / "tessaline", install / kInstalledProgram,
                 fs::copy_options::overwrite_existing);
-  const fs::path archive = newArchive("0.1.3");
-  publish("0.1.3", archive, sign(archive, *ours));
+  publishSigned("0.1.3");
 
   ServedHost host(install / kInstalledProgram, root.path() / "data", address("latest.json"),
                   ours->configured());
