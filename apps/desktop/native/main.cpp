@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
           [arguments](const std::filesystem::path& program) { restartAs(program, arguments); }});
   auto startup = [&]() -> std::optional<std::string> {
     auto failure = runStartupStep(state, keys);
-    if (!failure) updateCheck.start(state.dialogs);
+    if (!failure) updateCheck.start(std::dynamic_pointer_cast<ChoiceDialog>(state.dialogs));
     return failure;
   };
 

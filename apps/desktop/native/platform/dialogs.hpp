@@ -21,11 +21,6 @@ class Dialogs {
   virtual void alert(const std::string& message) = 0;
   // Shows the text; `answer` is called later with the person's yes or no.
   virtual void confirm(const std::string& message, std::function<void(bool)> answer) = 0;
-  // A message with a title and two buttons of its own; `answer` is called later with true for
-  // the affirmative button, false for the other or when the dialog is closed without a choice.
-  virtual void choose(const std::string& title, const std::string& message,
-                      const std::string& affirmative, const std::string& negative,
-                      std::function<void(bool)> answer) = 0;
   // Blocking file dialogs; safe to call from any thread. nullopt when the person cancelled.
   virtual std::optional<std::filesystem::path> openFile(const std::string& title,
                                                         const std::vector<FileFilter>& filters) = 0;

@@ -2,11 +2,12 @@
 // Native GTK dialogs for the window.
 #include <gtk/gtk.h>
 
+#include "platform/choice_dialog.hpp"
 #include "platform/dialogs.hpp"
 
 namespace tessaline {
 
-class GtkDialogs : public Dialogs {
+class GtkDialogs : public Dialogs, public ChoiceDialog {
  public:
   explicit GtkDialogs(GtkWindow* parent) : parent_(parent) {}
   void alert(const std::string& message) override;

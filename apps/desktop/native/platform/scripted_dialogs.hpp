@@ -6,11 +6,12 @@
 #include <mutex>
 
 #include "json.hpp"
+#include "platform/choice_dialog.hpp"
 #include "platform/dialogs.hpp"
 
 namespace tessaline {
 
-class ScriptedDialogs : public Dialogs {
+class ScriptedDialogs : public Dialogs, public ChoiceDialog {
  public:
   // Each answer: {"kind": "confirm"|"choice", "answer": bool} or
   // {"kind": "open"|"save", "path": text|null}.

@@ -21,7 +21,7 @@ constexpr std::uintmax_t kMaxFeedBytes = 1u << 20;
 constexpr std::uintmax_t kMaxArchiveBytes = 1ull << 30;
 
 // The person's answer to the prompt, or nullopt when the program quit first.
-std::optional<bool> ask(Dialogs& dialogs, const std::string& version,
+std::optional<bool> ask(ChoiceDialog& dialogs, const std::string& version,
                         const std::atomic<bool>& cancelled) {
   struct Answer {
     std::mutex mutex;
@@ -115,7 +115,7 @@ UpdateCheck::~UpdateCheck() {
   finished_.wait(lock, [this] { return !running_; });
 }
 
-void UpdateCheck::start(std::shared_ptr<Dialogs> dialogs) {
+void UpdateCheck::start(std::shared_ptr<ChoiceDialog> dialogs) {
   {
     std::lock_guard lock(mutex_);
     if (started_ || !dialogs) return;

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/dialogs.hpp"
+#include "platform/choice_dialog.hpp"
 #include "updater/semantic_version.hpp"
 #include "updater/updater_settings.hpp"
 
@@ -33,7 +33,7 @@ struct UpdateCheckSetup {
   UpdaterSettings settings;
   SemanticVersion runningVersion;
   std::filesystem::path executableDir;
-  std::shared_ptr<Dialogs> dialogs;  // given when the check starts
+  std::shared_ptr<ChoiceDialog> dialogs;  // given when the check starts
   // Starts the installed program in place of this process (it does not return when it works).
   std::function<void(const std::filesystem::path& program)> restart;
 };
@@ -66,7 +66,7 @@ class UpdateCheck {
   UpdateCheck(const UpdateCheck&) = delete;
   UpdateCheck& operator=(const UpdateCheck&) = delete;
 
-  void start(std::shared_ptr<Dialogs> dialogs);
+  void start(std::shared_ptr<ChoiceDialog> dialogs);
 
  private:
   WorkerPool& pool_;
