@@ -9,7 +9,8 @@ trap 'rm -rf "$WORK"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cd "$WORK"
-# gzip instead of xz: the check is about contents, and xz of large binaries is slow.
+# gzip instead of xz: the check is about contents, and xz of large binaries is slow. The tree
+# is expected to be built already (make test builds it first).
 cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" -G DEB \
   -D CPACK_DEBIAN_COMPRESSION_TYPE=gzip >cpack-deb.log || { cat cpack-deb.log; fail "cpack DEB"; }
 TESSALINE_ARCHIVE_INSTALL=1 cpack --config "$BUILD/CPackConfig.cmake" -B "$WORK/out" -G TGZ \
