@@ -8,7 +8,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: deps build build-ui build-native build-asan run test bench fuzz fmt lint
+.PHONY: deps build build-ui build-native build-asan run test bench fuzz fmt lint package
 
 deps:
 	@scripts/deps.sh
@@ -39,6 +39,10 @@ bench: build
 # FUZZ_TARGETS to pick some. Not part of `make test`.
 fuzz: deps
 	@scripts/fuzz.sh
+
+# The Debian package and the per-person archive of a build for people (in build-package/).
+package: deps build-ui
+	@scripts/package.sh
 
 fmt:
 	git ls-files '*.cpp' '*.hpp' '*.h' | xargs -r clang-format -i

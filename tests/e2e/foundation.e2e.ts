@@ -161,6 +161,8 @@ describe("the real window", () => {
       expect(tree).toMatch(/"Tessaline AI".*1280x820/);
       const hints = execFileSync("xprop", ["-name", "Tessaline AI", "WM_NORMAL_HINTS"], { encoding: "utf8" });
       expect(hints).toContain("minimum size: 960 by 640");
+      const icon = execFileSync("xprop", ["-name", "Tessaline AI", "_NET_WM_ICON"], { encoding: "utf8" });
+      expect(icon).toContain("Icon (128 x 128)");
       await new Promise((r) => setTimeout(r, 1000));
       mkdirSync(artifactsDir, { recursive: true });
       execFileSync("import", ["-window", "root", join(artifactsDir, "window.png")]);

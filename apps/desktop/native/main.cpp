@@ -8,6 +8,7 @@
 #include <iostream>
 #include <string>
 
+#include "app_config.hpp"
 #include "app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
@@ -15,18 +16,32 @@
 #include "platform/data_dir.hpp"
 #include "platform/executable_dir.hpp"
 #include "platform/key_store_secret.hpp"
+#include "platform/restart.hpp"
 #include "platform/scripted_dialogs.hpp"
 #include "platform/serve_mode.hpp"
 #include "platform/window.hpp"
 #include "startup.hpp"
+#include "test_switches.hpp"
+#include "updater/semantic_version.hpp"
+#include "updater/update_check.hpp"
+#include "updater/updater_settings.hpp"
 #include "worker_pool.hpp"
 
 using namespace tessaline;
 
 int main(int argc, char** argv) {
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (auto refusal = refuseTestSwitches(arguments, std::getenv, kTestSwitches)) {
+    std::cerr << "Tessaline failed to start: " << *refusal << std::endl;
+    return 2;
+  }
   std::optional<std::string> serve;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
+    if (arg == "--version") {
+      std::cout << kProductName << " " << kAppVersion << std::endl;
+      return 0;
+    }
     if (arg == "--serve" && i + 1 < argc) {
       serve = argv[++i];
     } else {
@@ -45,6 +60,17 @@ int main(int argc, char** argv) {
   state.executableDir = executableDir();
   WorkerPool pool(4);
   Dispatcher dispatcher(state, buildRegistry(), pool);
+  // Started once the vault is open, so no update is offered to a copy that cannot open it.
+  UpdateCheck updateCheck(
+      pool,
+      UpdateCheckSetup{
+          readUpdaterSettings(), *parseSemanticVersion(kAppVersion), state.executableDir, nullptr,
+          [arguments](const std::filesystem::path& program) { restartAs(program, arguments); }});
+  auto startup = [&]() -> std::optional<std::string> {
+    auto failure = runStartupStep(state, keys);
+    if (!failure) updateCheck.start(std::dynamic_pointer_cast<ChoiceDialog>(state.dialogs));
+    return failure;
+  };
 
   if (serve) {
     auto address = parseServeAddress(*serve);
@@ -54,7 +80,7 @@ int main(int argc, char** argv) {
     }
     auto dialogs = std::make_shared<ScriptedDialogs>();
     state.dialogs = dialogs;
-    if (auto failure = runStartupStep(state, keys)) {
+    if (auto failure = startup()) {
       reportStartupFailure(*failure);
       return 1;
     }
@@ -67,5 +93,5 @@ int main(int argc, char** argv) {
               << std::endl;
     return 1;
   }
-  return runWindow(state, dispatcher, [&] { return runStartupStep(state, keys); });
+  return runWindow(state, dispatcher, startup);
 }

@@ -33,6 +33,7 @@ It is not the production service.
   --client-id ID            Cognito app client (env TESSALINE_COGNITO_CLIENT_ID)
   --data-file PATH          keep accounts in this JSON file (env TESSALINE_STANDIN_DATA_FILE)
   --search-results PATH     serve web search from this JSON list of {title, url, snippet}
+  --updates DIR             serve the update feed and its archives from DIR under /updates
   --free-credit-micros N    free AI credit of a new account (default 2000000)
   --plan PLAN               plan of a new account: free, beta, pro or enterprise (default beta)
   --heartbeat-seconds N     pause between heartbeats on a quiet stream, 1 to 15 (default 10)
@@ -72,6 +73,11 @@ StandinOptions parse_options(const std::vector<std::string>& args,
       options.dataFile = value();
     } else if (flag == "--search-results") {
       options.searchResults = value();
+    } else if (flag == "--updates") {
+      options.updatesFolder = value();
+      if (!std::filesystem::is_directory(*options.updatesFolder)) {
+        throw std::invalid_argument("--updates needs an existing folder.");
+      }
     } else if (flag == "--free-credit-micros") {
       options.freeCreditMicros = parse_number(flag, value(), 0, 1'000'000'000'000LL);
     } else if (flag == "--plan") {

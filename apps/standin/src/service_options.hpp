@@ -20,6 +20,7 @@ struct StandinOptions {
   std::optional<UpstreamSettings> upstream;
   std::optional<std::filesystem::path> dataFile;
   std::optional<std::filesystem::path> searchResults;
+  std::optional<std::filesystem::path> updatesFolder;  // served under /updates
   long long freeCreditMicros = 2'000'000;
   std::string defaultPlan = "beta";
   int heartbeatMs = 10'000;  // the interface expects a sign of life at least every 15 s

@@ -101,6 +101,11 @@ void StandinServer::configure() {
   register_expertise_routes(server_, context_);
   register_test_control_routes(server_, context_);
   register_provider_routes(server_, context_);
+  // The update feed and its archives, as files from a folder (the feed is
+  // /updates/latest.json).
+  if (context_.options.updatesFolder) {
+    server_.set_mount_point("/updates", context_.options.updatesFolder->string());
+  }
 }
 
 int StandinServer::bind() {

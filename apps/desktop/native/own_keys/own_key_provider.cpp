@@ -38,6 +38,10 @@ std::string_view providerLabel(OwnKeyProvider provider) {
   return info(provider).label;
 }
 
+std::string_view providerOverrideVariable(OwnKeyProvider provider) {
+  return info(provider).overrideVariable;
+}
+
 std::optional<OwnKeyProvider> providerFromId(std::string_view id) {
   for (OwnKeyProvider provider : kOwnKeyProviders) {
     if (providerId(provider) == id) return provider;

@@ -20,6 +20,9 @@ std::string_view providerId(OwnKeyProvider provider);
 // The label that starts every host message about the provider ("Google" for gemini).
 std::string_view providerLabel(OwnKeyProvider provider);
 
+// "TESSALINE_" + the id in capitals + "_BASE_URL": where tests point the provider elsewhere.
+std::string_view providerOverrideVariable(OwnKeyProvider provider);
+
 // The provider with exactly that id, or none.
 std::optional<OwnKeyProvider> providerFromId(std::string_view id);
 

@@ -1,6 +1,7 @@
 #include "platform/gtk_dialogs.hpp"
 
 #include <future>
+#include <utility>
 
 #include "platform/main_thread.hpp"
 
@@ -57,6 +58,32 @@ void GtkDialogs::confirm(const std::string& message, std::function<void(bool)> a
     g_signal_connect_data(
         d, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
           (*static_cast<std::function<void(bool)>*>(data))(response == GTK_RESPONSE_OK);
+          gtk_widget_destroy(GTK_WIDGET(dialog));
+        }),
+        held,
+        [](gpointer data, GClosure*) { delete static_cast<std::function<void(bool)>*>(data); },
+        G_CONNECT_DEFAULT);
+    gtk_widget_show(d);
+  });
+}
+
+void GtkDialogs::choose(const std::string& title, const std::string& message,
+                        const std::string& affirmative, const std::string& negative,
+                        std::function<void(bool)> answer) {
+  onMainThread([this, title, message, affirmative, negative, answer = std::move(answer)] {
+    GtkWidget* d = gtk_message_dialog_new(parent_, GTK_DIALOG_MODAL, GTK_MESSAGE_INFO,
+                                          GTK_BUTTONS_NONE, "%s", title.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(d), "%s", message.c_str());
+    gtk_window_set_title(GTK_WINDOW(d), title.c_str());
+    gtk_dialog_add_buttons(GTK_DIALOG(d), negative.c_str(), GTK_RESPONSE_CANCEL,
+                           affirmative.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_ACCEPT);
+    auto* held = new std::function<void(bool)>(answer);
+    // Closing the dialog answers like the second button; any response is delivered once.
+    g_signal_connect_data(
+        d, "response", G_CALLBACK(+[](GtkDialog* dialog, gint response, gpointer data) {
+          auto* pending = static_cast<std::function<void(bool)>*>(data);
+          if (*pending) std::exchange(*pending, nullptr)(response == GTK_RESPONSE_ACCEPT);
           gtk_widget_destroy(GTK_WIDGET(dialog));
         }),
         held,

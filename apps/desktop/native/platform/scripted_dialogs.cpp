@@ -3,8 +3,20 @@
 namespace tessaline {
 
 void ScriptedDialogs::script(const Json& answers) {
-  std::lock_guard lock(mutex_);
-  for (const Json& a : answers) answers_.push_back(a);
+  std::vector<std::pair<std::function<void(bool)>, bool>> answered;
+  {
+    std::lock_guard lock(mutex_);
+    for (const Json& a : answers) answers_.push_back(a);
+    while (!openChoices_.empty() && !answers_.empty() &&
+           answers_.front().value("kind", "") == "choice") {
+      answered.emplace_back(std::move(openChoices_.front()),
+                            answers_.front().value("answer", false));
+      openChoices_.pop_front();
+      answers_.pop_front();
+    }
+  }
+  // Answered outside the lock: the waiting side may show another dialog at once.
+  for (auto& [answer, value] : answered) answer(value);
 }
 
 Json ScriptedDialogs::shown() const {
@@ -31,6 +43,24 @@ void ScriptedDialogs::confirm(const std::string& message, std::function<void(boo
     shown_.push_back(Json{{"kind", "confirm"}, {"message", message}});
   }
   auto a = next("confirm");
+  answer(a && a->value("answer", false));
+}
+
+void ScriptedDialogs::choose(const std::string& title, const std::string& message,
+                             const std::string& affirmative, const std::string& negative,
+                             std::function<void(bool)> answer) {
+  {
+    std::lock_guard lock(mutex_);
+    shown_.push_back(Json{{"kind", "choice"},
+                          {"title", title},
+                          {"message", message},
+                          {"buttons", Json::array({affirmative, negative})}});
+    if (answers_.empty() || answers_.front().value("kind", "") != "choice") {
+      openChoices_.push_back(std::move(answer));
+      return;
+    }
+  }
+  auto a = next("choice");
   answer(a && a->value("answer", false));
 }
 

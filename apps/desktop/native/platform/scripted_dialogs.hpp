@@ -1,22 +1,27 @@
 #pragma once
 // Dialogs answered from a script a test sets up; every dialog shown is recorded.
-// With nothing scripted, confirm answers no and file dialogs are cancelled.
+// With nothing scripted, confirm answers no and file dialogs are cancelled; a choice stays open,
+// like a dialog the person has not answered yet, until an answer for it is scripted.
 #include <deque>
 #include <mutex>
 
 #include "json.hpp"
+#include "platform/choice_dialog.hpp"
 #include "platform/dialogs.hpp"
 
 namespace tessaline {
 
-class ScriptedDialogs : public Dialogs {
+class ScriptedDialogs : public Dialogs, public ChoiceDialog {
  public:
-  // Each answer: {"kind": "confirm", "answer": bool} or {"kind": "open"|"save", "path": text|null}.
+  // Each answer: {"kind": "confirm"|"choice", "answer": bool} or
+  // {"kind": "open"|"save", "path": text|null}.
   void script(const Json& answers);
   Json shown() const;
 
   void alert(const std::string& message) override;
   void confirm(const std::string& message, std::function<void(bool)> answer) override;
+  void choose(const std::string& title, const std::string& message, const std::string& affirmative,
+              const std::string& negative, std::function<void(bool)> answer) override;
   std::optional<std::filesystem::path> openFile(const std::string& title,
                                                 const std::vector<FileFilter>& filters) override;
   std::optional<std::filesystem::path> saveFile(const std::string& title,
@@ -28,6 +33,7 @@ class ScriptedDialogs : public Dialogs {
 
   mutable std::mutex mutex_;
   std::deque<Json> answers_;
+  std::deque<std::function<void(bool)>> openChoices_;
   Json shown_ = Json::array();
 };
 

@@ -15,6 +15,17 @@ namespace tessaline {
 
 int runWindow(AppState& state, Dispatcher& dispatcher,
               const std::function<std::optional<std::string>()>& startupStep) {
+  // The icons embedded in the program, so the window shows them wherever it was unpacked.
+  GList* icons = nullptr;
+  for (const char* size : {"32x32", "128x128", "256x256"}) {
+    const std::string path = std::string("/ai/tessaline/icons/") + size + ".png";
+    if (GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), nullptr)) {
+      icons = g_list_append(icons, icon);
+    }
+  }
+  gtk_window_set_default_icon_list(icons);
+  g_list_free_full(icons, g_object_unref);
+
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), std::string(kProductName).c_str());
   gtk_window_set_default_size(GTK_WINDOW(window), kWindowWidth, kWindowHeight);

@@ -23,6 +23,7 @@
 #include "json.hpp"
 #include "platform/key_store_memory.hpp"
 #include "startup.hpp"
+#include "tests/child_with_first_line.hpp"
 #include "tests/vault_fixture.hpp"
 #include "worker_pool.hpp"
 
@@ -31,48 +32,21 @@ namespace tessaline::testing {
 // The stand-in as a child process on a port of its choosing, stopped when destroyed.
 class Standin {
  public:
-  Standin() {
+  // `extra` adds flags to the stand-in's command line (such as --updates DIR).
+  explicit Standin(std::vector<std::string> extra = {}) {
     const std::string binary = std::string(TESSALINE_BIN_DIR) + "/tessaline-standin";
     if (access(binary.c_str(), X_OK) != 0) {
       throw std::runtime_error(binary + " is missing: build the tessaline-standin target first");
     }
-    // Everything the child needs is made before fork, so the child only calls exec.
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string text = *entry;
-      if (!text.starts_with("TESSALINE_")) environment.push_back(text);
-    }
+    std::vector<std::string> environment = environmentWithout("TESSALINE_");
     environment.push_back("TESSALINE_COGNITO_USER_POOL_ID=eu-west-1_standin");
     environment.push_back("TESSALINE_COGNITO_CLIENT_ID=standin");
-    std::vector<char*> envp;
-    for (std::string& text : environment) envp.push_back(text.data());
-    envp.push_back(nullptr);
-    std::string port = "0";
-    std::string portFlag = "--port";
-    std::string controls = "--test-controls";
-    std::string program = binary;
-    char* argv[] = {program.data(), portFlag.data(), port.data(), controls.data(), nullptr};
-    int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("no pipe");
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(out[1], STDOUT_FILENO);
-      close(out[0]);
-      close(out[1]);
-      execve(program.c_str(), argv, envp.data());
-      _exit(127);
-    }
-    close(out[1]);
+    std::vector<std::string> argv = {binary, "--port", "0", "--test-controls"};
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    StartedChild child = startWithFirstLine(argv, environment, 20000);
+    pid_ = child.pid;
     // The first line says where it listens: "... listening on http://127.0.0.1:PORT ...".
-    std::string line;
-    pollfd watch{out[0], POLLIN, 0};
-    while (line.find('\n') == std::string::npos && poll(&watch, 1, 20000) > 0) {
-      char buffer[256];
-      const ssize_t got = read(out[0], buffer, sizeof buffer);
-      if (got <= 0) break;
-      line.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(out[0]);
+    const std::string& line = child.firstLine;
     const std::size_t at = line.find("127.0.0.1:");
     if (at == std::string::npos) throw std::runtime_error("the stand-in did not start: " + line);
     port_ = std::stoi(line.substr(at + 10));
