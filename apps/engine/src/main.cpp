@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine_methods.hpp"
 #include "protocol/dispatcher.hpp"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <exception>
 #include <new>
 
+#include "base/json_params.hpp"
 #include "protocol/json_repair.hpp"
 
 namespace engine {
@@ -65,6 +66,8 @@ std::string Dispatcher::handle(std::string_view line) const {
     return serialiseReply(reply);
   } catch (const MethodError& e) {
     return serialiseReply(failure(id, e.what()));
+  } catch (const base::ParamError& e) {
+    return serialiseReply(failure(id, e.what()));
   } catch (const std::bad_alloc&) {
     return serialiseReply(failure(id, "The local engine ran out of memory for that request."));
   } catch (const nlohmann::json::exception&) {
@@ -73,15 +76,6 @@ std::string Dispatcher::handle(std::string_view line) const {
   } catch (const std::exception&) {
     return serialiseReply(failure(id, "The local engine could not complete that."));
   }
-}
-
-MethodTable buildMethodTable() {
-  MethodTable table;
-  registerCoreMethods(table);
-  registerPrivacyMethods(table);
-  registerDocumentMethods(table);
-  registerContextMethods(table);
-  return table;
 }
 
 }  // namespace engine

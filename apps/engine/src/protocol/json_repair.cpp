@@ -1,6 +1,6 @@
 #include "protocol/json_repair.hpp"
 
-#include "privacy/scanner.hpp"
+#include "base/utf8.hpp"
 
 namespace engine {
 namespace {
@@ -27,7 +27,7 @@ long escapeAt(std::string_view line, std::size_t i) {
 }  // namespace
 
 std::string repairRequestLine(std::string_view raw) {
-  std::string line = privacy::repairUtf8(raw);
+  std::string line = tessaline::base::repairUtf8(raw);
   if (line.find("\\u") == std::string::npos) return line;
   std::string out;
   out.reserve(line.size());
