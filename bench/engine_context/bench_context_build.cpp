@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "context/context_methods.hpp"
+#include "memory/memory_methods.hpp"
 
 namespace {
 
@@ -83,6 +84,7 @@ int main() {
   auto memory = std::make_shared<engine::MemoryAccess>(engine::MemorySettings{dir, key});
   engine::MethodTable table;
   engine::addContextMethods(table, memory, engine::verifyPack);
+  engine::addMemoryMethods(table, memory);
   engine::MethodTable unchecked;
   engine::addContextMethods(unchecked, memory, nullptr);
   for (int i = 0; i < 60; ++i) {

@@ -9,8 +9,10 @@
 #include <system_error>
 
 #include "app_config.hpp"
-#include "commands/command_error.hpp"
-#include "lowercase_hex.hpp"
+#include "base/hex.hpp"
+#include "base/trim.hpp"
+#include "base/utf8.hpp"
+#include "host_error.hpp"
 
 namespace tessaline {
 
@@ -18,14 +20,6 @@ namespace {
 
 bool isHex(char c) {
   return std::isxdigit(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string_view trim(std::string_view s) {
-  const char* ws = " \t\r\n\v\f";
-  auto b = s.find_first_not_of(ws);
-  if (b == std::string_view::npos) return {};
-  auto e = s.find_last_not_of(ws);
-  return s.substr(b, e - b + 1);
 }
 
 std::string hyphenate(const std::string& hex32) {
@@ -75,28 +69,10 @@ constexpr std::array<OsRow, 22> kMacosRows{{
     {"10.1", "Mac OS X", "Puma"},      {"10.0", "Mac OS X", "Cheetah"},
 }};
 
-bool validUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    size_t len = c < 0x80           ? 1
-                 : (c >> 5) == 0x6  ? 2
-                 : (c >> 4) == 0xe  ? 3
-                 : (c >> 3) == 0x1e ? 4
-                                    : 0;
-    if (len == 0 || i + len > s.size()) return false;
-    for (size_t k = 1; k < len; ++k) {
-      if ((static_cast<unsigned char>(s[i + k]) & 0xc0) != 0x80) return false;
-    }
-    i += len;
-  }
-  return true;
-}
-
 }  // namespace
 
 std::optional<std::string> parseUuid(std::string_view text) {
-  std::string_view s = trim(text);
+  std::string_view s = base::trim(text);
   if (s.size() == 32) {
     std::string hex;
     for (char c : s) {
@@ -124,14 +100,14 @@ std::string newUuid() {
   }
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
-  return hyphenate(lowercaseHex(b));
+  return hyphenate(base::lowercaseHex(b));
 }
 
 std::string macosVersionName(std::optional<std::string_view> productVersion) {
   if (!productVersion) return "macOS";
   std::string_view v = *productVersion;
   v = v.substr(0, v.find('\0'));
-  if (v.empty() || !validUtf8(v)) return "macOS";
+  if (v.empty() || !base::isValidUtf8(v)) return "macOS";
   for (const OsRow& row : kMacosRows) {
     if (v.substr(0, row.prefix.size()) == row.prefix) {
       return std::string(row.name) + " " + std::string(v) + " " + std::string(row.release);
@@ -162,7 +138,8 @@ std::string linuxVersionName() {
     if (!in) continue;
     std::stringstream text;
     text << in.rdbuf();
-    if (auto name = prettyNameFromOsRelease(text.str()); name && validUtf8(*name)) return *name;
+    if (auto name = prettyNameFromOsRelease(text.str()); name && base::isValidUtf8(*name))
+      return *name;
   }
   return "Linux";
 }
@@ -176,7 +153,7 @@ Json installationIdentity(const std::optional<std::filesystem::path>& dataDir) {
     if (in) {
       std::stringstream text;
       text << in.rdbuf();
-      if (validUtf8(text.str())) id = parseUuid(text.str());
+      if (base::isValidUtf8(text.str())) id = parseUuid(text.str());
     }
   }
   if (!id) {

@@ -26,7 +26,7 @@ std::optional<std::string> prettyNameFromOsRelease(std::string_view text);
 std::string linuxVersionName();
 
 // Reads or makes the id in the data directory and answers the command's object.
-// Throws CommandError ("vault_error") when it cannot.
+// Throws base::CodedError ("vault_error") when it cannot.
 Json installationIdentity(const std::optional<std::filesystem::path>& dataDir);
 
 }  // namespace tessaline

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/memory_release.hpp"
+#include "engine_methods.hpp"
 #include "protocol/dispatcher.hpp"
 
 namespace {

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <random>
 
+#include "base/json_params.hpp"
+#include "memory/memory_methods.hpp"
+#include "summary/summary_methods.hpp"
+
 namespace engine {
 namespace {
 
@@ -28,11 +32,13 @@ class ContextMethodsTest : public ::testing::Test {
 
   void useMemory(MemorySettings settings) {
     table_.clear();
-    addContextMethods(table_, std::make_shared<MemoryAccess>(std::move(settings)),
-                      [this](std::string_view rendered) {
-                        lastVerified_ = std::string(rendered);
-                        return verdict("allowed", true, "fine");
-                      });
+    const auto memory = std::make_shared<MemoryAccess>(std::move(settings));
+    addMemoryMethods(table_, memory);
+    addSummaryMethods(table_);
+    addContextMethods(table_, memory, [this](std::string_view rendered) {
+      lastVerified_ = std::string(rendered);
+      return verdict("allowed", true, "fine");
+    });
   }
   Json call(const std::string& method, const Json& params) { return table_.at(method)(params); }
   std::string rendered(const Json& scope, const std::string& query = "What do we know?") {
@@ -83,6 +89,7 @@ TEST_F(ContextMethodsTest, BuildReturnsThePackItsEstimateAndTheVerdictOfThatText
   // No verifier means nothing could be checked: the pack may not leave.
   MethodTable bare;
   addContextMethods(bare, nullptr, nullptr);
+  addMemoryMethods(bare, nullptr);
   const Json unchecked = bare.at("context.build")({{"query", "Hello"}, {"workspaceId", nullptr}});
   EXPECT_EQ(unchecked["verification"]["outcome"], "blocked");
   EXPECT_FALSE(unchecked["verification"]["mayTransmit"].get<bool>());
@@ -117,6 +124,8 @@ TEST_F(ContextMethodsTest, BadParametersGetASentence) {
       call(method, params);
       ADD_FAILURE() << method << " accepted " << params.dump();
     } catch (const MethodError& e) {
+      EXPECT_TRUE(std::string(e.what()).ends_with(".")) << e.what();
+    } catch (const base::ParamError& e) {  // a parameter the shared readers refused
       EXPECT_TRUE(std::string(e.what()).ends_with(".")) << e.what();
     }
   }

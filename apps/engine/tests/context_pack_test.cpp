@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "context/context_pack.hpp"
-#include "context/passages.hpp"
 #include "context/token_estimate.hpp"
+#include "ranking/passages.hpp"
 
 namespace engine {
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+// The stand-in's settings, from its flags and environment variables.
 
 #include <filesystem>
 #include <functional>

@@ -1,4 +1,5 @@
 #pragma once
+// The stand-in service's HTTP server.
 
 #include <httplib.h>
 

@@ -16,3 +16,4 @@ export type { OccupationIdCheck } from "./expertise/knownIdSchema";
 export { Dollars, microsPerDollar } from "./common/money";
 export type { Micros } from "./common/money";
 export { currentLegalVersions, legalTitles } from "./legal/legalVersions";
+export * from "./bridge/bridgeClient.generated";

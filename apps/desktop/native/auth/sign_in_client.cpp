@@ -11,8 +11,8 @@ namespace tessaline {
 
 namespace {
 
-CommandError signedOut() {
-  return CommandError("signed_out", "Please sign in again.");
+base::CodedError signedOut() {
+  return base::CodedError("signed_out", "Please sign in again.");
 }
 
 bool sessionIsDead(const SignInError& error) {
@@ -121,7 +121,7 @@ Json currentIdentityTokenCommand(AppState& state) {
       token = currentIdentityToken(state);
       refresh = state.auth.refreshToken;
     } catch (const SignInError& e) {
-      if (!sessionIsDead(e)) throw CommandError("unreachable", e.message);
+      if (!sessionIsDead(e)) throw base::CodedError("unreachable", e.message);
       revoke(state);
       dead = true;
     }
@@ -151,7 +151,7 @@ Json restoreCommand(AppState& state) {
       refresh = state.auth.refreshToken;
     } catch (const SignInError& e) {
       // Anything but a dead session keeps the token held and stored for a later attempt.
-      if (!sessionIsDead(e)) throw CommandError("restore_unreachable", e.message);
+      if (!sessionIsDead(e)) throw base::CodedError("restore_unreachable", e.message);
       revoke(state);
       dead = true;
     }

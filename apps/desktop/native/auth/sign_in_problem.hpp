@@ -4,7 +4,7 @@
 // rest, unless a command answers it under a code of its own.
 #include <string>
 
-#include "commands/command_error.hpp"
+#include "host_error.hpp"
 
 namespace tessaline {
 
@@ -59,11 +59,11 @@ inline const char* signInProblemMessage(SignInProblem problem) {
 }
 
 // A Cognito exchange that failed; thrown as the command error it is sent as.
-struct SignInError : CommandError {
+struct SignInError : base::CodedError {
   SignInProblem problem;
   explicit SignInError(SignInProblem p)
-      : CommandError(p == SignInProblem::NotConfirmed ? "needs_confirmation" : "sign_in_failed",
-                     signInProblemMessage(p)),
+      : base::CodedError(p == SignInProblem::NotConfirmed ? "needs_confirmation" : "sign_in_failed",
+                         signInProblemMessage(p)),
         problem(p) {}
 };
 

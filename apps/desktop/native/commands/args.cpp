@@ -42,8 +42,52 @@ std::string Args::typeReason(const Json& value, std::string_view expected) {
   return fmt::format("invalid type: {}, expected {}", describe(value), expected);
 }
 
-Args::Args(std::string command, Json object)
-    : command_(std::move(command)), object_(std::move(object)) {}
+Args::Args(std::string command, Json object, const ContractCommand* contract)
+    : command_(std::move(command)), object_(std::move(object)), contract_(contract) {}
+
+void Args::declared(std::string_view name, Kind kind) const {
+  if (contract_ == nullptr) return;
+  read_.emplace_back(name);
+  const ContractField* field = contract_->arg(name);
+  if (field == nullptr) {
+    throw ContractViolation(fmt::format(
+        "command {} reads argument {}, which its table entry does not list", command_, name));
+  }
+  const std::string& k = field->kind;
+  bool fits = false;
+  switch (kind) {
+    case Kind::Text:
+      fits = k == "text";
+      break;
+    case Kind::OptText:
+      fits = k == "text?" || k == "text|null";
+      break;
+    case Kind::Flag:
+      fits = k == "flag";
+      break;
+    case Kind::OptFlag:
+      fits = k == "flag?" || k == "flag|null";
+      break;
+    case Kind::Integer:
+      fits = k == "integer";
+      break;
+    case Kind::TextList:
+      fits = k == "text[]";
+      break;
+    case Kind::Record:
+      fits = !k.empty() && k.front() >= 'A' && k.front() <= 'Z' && !field->optional() &&
+             !k.ends_with("]") && !k.ends_with("}");
+      break;
+    case Kind::Any:
+      fits = true;
+      break;
+  }
+  if (!fits) {
+    throw ContractViolation(
+        fmt::format("command {} reads argument {} as another kind than its table entry's {}",
+                    command_, name, k));
+  }
+}
 
 const Json* Args::find(std::string_view name) const {
   const Json* value = member(object_, name);
@@ -66,12 +110,14 @@ const Json& Args::require(std::string_view name) const {
 }
 
 std::string Args::text(std::string_view name) const {
+  declared(name, Kind::Text);
   const Json& value = require(name);
   if (!value.is_string()) throw invalid(name, typeReason(value, "a string"));
   return value.get<std::string>();
 }
 
 std::optional<std::string> Args::optText(std::string_view name) const {
+  declared(name, Kind::OptText);
   const Json* value = find(name);
   if (value == nullptr || value->is_null()) return std::nullopt;
   if (!value->is_string()) throw invalid(name, typeReason(*value, "a string"));
@@ -79,12 +125,14 @@ std::optional<std::string> Args::optText(std::string_view name) const {
 }
 
 bool Args::flag(std::string_view name) const {
+  declared(name, Kind::Flag);
   const Json& value = require(name);
   if (!value.is_boolean()) throw invalid(name, typeReason(value, "a boolean"));
   return value.get<bool>();
 }
 
 std::optional<bool> Args::optFlag(std::string_view name) const {
+  declared(name, Kind::OptFlag);
   const Json* value = find(name);
   if (value == nullptr || value->is_null()) return std::nullopt;
   if (!value->is_boolean()) throw invalid(name, typeReason(*value, "a boolean"));
@@ -92,12 +140,14 @@ std::optional<bool> Args::optFlag(std::string_view name) const {
 }
 
 std::int64_t Args::integer(std::string_view name) const {
+  declared(name, Kind::Integer);
   const Json& value = require(name);
   if (!value.is_number_integer()) throw invalid(name, typeReason(value, "an integer"));
   return value.get<std::int64_t>();
 }
 
 std::vector<std::string> Args::textList(std::string_view name) const {
+  declared(name, Kind::TextList);
   const Json& value = require(name);
   if (!value.is_array()) throw invalid(name, typeReason(value, "a sequence"));
   std::vector<std::string> out;
@@ -110,6 +160,7 @@ std::vector<std::string> Args::textList(std::string_view name) const {
 }
 
 const Json& Args::any(std::string_view name) const {
+  declared(name, Kind::Any);
   return require(name);
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "commands/bridge_contract.hpp"
 #include "commands/command_error.hpp"
 #include "json.hpp"
 
@@ -32,9 +33,16 @@ struct FieldError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A handler read an argument its command's table entry does not declare, or read it as another
+// kind: the host and the table have drifted apart. A fault of the host, never of the caller.
+struct ContractViolation : std::logic_error {
+  using std::logic_error::logic_error;
+};
+
 class Args {
  public:
-  Args(std::string command, Json object);
+  // With `contract`, every read is checked against the command's entry in the table.
+  Args(std::string command, Json object, const ContractCommand* contract = nullptr);
 
   std::string text(std::string_view name) const;
   std::optional<std::string> optText(std::string_view name) const;
@@ -45,6 +53,7 @@ class Args {
   // A record argument read by `read`; errors inside it become argument errors of `name`.
   template <typename Fn>
   auto record(std::string_view name, Fn&& read) const {
+    declared(name, Kind::Record);
     const Json& value = require(name);
     if (!value.is_object()) throw invalid(name, typeReason(value, "a map"));
     try {
@@ -55,18 +64,24 @@ class Args {
   }
   const Json& any(std::string_view name) const;
   const std::string& command() const { return command_; }
+  // The names read so far through the table's check, in order.
+  const std::vector<std::string>& readNames() const { return read_; }
   const Json& raw() const { return object_; }
 
   // The reason text used when a value has the wrong JSON kind.
   static std::string typeReason(const Json& value, std::string_view expected);
 
  private:
+  enum class Kind { Text, OptText, Flag, OptFlag, Integer, TextList, Record, Any };
+  void declared(std::string_view name, Kind kind) const;
   const Json& require(std::string_view name) const;
   const Json* find(std::string_view name) const;
   ArgumentError invalid(std::string_view name, std::string_view reason) const;
 
   std::string command_;
   Json object_;
+  const ContractCommand* contract_;
+  mutable std::vector<std::string> read_;
 };
 
 }  // namespace tessaline

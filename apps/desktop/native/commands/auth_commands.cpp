@@ -7,13 +7,13 @@
 namespace tessaline {
 
 void registerAuthCommands(Registry& registry) {
-  registry.add("auth_sign_in", Runs::Task, [](AppState& state, const Args& args) {
+  registry.add("auth_sign_in", [](AppState& state, const Args& args) {
     const std::string email = args.text("email");
     const std::string password = args.text("password");
     return passwordSignIn(state, email, password);
   });
 
-  registry.add("auth_sign_up", Runs::Task, [](AppState& state, const Args& args) {
+  registry.add("auth_sign_up", [](AppState& state, const Args& args) {
     const std::string email = args.text("email");
     const std::string password = args.text("password");
     simpleExchange(
@@ -24,7 +24,7 @@ void registerAuthCommands(Registry& registry) {
     return Json(nullptr);
   });
 
-  registry.add("auth_confirm_sign_up", Runs::Task, [](AppState& state, const Args& args) {
+  registry.add("auth_confirm_sign_up", [](AppState& state, const Args& args) {
     const std::string email = args.text("email");
     const std::string code = args.text("code");
     const std::string password = args.text("password");
@@ -32,19 +32,19 @@ void registerAuthCommands(Registry& registry) {
     return passwordSignIn(state, email, password);
   });
 
-  registry.add("auth_resend_code", Runs::Task, [](AppState& state, const Args& args) {
+  registry.add("auth_resend_code", [](AppState& state, const Args& args) {
     const std::string email = args.text("email");
     simpleExchange(state, "ResendConfirmationCode", Json{{"Username", email}});
     return Json(nullptr);
   });
 
-  registry.add("auth_forgot_password", Runs::Task, [](AppState& state, const Args& args) {
+  registry.add("auth_forgot_password", [](AppState& state, const Args& args) {
     const std::string email = args.text("email");
     simpleExchange(state, "ForgotPassword", Json{{"Username", email}});
     return Json(nullptr);
   });
 
-  registry.add("auth_reset_password", Runs::Task, [](AppState& state, const Args& args) {
+  registry.add("auth_reset_password", [](AppState& state, const Args& args) {
     const std::string email = args.text("email");
     const std::string code = args.text("code");
     const std::string password = args.text("password");
@@ -53,13 +53,12 @@ void registerAuthCommands(Registry& registry) {
     return passwordSignIn(state, email, password);
   });
 
-  registry.add("auth_identity_token", Runs::Task,
+  registry.add("auth_identity_token",
                [](AppState& state, const Args&) { return currentIdentityTokenCommand(state); });
 
-  registry.add("auth_restore", Runs::Task,
-               [](AppState& state, const Args&) { return restoreCommand(state); });
+  registry.add("auth_restore", [](AppState& state, const Args&) { return restoreCommand(state); });
 
-  registry.add("auth_sign_out", Runs::Task, [](AppState& state, const Args&) {
+  registry.add("auth_sign_out", [](AppState& state, const Args&) {
     signOutCommand(state);
     return Json(nullptr);
   });

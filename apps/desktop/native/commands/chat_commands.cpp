@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "app_state.hpp"
+#include "base/trim.hpp"
+#include "base/utf8.hpp"
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
 #include "privacy/placeholders.hpp"
@@ -14,19 +16,6 @@
 namespace tessaline {
 
 namespace {
-
-std::string trimmed(const std::string& s) {
-  const char* ws = " \t\n\r\f\v";
-  auto b = s.find_first_not_of(ws);
-  if (b == std::string::npos) return {};
-  return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
-
-// Characters, not bytes: a two-letter value in any script is too short to protect usefully.
-size_t characterCount(const std::string& s) {
-  return static_cast<size_t>(std::count_if(
-      s.begin(), s.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xc0) != 0x80; }));
-}
 
 void requireWorkspace(AppState& state, const std::optional<std::string>& workspaceId) {
   if (!workspaceId) return;
@@ -45,7 +34,7 @@ std::optional<std::string> conversationScope(sqlite3* db, const std::string& con
 }  // namespace
 
 void registerChatCommands(Registry& registry) {
-  registry.add("chat_scan", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+  registry.add("chat_scan", [](AppState& state, const Args& args) -> Json {
     const std::string text = args.text("text");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
@@ -53,8 +42,9 @@ void registerChatCommands(Registry& registry) {
     std::vector<std::string> terms = state.withVault([&](sqlite3* db, const VaultKey& key) {
       std::vector<std::string> list = termsInEffect(db, workspaceId);
       for (const MapEntry& entry : scopeMapEntries(db, key, workspaceId)) {
-        std::string value = trimmed(entry.original);
-        if (characterCount(value) > 2) appendDistinct(list, value);
+        // Characters, not bytes: a two-letter value in any script is too short to protect usefully.
+        std::string value = base::trimmed(entry.original);
+        if (base::countCodePoints(value) > 2) appendDistinct(list, value);
       }
       return list;
     });
@@ -64,7 +54,7 @@ void registerChatCommands(Registry& registry) {
         Json{{"text", text}, {"mode", mode ? Json(*mode) : Json()}, {"protectedTerms", terms}});
   });
 
-  registry.add("chat_restore", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+  registry.add("chat_restore", [](AppState& state, const Args& args) -> Json {
     struct Request {
       std::optional<std::string> scanId;
       std::string conversationId;
@@ -100,12 +90,11 @@ void registerChatCommands(Registry& registry) {
     return Json{{"text", text}};
   });
 
-  registry.add(
-      "protected_terms_in_effect", Runs::Sync, [](AppState& state, const Args& args) -> Json {
-        const std::optional<std::string> workspaceId = args.optText("workspaceId");
-        return state.withVault(
-            [&](sqlite3* db, const VaultKey&) { return Json(termsInEffect(db, workspaceId)); });
-      });
+  registry.add("protected_terms_in_effect", [](AppState& state, const Args& args) -> Json {
+    const std::optional<std::string> workspaceId = args.optText("workspaceId");
+    return state.withVault(
+        [&](sqlite3* db, const VaultKey&) { return Json(termsInEffect(db, workspaceId)); });
+  });
 }
 
 }  // namespace tessaline

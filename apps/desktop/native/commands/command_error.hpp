@@ -1,23 +1,21 @@
 #pragma once
-// The failure of a command: {code, message}, with the message a sentence for the person.
+// The failure of a command: {code, message}, with the message a sentence for the person. The
+// area folders report base::CodedError values of their own; this is where they become the
+// bridge's reply.
 #include <stdexcept>
 #include <string>
 
+#include "base/coded_error.hpp"
+#include "host_error.hpp"
 #include "json.hpp"
 
 namespace tessaline {
 
-struct CommandError : std::runtime_error {
-  std::string code;
-  std::string message;
-  CommandError(std::string c, std::string m)
-      : std::runtime_error(m), code(std::move(c)), message(std::move(m)) {}
-  Json toJson() const { return Json{{"code", code}, {"message", message}}; }
-};
+using CommandError = base::CodedError;
 
-// The host's general code, for every failure of its own logic without a more specific one.
-inline CommandError vaultError(std::string message) {
-  return CommandError("vault_error", std::move(message));
+// The command error as the bridge sends it: `code` first, `message` second.
+inline Json commandErrorJson(const base::CodedError& error) {
+  return Json{{"code", error.code}, {"message", error.message}};
 }
 
 // An argument that is missing or unreadable: fails the call with a plain JSON string.

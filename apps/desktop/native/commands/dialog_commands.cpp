@@ -6,7 +6,7 @@
 namespace tessaline {
 
 void registerDialogCommands(Registry& registry) {
-  registry.add("dialog_alert", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+  registry.add("dialog_alert", [](AppState& state, const Args& args) -> Json {
     std::string message = args.text("message");
     if (state.dialogs) state.dialogs->alert(message);
     return nullptr;
@@ -16,7 +16,7 @@ void registerDialogCommands(Registry& registry) {
     if (!state.dialogs) return reply(true, false);
     state.dialogs->confirm(message, [reply](bool yes) { reply(true, yes); });
   });
-  registry.add("dialog_open", Runs::Task, [](AppState& state, const Args& args) -> Json {
+  registry.add("dialog_open", [](AppState& state, const Args& args) -> Json {
     std::string title = args.optText("title").value_or("Open");
     std::vector<FileFilter> filters;
     if (const Json& raw = args.raw(); raw.contains("filters") && raw["filters"].is_array()) {

@@ -19,11 +19,11 @@ void Dispatcher::runHandler(const Command& command, AppState& state, const Args&
     reply(true, std::move(value));
   } catch (const ArgumentError& e) {
     reply(false, Json(e.what()));
-  } catch (const CommandError& e) {
-    reply(false, e.toJson());
+  } catch (const base::CodedError& e) {
+    reply(false, commandErrorJson(e));
   } catch (const std::exception&) {
     // An unexpected failure still ends as one command error, never as a dropped reply.
-    reply(false, vaultError("the command could not be completed").toJson());
+    reply(false, commandErrorJson(vaultError("the command could not be completed")));
   }
 }
 
@@ -34,10 +34,10 @@ void Dispatcher::dispatch(const std::string& name, Json args, Reply reply) {
     return;
   }
   if (command->runs == Runs::Sync) {
-    runHandler(*command, state_, Args(name, std::move(args)), reply);
+    runHandler(*command, state_, Args(name, std::move(args), command->contract), reply);
     return;
   }
-  auto owned = std::make_shared<Args>(name, std::move(args));
+  auto owned = std::make_shared<Args>(name, std::move(args), command->contract);
   pool_.post([command, owned, reply = std::move(reply), &state = state_] {
     runHandler(*command, state, *owned, reply);
   });

@@ -115,7 +115,7 @@ void tagPlaceholders(Filing& filing, const std::string& documentId) {
 }  // namespace
 
 void registerDocumentCommands(Registry& registry) {
-  registry.add("document_begin", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+  registry.add("document_begin", [](AppState& state, const Args& args) -> Json {
     const std::string path = args.text("path");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
@@ -129,7 +129,7 @@ void registerDocumentCommands(Registry& registry) {
                               {"termsScope", optionalJson(workspaceId)}});
   });
 
-  registry.add("document_rescan", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+  registry.add("document_rescan", [](AppState& state, const Args& args) -> Json {
     const std::string scanId = args.text("scanId");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
@@ -141,7 +141,7 @@ void registerDocumentCommands(Registry& registry) {
                               {"termsScope", optionalJson(workspaceId)}});
   });
 
-  registry.add("document_commit", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+  registry.add("document_commit", [](AppState& state, const Args& args) -> Json {
     const std::string scanId = args.text("scanId");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::string documentId = "doc-" + scanId;
@@ -173,7 +173,7 @@ void registerDocumentCommands(Registry& registry) {
     return Json{{"id", documentId}, {"stored", filing.entries.size()}};
   });
 
-  registry.add("document_list", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+  registry.add("document_list", [](AppState& state, const Args& args) -> Json {
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     return state.withVault([&](sqlite3* db, const VaultKey& key) {
       Json list = Json::array();
@@ -183,7 +183,7 @@ void registerDocumentCommands(Registry& registry) {
     });
   });
 
-  registry.add("document_delete", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+  registry.add("document_delete", [](AppState& state, const Args& args) -> Json {
     const std::string id = args.text("id");
     state.withVault([&](sqlite3* db, const VaultKey&) { deleteDocument(db, id); });
     return nullptr;

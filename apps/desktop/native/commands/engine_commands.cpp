@@ -1,15 +1,31 @@
+#include "commands/bridge_contract.hpp"
 #include "commands/command_error.hpp"
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
 
 namespace tessaline {
 
+namespace {
+
+constexpr const char* kNotPermittedMessage =
+    "That is not something the app asks for from this side.";
+
+// Only the methods the table gives to the interface pass; maps and filing records carry the
+// originals behind placeholders and never cross to the interface, and a document is only taken
+// in through the host's own commands.
+bool interfaceMaySend(const std::string& method) {
+  const ContractEngineMethod* entry = bridgeContract().engineMethod(method);
+  return entry == nullptr || entry->callers == "interface";
+}
+
+}  // namespace
+
 void registerEngineCommands(Registry& registry) {
   // The interface's pass-through to the engine: any method but the host's own, sent as given.
-  registry.add("engine_request", Runs::Sync, [](AppState& state, const Args& args) -> Json {
+  registry.add("engine_request", [](AppState& state, const Args& args) -> Json {
     std::string method = args.text("method");
     const Json& params = args.any("params");
-    if (isHostOnlyEngineMethod(method)) throw CommandError("not_permitted", kNotPermittedMessage);
+    if (!interfaceMaySend(method)) throw CommandError("not_permitted", kNotPermittedMessage);
     return engineRequest(state, method, params);
   });
 }

@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "app_state.hpp"
+#include "base/trim.hpp"
 #include "commands/registry.hpp"
 #include "own_keys/key_check.hpp"
 #include "own_keys/own_key_completion.hpp"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr const char* kBothNeeded = "a key and a model are both needed";
 constexpr const char* kNoKeySaved = "there is no key saved for that provider";
-
-std::string trimmed(const std::string& text) {
-  auto notSpace = [](unsigned char c) { return std::isspace(c) == 0; };
-  auto first = std::find_if(text.begin(), text.end(), notSpace);
-  auto last = std::find_if(text.rbegin(), text.rend(), notSpace).base();
-  return first < last ? std::string(first, last) : std::string();
-}
 
 ArgumentError invalidArgument(const Args& args, std::string_view name, std::string_view reason) {
   return ArgumentError(
@@ -67,7 +61,7 @@ std::uint64_t readMaxOutputTokens(const Args& args) {
 }  // namespace
 
 void registerOwnKeyCommands(Registry& registry) {
-  registry.add("own_key_list", Runs::Sync, [](AppState& state, const Args&) {
+  registry.add("own_key_list", [](AppState& state, const Args&) {
     return state.withVault([](sqlite3* db, const VaultKey& vaultKey) {
       Json list = Json::array();
       for (OwnKeyProvider provider : kOwnKeyProviders) {
@@ -79,9 +73,9 @@ void registerOwnKeyCommands(Registry& registry) {
     });
   });
 
-  registry.add("own_key_check", Runs::Task, [](AppState& state, const Args& args) {
+  registry.add("own_key_check", [](AppState& state, const Args& args) {
     const std::string providerArg = args.text("provider");
-    const std::string key = trimmed(args.text("key"));
+    const std::string key = base::trimmed(args.text("key"));
     const OwnKeyProvider provider = resolveProvider(providerArg);
     try {
       Json models = Json::array();
@@ -92,10 +86,10 @@ void registerOwnKeyCommands(Registry& registry) {
     }
   });
 
-  registry.add("own_key_save", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("own_key_save", [](AppState& state, const Args& args) {
     const std::string providerArg = args.text("provider");
-    const std::string key = trimmed(args.text("key"));
-    const std::string model = trimmed(args.text("model"));
+    const std::string key = base::trimmed(args.text("key"));
+    const std::string model = base::trimmed(args.text("model"));
     const OwnKeyProvider provider = resolveProvider(providerArg);
     if (key.empty() || model.empty()) throw vaultError(kBothNeeded);
     const StoredOwnKey stored{key, model, nowRfc3339()};
@@ -105,13 +99,13 @@ void registerOwnKeyCommands(Registry& registry) {
     return Json(nullptr);
   });
 
-  registry.add("own_key_remove", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("own_key_remove", [](AppState& state, const Args& args) {
     const OwnKeyProvider provider = resolveProvider(args.text("provider"));
     state.withVault([&](sqlite3* db, const VaultKey&) { clearOwnKey(db, provider, nowRfc3339()); });
     return Json(nullptr);
   });
 
-  registry.add("own_key_complete", Runs::Task, [](AppState& state, const Args& args) {
+  registry.add("own_key_complete", [](AppState& state, const Args& args) {
     const std::string providerArg = args.text("provider");
     const std::string system = args.text("system");
     const std::vector<ConversationTurn> turns = readTurns(args);

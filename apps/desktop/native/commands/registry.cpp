@@ -1,18 +1,40 @@
 #include "commands/registry.hpp"
 
-#include <array>
+#include <stdexcept>
 #include <utility>
 
 #include "commands/command_error.hpp"
 
 namespace tessaline {
 
-void Registry::add(const std::string& name, Runs runs, Handler handler) {
-  commands_[name] = Command{runs, std::move(handler), nullptr};
+Registry::Registry(const BridgeContract& contract) {
+  for (const ContractCommand& c : contract.commands) {
+    commands_[c.name] = Command{&c, c.runs,
+                                [](AppState&, const Args&) -> Json {
+                                  throw vaultError("this part of Tessaline is not available yet");
+                                },
+                                nullptr};
+  }
+}
+
+Command& Registry::slot(const std::string& name) {
+  auto it = commands_.find(name);
+  if (it == commands_.end()) throw std::logic_error("command " + name + " is not in the table");
+  if (handled_[name]) throw std::logic_error("command " + name + " has two handlers");
+  handled_[name] = true;
+  return it->second;
+}
+
+void Registry::add(const std::string& name, Handler handler) {
+  Command& command = slot(name);
+  command.handler = std::move(handler);
+  command.asyncHandler = nullptr;
 }
 
 void Registry::addAsync(const std::string& name, AsyncHandler handler) {
-  commands_[name] = Command{Runs::Sync, nullptr, std::move(handler)};
+  Command& command = slot(name);
+  command.handler = nullptr;
+  command.asyncHandler = std::move(handler);
 }
 
 const Command* Registry::find(const std::string& name) const {
@@ -20,55 +42,13 @@ const Command* Registry::find(const std::string& name) const {
   return it == commands_.end() ? nullptr : &it->second;
 }
 
-Registry buildRegistry() {
-  // The full command list; families replace these placeholders with the real commands.
-  static const std::array<std::pair<const char*, Runs>, 39> kCommands{{
-      {"workspace_list", Runs::Sync},
-      {"workspace_save", Runs::Sync},
-      {"workspace_delete", Runs::Sync},
-      {"conversation_list", Runs::Sync},
-      {"conversation_save", Runs::Sync},
-      {"conversation_delete", Runs::Sync},
-      {"conversation_append_turn", Runs::Sync},
-      {"conversation_turns", Runs::Sync},
-      {"protected_terms_save", Runs::Sync},
-      {"protected_terms_load", Runs::Sync},
-      {"setting_write", Runs::Sync},
-      {"setting_read", Runs::Sync},
-      {"global_scope_name", Runs::Sync},
-      {"installation_identity", Runs::Sync},
-      {"engine_request", Runs::Sync},
-      {"chat_scan", Runs::Sync},
-      {"chat_restore", Runs::Sync},
-      {"protected_terms_in_effect", Runs::Sync},
-      {"document_begin", Runs::Sync},
-      {"document_rescan", Runs::Sync},
-      {"document_commit", Runs::Sync},
-      {"document_list", Runs::Sync},
-      {"document_delete", Runs::Sync},
-      {"command_run", Runs::Task},
-      {"own_key_list", Runs::Sync},
-      {"own_key_check", Runs::Task},
-      {"own_key_save", Runs::Sync},
-      {"own_key_remove", Runs::Sync},
-      {"own_key_complete", Runs::Task},
-      {"auth_sign_in", Runs::Task},
-      {"auth_sign_up", Runs::Task},
-      {"auth_confirm_sign_up", Runs::Task},
-      {"auth_resend_code", Runs::Task},
-      {"auth_forgot_password", Runs::Task},
-      {"auth_reset_password", Runs::Task},
-      {"auth_identity_token", Runs::Task},
-      {"auth_restore", Runs::Task},
-      {"auth_sign_out", Runs::Task},
-      {"export_save", Runs::Task},
-  }};
-  Registry registry;
-  for (const auto& [name, runs] : kCommands) {
-    registry.add(name, runs, [](AppState&, const Args&) -> Json {
-      throw vaultError("this part of Tessaline is not available yet");
-    });
-  }
+bool Registry::handled(const std::string& name) const {
+  auto it = handled_.find(name);
+  return it != handled_.end() && it->second;
+}
+
+Registry buildRegistry(const BridgeContract& contract) {
+  Registry registry(contract);
   registerShellCommands(registry);
   registerStorageCommands(registry);
   registerEngineCommands(registry);

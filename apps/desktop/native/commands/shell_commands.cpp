@@ -5,9 +5,8 @@
 namespace tessaline {
 
 void registerShellCommands(Registry& registry) {
-  registry.add("global_scope_name", Runs::Sync,
-               [](AppState&, const Args&) -> Json { return "global"; });
-  registry.add("installation_identity", Runs::Sync, [](AppState& state, const Args&) -> Json {
+  registry.add("global_scope_name", [](AppState&, const Args&) -> Json { return "global"; });
+  registry.add("installation_identity", [](AppState& state, const Args&) -> Json {
     return installationIdentity(state.dataDir);
   });
 }

@@ -2,6 +2,7 @@
 // interface's settings. Each reads its arguments first, then does its statements under the
 // vault lock (vault slot, then key slot).
 #include "app_state.hpp"
+#include "commands/record_readers.hpp"
 #include "commands/registry.hpp"
 #include "vault/conversations.hpp"
 #include "vault/host_time.hpp"
@@ -30,29 +31,29 @@ void requireInterfaceSettingKey(const std::string& key) {
 }  // namespace
 
 void registerStorageCommands(Registry& registry) {
-  registry.add("workspace_list", Runs::Sync, [](AppState& state, const Args&) {
+  registry.add("workspace_list", [](AppState& state, const Args&) {
     return state.withVault(
         [](sqlite3* db, const VaultKey&) { return listJson(listWorkspaces(db)); });
   });
 
-  registry.add("workspace_save", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("workspace_save", [](AppState& state, const Args& args) {
     const WorkspaceRecord record = args.record("record", readWorkspaceRecord);
     state.withVault([&](sqlite3* db, const VaultKey&) { saveWorkspace(db, record, nowRfc3339()); });
     return Json(nullptr);
   });
 
-  registry.add("workspace_delete", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("workspace_delete", [](AppState& state, const Args& args) {
     const std::string id = args.text("id");
     state.withVault([&](sqlite3* db, const VaultKey&) { deleteWorkspace(db, id); });
     return Json(nullptr);
   });
 
-  registry.add("conversation_list", Runs::Sync, [](AppState& state, const Args&) {
+  registry.add("conversation_list", [](AppState& state, const Args&) {
     return state.withVault(
         [](sqlite3* db, const VaultKey&) { return listJson(listConversations(db)); });
   });
 
-  registry.add("conversation_save", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("conversation_save", [](AppState& state, const Args& args) {
     const ConversationRecord record = args.record("record", readConversationRecord);
     if (record.workspaceId) {
       const bool exists = state.withVault(
@@ -64,26 +65,26 @@ void registerStorageCommands(Registry& registry) {
     return Json(nullptr);
   });
 
-  registry.add("conversation_delete", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("conversation_delete", [](AppState& state, const Args& args) {
     const std::string id = args.text("id");
     state.withVault([&](sqlite3* db, const VaultKey&) { deleteConversation(db, id); });
     return Json(nullptr);
   });
 
-  registry.add("conversation_append_turn", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("conversation_append_turn", [](AppState& state, const Args& args) {
     const ConversationTurnRecord record = args.record("record", readConversationTurnRecord);
     state.withVault([&](sqlite3* db, const VaultKey& key) { appendTurn(db, key, record); });
     return Json(nullptr);
   });
 
-  registry.add("conversation_turns", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("conversation_turns", [](AppState& state, const Args& args) {
     const std::string conversationId = args.text("conversationId");
     return state.withVault([&](sqlite3* db, const VaultKey& key) {
       return listJson(conversationTurns(db, key, conversationId));
     });
   });
 
-  registry.add("protected_terms_save", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("protected_terms_save", [](AppState& state, const Args& args) {
     const std::string scope = args.text("scope");
     const std::vector<std::string> terms = args.textList("terms");
     state.withVault(
@@ -91,13 +92,13 @@ void registerStorageCommands(Registry& registry) {
     return Json(nullptr);
   });
 
-  registry.add("protected_terms_load", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("protected_terms_load", [](AppState& state, const Args& args) {
     const std::string scope = args.text("scope");
     return state.withVault(
         [&](sqlite3* db, const VaultKey&) { return Json(loadProtectedTerms(db, scope)); });
   });
 
-  registry.add("setting_write", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("setting_write", [](AppState& state, const Args& args) {
     const std::string key = args.text("key");
     const std::string value = args.text("value");
     requireInterfaceSettingKey(key);
@@ -106,7 +107,7 @@ void registerStorageCommands(Registry& registry) {
     return Json(nullptr);
   });
 
-  registry.add("setting_read", Runs::Sync, [](AppState& state, const Args& args) {
+  registry.add("setting_read", [](AppState& state, const Args& args) {
     const std::string key = args.text("key");
     requireInterfaceSettingKey(key);
     return state.withVault([&](sqlite3* db, const VaultKey&) {

@@ -15,13 +15,7 @@ struct AppState;
 
 // Sends `method` with `params` to the engine (starting it on first use) and returns the
 // reply's `result` (null when the reply had none). Fails with an EngineError, which is a
-// CommandError carrying "engine_not_installed", "engine_unavailable" or "engine_error".
+// base::CodedError carrying "engine_not_installed", "engine_unavailable" or "engine_error".
 Json engineRequest(AppState& state, const std::string& method, const Json& params);
-
-// The methods only the host may send; the pass-through command refuses them.
-bool isHostOnlyEngineMethod(std::string_view method);
-
-inline constexpr const char* kNotPermittedMessage =
-    "That is not something the app asks for from this side.";
 
 }  // namespace tessaline

@@ -6,7 +6,7 @@
 #include <array>
 #include <system_error>
 
-#include "lowercase_hex.hpp"
+#include "base/hex.hpp"
 
 namespace tessaline {
 
@@ -44,7 +44,7 @@ std::optional<std::string> memoryKey(KeyStore& keys, const std::filesystem::path
 
   std::array<unsigned char, 32> raw{};
   if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) return std::nullopt;
-  std::string hex = lowercaseHex(raw);
+  std::string hex = base::lowercaseHex(raw);
   OPENSSL_cleanse(raw.data(), raw.size());
   Bytes secret(hex.begin(), hex.end());
   const KeyStoreStatus added = keys.add(item, secret);

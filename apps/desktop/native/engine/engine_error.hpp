@@ -2,7 +2,7 @@
 // How a call to the local engine fails at the host, each kind with its fixed code and message.
 #include <string>
 
-#include "commands/command_error.hpp"
+#include "host_error.hpp"
 
 namespace tessaline {
 
@@ -14,12 +14,12 @@ inline constexpr const char* kEngineUnavailableMessage =
     "The local processing engine did not respond. Restart Tessaline and try again.";
 inline constexpr const char* kEngineFailedMessage = "The local engine could not complete that.";
 
-// A CommandError, so that a command calling the engine can let it pass through unchanged.
-struct EngineError : CommandError {
+// A base::CodedError, so that a command calling the engine can let it pass through unchanged.
+struct EngineError : base::CodedError {
   EngineErrorKind kind;
 
   EngineError(EngineErrorKind k, std::string errorCode, std::string errorMessage)
-      : CommandError(std::move(errorCode), std::move(errorMessage)), kind(k) {}
+      : base::CodedError(std::move(errorCode), std::move(errorMessage)), kind(k) {}
 
   static EngineError notInstalled() {
     return {EngineErrorKind::NotInstalled, "engine_not_installed", kEngineNotInstalledMessage};

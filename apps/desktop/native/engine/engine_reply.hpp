@@ -15,10 +15,6 @@ struct EngineReply {
   std::string failureMessage;  // on failure, the sentence for the person
 };
 
-// Whether a line from the engine is strict UTF-8 (no overlong forms, no surrogates, nothing
-// above U+10FFFF); any other line means the stream itself is broken.
-bool isUtf8Line(std::string_view bytes);
-
 // The reply for request `id`, or nullopt for any other line: not JSON, no numeric `id`, or
 // another request's id. `line` must already be known to be UTF-8.
 std::optional<EngineReply> readReply(std::string_view line, std::uint64_t id);

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/utf8.hpp"
 #include "engine/engine_child.hpp"
 #include "engine/engine_environment.hpp"
 #include "engine/engine_error.hpp"
@@ -52,7 +53,7 @@ Json EngineSlot::requestLocked(const std::string& body, const CandidateList& can
 
   std::string line;
   for (;;) {
-    if (child_->output().readLine(line) != ReadStatus::Line || !isUtf8Line(line)) {
+    if (child_->output().readLine(line) != ReadStatus::Line || !base::isValidUtf8(line)) {
       discardChild();
       throw EngineError::unavailable();
     }

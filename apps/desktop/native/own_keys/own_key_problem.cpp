@@ -33,9 +33,9 @@ std::string ownKeyProblemMessage(OwnKeyProvider provider, const OwnKeyProblem& p
   return fmt::format("{} sent back an answer Tessaline could not read.", label);
 }
 
-CommandError ownKeyError(OwnKeyProvider provider, const OwnKeyProblem& problem,
-                         const std::string& model) {
-  return CommandError(kOwnKeyFailed, ownKeyProblemMessage(provider, problem, model));
+base::CodedError ownKeyError(OwnKeyProvider provider, const OwnKeyProblem& problem,
+                             const std::string& model) {
+  return base::CodedError(kOwnKeyFailed, ownKeyProblemMessage(provider, problem, model));
 }
 
 }  // namespace tessaline

@@ -3,7 +3,7 @@
 // sentence the person sees. It reaches the interface with the code "own_key_failed".
 #include <string>
 
-#include "commands/command_error.hpp"
+#include "host_error.hpp"
 #include "own_keys/own_key_provider.hpp"
 
 namespace tessaline {
@@ -36,7 +36,7 @@ struct OwnKeyFailure : std::runtime_error {
       : std::runtime_error("own key request failed"), problem(std::move(p)) {}
 };
 
-CommandError ownKeyError(OwnKeyProvider provider, const OwnKeyProblem& problem,
-                         const std::string& model);
+base::CodedError ownKeyError(OwnKeyProvider provider, const OwnKeyProblem& problem,
+                             const std::string& model);
 
 }  // namespace tessaline

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "commands/command_error.hpp"
 #include "endpoint_address.hpp"
+#include "host_error.hpp"
 
 namespace tessaline {
 

@@ -49,7 +49,7 @@ void writeOwnKey(sqlite3* db, const VaultKey& vaultKey, OwnKeyProvider provider,
   std::string sealed;
   try {
     sealed = seal(vaultKey, storedOwnKeyText(stored));
-  } catch (const CommandError&) {
+  } catch (const base::CodedError&) {
     throw vaultError(kKeyNotSaved);
   }
   writeSetting(db, ownKeySettingKey(provider), sealed, now);
@@ -66,7 +66,7 @@ std::optional<StoredOwnKey> readOwnKey(sqlite3* db, const VaultKey& vaultKey,
   std::string text;
   try {
     text = unseal(vaultKey, *raw);
-  } catch (const CommandError&) {
+  } catch (const base::CodedError&) {
     return std::nullopt;  // an unreadable value counts as no key
   }
   return parseStoredOwnKey(text);

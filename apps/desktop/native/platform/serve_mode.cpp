@@ -12,9 +12,9 @@
 #include "app_state.hpp"
 #include "base/json_depth.hpp"
 #include "base/memory_release.hpp"
+#include "base/hex.hpp"
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
-#include "lowercase_hex.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/resources.hpp"
 #include "platform/scripted_dialogs.hpp"
@@ -28,7 +28,7 @@ constexpr size_t kMaxBody = 64u * 1024u * 1024u;
 std::string randomToken() {
   unsigned char bytes[32];
   if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
-  return lowercaseHex(bytes);
+  return base::lowercaseHex(bytes);
 }
 
 bool sameToken(const std::string& given, const std::string& expected) {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "lowercase_hex.hpp"
+#include "base/hex.hpp"
 
 namespace tessaline {
 
@@ -65,7 +65,7 @@ std::vector<std::string> collectPlaceholders(std::string_view text) {
 std::string documentTag(std::string_view documentId) {
   unsigned char digest[SHA256_DIGEST_LENGTH];
   SHA256(reinterpret_cast<const unsigned char*>(documentId.data()), documentId.size(), digest);
-  return lowercaseHex(std::span(digest).first(6));
+  return base::lowercaseHex(std::span(digest).first(6));
 }
 
 void replaceAll(std::string& text, std::string_view from, std::string_view to) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <optional>
 #include <thread>
 
 #include "app_state.hpp"
@@ -17,6 +18,23 @@ struct Outcome {
   Json value;
 };
 
+// The host's table with four probe commands added.
+const BridgeContract& probeContract() {
+  static const BridgeContract contract = [] {
+    BridgeContract out = bridgeContract();
+    const BridgeContract probes = parseBridgeContract(Json::parse(R"({
+      "records": {}, "engineMethods": [], "commands": [
+        {"name": "probe", "runs": "Sync", "result": "any",
+         "args": {"text": "text", "optional": "text?", "flag": "flag?", "list": "text[]"}},
+        {"name": "task_probe", "runs": "Task", "args": {}, "result": "integer"},
+        {"name": "record_probe", "runs": "Sync", "args": {"record": "Probe"}, "result": "text"},
+        {"name": "crash", "runs": "Sync", "args": {}, "result": "nothing"}]})"));
+    out.commands.insert(out.commands.end(), probes.commands.begin(), probes.commands.end());
+    return out;
+  }();
+  return contract;
+}
+
 class DispatcherTest : public ::testing::Test {
  protected:
   Outcome call(const std::string& name, Json args) {
@@ -29,8 +47,8 @@ class DispatcherTest : public ::testing::Test {
   AppState state;
   WorkerPool pool{2};
   Registry registry = [] {
-    Registry r = buildRegistry();
-    r.add("probe", Runs::Sync, [](AppState&, const Args& a) -> Json {
+    Registry r = buildRegistry(probeContract());
+    r.add("probe", [](AppState&, const Args& a) -> Json {
       Json out = Json::object();
       out["text"] = a.text("text");
       out["optional"] = a.optText("optional") ? Json(*a.optText("optional")) : Json();
@@ -38,14 +56,13 @@ class DispatcherTest : public ::testing::Test {
       out["list"] = a.textList("list");
       return out;
     });
-    r.add("task_probe", Runs::Task, [](AppState&, const Args&) -> Json {
+    r.add("task_probe", [](AppState&, const Args&) -> Json {
       return std::hash<std::thread::id>{}(std::this_thread::get_id());
     });
-    r.add("record_probe", Runs::Sync, [](AppState&, const Args& a) -> Json {
+    r.add("record_probe", [](AppState&, const Args& a) -> Json {
       return a.record("record", [](const RecordReader& rr) { return Json(rr.text("name")); });
     });
-    r.add("crash", Runs::Sync,
-          [](AppState&, const Args&) -> Json { throw std::runtime_error("x"); });
+    r.add("crash", [](AppState&, const Args&) -> Json { throw std::runtime_error("x"); });
     return r;
   }();
   Dispatcher dispatcher{state, registry, pool};
@@ -130,19 +147,21 @@ TEST_F(DispatcherTest, TasksRunOnAWorkerAndSyncCommandsOnTheCaller) {
   EXPECT_NE(o.value.get<std::size_t>(), std::hash<std::thread::id>{}(std::this_thread::get_id()));
 }
 
+TEST_F(DispatcherTest, AReadOutsideTheTableFailsTheCallAsTheHostsOwnFault) {
+  Registry r(probeContract());
+  r.add("crash", [](AppState&, const Args& a) -> Json { return a.text("undeclared"); });
+  Dispatcher d{state, std::move(r), pool};
+  std::optional<Outcome> o;
+  d.dispatch("crash", {{"undeclared", "x"}}, [&](bool ok, Json v) { o = Outcome{ok, v}; });
+  ASSERT_TRUE(o);
+  EXPECT_FALSE(o->ok);
+  EXPECT_EQ(o->value["code"], "vault_error");
+}
+
 TEST_F(DispatcherTest, AnUnexpectedFailureStillRepliesWithACommandError) {
   Outcome o = call("crash", Json::object());
   EXPECT_FALSE(o.ok);
   EXPECT_EQ(o.value["code"], "vault_error");
-}
-
-TEST_F(DispatcherTest, EveryCommandOfTheTableIsRegistered) {
-  for (const char* name :
-       {"workspace_list", "conversation_turns", "protected_terms_in_effect", "engine_request",
-        "chat_scan", "document_commit", "command_run", "own_key_complete", "auth_restore",
-        "auth_sign_out", "export_save", "installation_identity"}) {
-    EXPECT_NE(registry.find(name), nullptr) << name;
-  }
 }
 
 TEST_F(DispatcherTest, StorageCommandsWithoutAnOpenVaultSayItIsNotOpen) {

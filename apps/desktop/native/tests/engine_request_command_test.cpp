@@ -28,10 +28,10 @@ TEST_F(EngineRequestCommand, HostOnlyMethodsAreRefusedWithoutStartingTheEngine) 
       call({{"method", method}, {"params", {{"scanId", "s1"}, {"text", "[PERSON_001]"}}}});
       ADD_FAILURE() << method << " was passed through";
     } catch (const CommandError& e) {
-      EXPECT_EQ(e.toJson(), (Json{{"code", "not_permitted"},
-                                  {"message",
-                                   "That is not something the app asks for from "
-                                   "this side."}}))
+      EXPECT_EQ(commandErrorJson(e), (Json{{"code", "not_permitted"},
+                                           {"message",
+                                            "That is not something the app asks for from "
+                                            "this side."}}))
           << method;
     }
   }
@@ -87,7 +87,8 @@ TEST_F(EngineRequestCommand, EngineErrorsKeepTheirCodes) {
     call({{"method", "ping"}, {"params", Json::object()}});
     ADD_FAILURE() << "answered without an engine";
   } catch (const CommandError& e) {
-    EXPECT_EQ(e.toJson(), (Json{{"code", "engine_not_installed"}, {"message", kNotInstalled}}));
+    EXPECT_EQ(commandErrorJson(e),
+              (Json{{"code", "engine_not_installed"}, {"message", kNotInstalled}}));
   }
 }
 

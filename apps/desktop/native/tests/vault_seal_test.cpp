@@ -1,4 +1,4 @@
-// Sealing one value with the vault key, and the strict base64, UTF-8 and time helpers under it.
+// Sealing one value with the vault key, and the strict base64 and time helpers under it.
 #include <gtest/gtest.h>
 #include <openssl/rand.h>
 
@@ -7,7 +7,6 @@
 #include "vault/base64.hpp"
 #include "vault/host_time.hpp"
 #include "vault/seal.hpp"
-#include "vault/utf8.hpp"
 
 namespace tessaline {
 namespace {
@@ -21,7 +20,7 @@ VaultKey randomKey() {
 std::string unsealFailure(const VaultKey& key, const std::string& stored) {
   try {
     unseal(key, stored);
-  } catch (const CommandError& e) {
+  } catch (const base::CodedError& e) {
     return e.code + ": " + e.message;
   }
   return "unsealed";
@@ -115,17 +114,6 @@ TEST(Base64, MatchesTheStandardVectorsAndDecodesOnlyCanonicalText) {
   for (const char* bad : {"Zg=", "Zg", "Zh==", "Zm9=", "Zg==Zg==", "Z===", "====", "Zm 9v",
                           "Zm9v\n", "-_8=", "Zm=v"}) {
     EXPECT_FALSE(base64DecodeStrict(bad)) << bad;
-  }
-}
-
-TEST(Utf8, AcceptsWellFormedTextAndRefusesTheRest) {
-  for (const char* good : {"", "plain", "\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80",
-                           "\xf4\x8f\xbf\xbf", "\xed\x9f\xbf"}) {
-    EXPECT_TRUE(isValidUtf8(good)) << good;
-  }
-  for (const char* bad : {"\xc0\xaf", "\xe0\x80\xaf", "\xed\xa0\x80", "\xf4\x90\x80\x80",
-                          "\xe2\x82", "\x80", "\xff", "\xf8\x88\x80\x80\x80"}) {
-    EXPECT_FALSE(isValidUtf8(bad)) << bad;
   }
 }
 

@@ -5,7 +5,7 @@
 
 #include <system_error>
 
-#include "lowercase_hex.hpp"
+#include "base/hex.hpp"
 #include "vault/schema.hpp"
 
 namespace tessaline {
@@ -61,7 +61,7 @@ std::filesystem::path vaultFilePath(const std::filesystem::path& dataDir) {
 }
 
 std::string keyedForm(const VaultKey& key) {
-  return "x'" + lowercaseHex(key) + "'";
+  return "x'" + base::lowercaseHex(key) + "'";
 }
 
 OpenVaultResult openVault(const std::optional<std::filesystem::path>& dataDir, KeyStore& keys) {

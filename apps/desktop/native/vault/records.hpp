@@ -1,10 +1,10 @@
 #pragma once
 // The vault records the storage commands take and answer, with their JSON forms (members in
-// the fixed order the interface reads) and their readers from a command's record argument.
+// the fixed order the interface reads). Their readers from a command's argument are the
+// command layer's (commands/record_readers.hpp).
 #include <optional>
 #include <string>
 
-#include "commands/args.hpp"
 #include "json.hpp"
 
 namespace tessaline {
@@ -37,10 +37,5 @@ struct ConversationTurnRecord {
 Json toJson(WorkspaceRecord record);
 Json toJson(ConversationRecord record);
 Json toJson(ConversationTurnRecord record);
-
-// Readers for Args::record: a missing or mistyped member fails before anything runs.
-WorkspaceRecord readWorkspaceRecord(const RecordReader& reader);
-ConversationRecord readConversationRecord(const RecordReader& reader);
-ConversationTurnRecord readConversationTurnRecord(const RecordReader& reader);
 
 }  // namespace tessaline

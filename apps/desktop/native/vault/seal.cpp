@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "vault/base64.hpp"
-#include "vault/utf8.hpp"
 #include "vault/vault_problem.hpp"
 
 namespace tessaline {
@@ -94,7 +94,7 @@ std::string unseal(const VaultKey& key, std::string_view stored) {
       !updateInPieces(ctx.get(), EVP_DecryptUpdate, cipher, cipherBytes, plain) ||
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, tag) != 1 ||
       EVP_DecryptFinal_ex(ctx.get(), tail, &finalBytes) != 1 || finalBytes != 0 ||
-      !isValidUtf8(text)) {
+      !base::isValidUtf8(text)) {
     OPENSSL_cleanse(text.data(), text.size());
     throw failed();
   }

@@ -14,11 +14,11 @@
 
 namespace tessaline {
 
-struct StorageError : CommandError {
+struct StorageError : base::CodedError {
   int sqliteCode;             // extended result code
   std::string sqliteMessage;  // the database's own text, for the host's own decisions only
   StorageError(int resultCode, std::string text)
-      : CommandError("vault_error", vaultProblemMessage(VaultProblem::Storage)),
+      : base::CodedError("vault_error", vaultProblemMessage(VaultProblem::Storage)),
         sqliteCode(resultCode),
         sqliteMessage(std::move(text)) {}
 };

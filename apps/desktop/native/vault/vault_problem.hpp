@@ -3,7 +3,7 @@
 // with the code "vault_error"; `Storage` never carries the database's own text.
 #include <string>
 
-#include "commands/command_error.hpp"
+#include "host_error.hpp"
 
 namespace tessaline {
 
@@ -41,7 +41,7 @@ inline const char* vaultProblemMessage(VaultProblem problem) {
 }
 
 // The command error for a vault problem; throw it from inside withVault so the locks stay whole.
-inline CommandError vaultProblem(VaultProblem problem) {
+inline base::CodedError vaultProblem(VaultProblem problem) {
   return vaultError(vaultProblemMessage(problem));
 }
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "commands/command_error.hpp"
+#include "host_error.hpp"
 #include "vault/slot.hpp"
 
 namespace tessaline {
@@ -35,7 +35,7 @@ auto withVault(VaultSlot& vaultSlot, KeySlot& keySlot, Work&& work) {
   }
   try {
     return work(vault->value()->get(), *key->value());
-  } catch (const CommandError&) {
+  } catch (const base::CodedError&) {
     throw;
   } catch (...) {
     key->markBroken();

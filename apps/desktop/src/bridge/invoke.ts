@@ -53,7 +53,7 @@ async function viaHttp<T>(command: string, args: object): Promise<T> {
   return body as T;
 }
 
-export async function invoke<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+export async function invoke<T>(command: string, args: object = {}): Promise<T> {
   const handler = windowHandler();
   return handler ? viaWindow<T>(handler, command, args) : viaHttp<T>(command, args);
 }

@@ -1,6 +1,7 @@
 // The interface's client of the local engine. Every operation goes through the host's
 // `engine_request` and fails only with an EngineFailure.
-import { invoke } from "../bridge/invoke";
+import type { EngineMethodName, EngineMethods } from "@tessaline/contracts";
+import { engineMethod } from "../bridge/host";
 import { EngineFailure } from "./engineFailure";
 import type {
   BuiltContext,
@@ -10,9 +11,12 @@ import type {
   VerificationVerdict,
 } from "./records";
 
-async function request<T>(method: string, params: Record<string, unknown>): Promise<T> {
+async function request<M extends EngineMethodName>(
+  method: M,
+  params: EngineMethods[M]["params"],
+): Promise<EngineMethods[M]["result"]> {
   try {
-    return await invoke<T>("engine_request", { method, params });
+    return await engineMethod(method, params);
   } catch (cause) {
     throw EngineFailure.from(cause);
   }
@@ -21,12 +25,13 @@ async function request<T>(method: string, params: Record<string, unknown>): Prom
 export const LocalEngine = {
   /** Whether the engine answers. Offered, not called by any screen. */
   async ping(): Promise<boolean> {
-    const reply = await request<{ pong?: unknown } | null>("ping", {});
+    // A bare null is read as no answer, as are the other replies read member by member below.
+    const reply: { pong?: unknown } | null = await request("ping", {});
     return reply?.pong === true;
   },
 
   hardware(): Promise<Hardware> {
-    return request<Hardware>("hardware.detect", {});
+    return request("hardware.detect", {});
   },
 
   /**
@@ -39,13 +44,12 @@ export const LocalEngine = {
     style?: string,
     protectedTerms?: readonly string[],
   ): Promise<ScanResult> {
-    const params: Record<string, unknown> = { text };
-    if (mode !== undefined) params.mode = mode;
-    if (style !== undefined) params.style = style;
-    if (protectedTerms !== undefined && protectedTerms.length > 0) {
-      params.protectedTerms = protectedTerms;
-    }
-    return request<ScanResult>("privacy.scanText", params);
+    return request("privacy.scanText", {
+      text,
+      ...(mode !== undefined ? { mode } : {}),
+      ...(style !== undefined ? { style } : {}),
+      ...(protectedTerms !== undefined && protectedTerms.length > 0 ? { protectedTerms } : {}),
+    });
   },
 
   async keepInClear(scanId: string, placeholders: readonly string[]): Promise<void> {
@@ -54,12 +58,12 @@ export const LocalEngine = {
 
   /** The text that would leave: the scan's outbound text with the keep-in-clear choices. */
   async sanitise(scanId: string, text: string): Promise<string> {
-    const reply = await request<{ sanitisedText: string }>("privacy.sanitise", { scanId, text });
+    const reply = await request("privacy.sanitise", { scanId, text });
     return reply.sanitisedText;
   },
 
   verifyOutbound(text: string): Promise<VerificationVerdict> {
-    return request<VerificationVerdict>("privacy.verifyOutbound", { text });
+    return request("privacy.verifyOutbound", { text });
   },
 
   /** Ends a scan and drops its mapping; the caller decides whether a failure matters. */
@@ -72,9 +76,11 @@ export const LocalEngine = {
     workspaceId: string | null,
     documentContext?: readonly string[],
   ): Promise<BuiltContext> {
-    const params: Record<string, unknown> = { query, workspaceId };
-    if (documentContext !== undefined) params.documentContext = documentContext;
-    return request<BuiltContext>("context.build", params);
+    return request("context.build", {
+      query,
+      workspaceId,
+      ...(documentContext !== undefined ? { documentContext } : {}),
+    });
   },
 
   async remember(content: string, workspaceId: string | null, source: string): Promise<void> {
@@ -82,8 +88,11 @@ export const LocalEngine = {
   },
 
   async searchMemories(text = "", limit = 50): Promise<Memory[]> {
-    const reply = await request<{ memories?: Memory[] } | null>("memory.search", { text, limit });
-    return reply?.memories ?? [];
+    const reply: { memories?: readonly Memory[] | null } | null = await request("memory.search", {
+      text,
+      limit,
+    });
+    return [...(reply?.memories ?? [])];
   },
 
   async pinMemory(memoryId: string, pinned: boolean): Promise<void> {
@@ -103,7 +112,10 @@ export const LocalEngine = {
   },
 
   async summarise(text: string, sentences = 3): Promise<string> {
-    const reply = await request<{ summary?: string } | null>("summary.text", { text, sentences });
+    const reply: { summary?: string | null } | null = await request("summary.text", {
+      text,
+      sentences,
+    });
     return reply?.summary ?? "";
   },
 };

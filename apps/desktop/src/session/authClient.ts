@@ -1,5 +1,5 @@
 // A thin layer over the host's sign-in commands that turns their failures into three kinds.
-import { invoke } from "../bridge/invoke";
+import { host } from "../bridge/host";
 
 const fallback = "That did not work just now. Please try again.";
 
@@ -48,40 +48,36 @@ function signInFailure(failure: unknown): Error {
   return new SignInFailed(message ?? fallback);
 }
 
-async function signInCommand<T>(command: string, args: Record<string, unknown>): Promise<T> {
+async function signInCommand<T>(call: () => Promise<T>): Promise<T> {
   try {
-    return await invoke<T>(command, args);
+    return await call();
   } catch (failure) {
     throw signInFailure(failure);
   }
 }
 
-interface TokenReply {
-  identityToken: string;
-}
-
 export const AuthClient = {
   async signIn(email: string, password: string): Promise<string> {
-    return (await signInCommand<TokenReply>("auth_sign_in", { email, password })).identityToken;
+    return (await signInCommand(() => host.auth_sign_in({ email, password }))).identityToken;
   },
   async signUp(email: string, password: string): Promise<void> {
-    await signInCommand("auth_sign_up", { email, password });
+    await signInCommand(() => host.auth_sign_up({ email, password }));
   },
   async confirmSignUp(email: string, code: string, password: string): Promise<string> {
-    return (await signInCommand<TokenReply>("auth_confirm_sign_up", { email, code, password })).identityToken;
+    return (await signInCommand(() => host.auth_confirm_sign_up({ email, code, password }))).identityToken;
   },
   async resendCode(email: string): Promise<void> {
-    await signInCommand("auth_resend_code", { email });
+    await signInCommand(() => host.auth_resend_code({ email }));
   },
   async forgotPassword(email: string): Promise<void> {
-    await signInCommand("auth_forgot_password", { email });
+    await signInCommand(() => host.auth_forgot_password({ email }));
   },
   async resetPassword(email: string, code: string, password: string): Promise<string> {
-    return (await signInCommand<TokenReply>("auth_reset_password", { email, code, password })).identityToken;
+    return (await signInCommand(() => host.auth_reset_password({ email, code, password }))).identityToken;
   },
   async identityToken(): Promise<string> {
     try {
-      return (await invoke<TokenReply>("auth_identity_token")).identityToken;
+      return (await host.auth_identity_token()).identityToken;
     } catch (failure) {
       if (commandError(failure).code === "signed_out") throw new SessionDead();
       throw signInFailure(failure);
@@ -89,11 +85,11 @@ export const AuthClient = {
   },
   /** The token of the saved session, or null when there is none. Failures pass unchanged. */
   async restore(): Promise<string | null> {
-    const reply = await invoke<{ signedIn: boolean; identityToken?: string }>("auth_restore");
+    const reply = await host.auth_restore();
     return reply.signedIn && typeof reply.identityToken === "string" ? reply.identityToken : null;
   },
   async signOut(): Promise<void> {
-    await invoke("auth_sign_out");
+    await host.auth_sign_out();
   },
 };
 

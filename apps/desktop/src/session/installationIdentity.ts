@@ -1,12 +1,8 @@
-import { invoke } from "../bridge/invoke";
+import type { InstallationIdentity } from "@tessaline/contracts";
+import { host } from "../bridge/host";
 
 /** This copy of the application as the host reports it. */
-export interface InstallationIdentity {
-  installationId: string;
-  platform: string;
-  osVersion: string;
-  appVersion: string;
-}
+export type { InstallationIdentity };
 
 let pending: Promise<InstallationIdentity | null> | null = null;
 
@@ -15,7 +11,7 @@ let pending: Promise<InstallationIdentity | null> | null = null;
  * it, so a failure gives null (kept too) instead of an error.
  */
 export function installationIdentity(): Promise<InstallationIdentity | null> {
-  pending ??= invoke<InstallationIdentity>("installation_identity").catch(() => null);
+  pending ??= host.installation_identity().catch(() => null);
   return pending;
 }
 

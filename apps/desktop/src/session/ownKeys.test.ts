@@ -36,7 +36,7 @@ describe("OwnKeys", () => {
       await OwnKeys.complete({ provider: "openrouter", system: "S", turns: [turn], maxOutputTokens: 2048 }),
     ).toEqual(reply);
     expect(calls).toEqual([
-      ["own_key_list", {}],
+      ["own_key_list"],
       ["own_key_check", { provider: "openai", key: "sk-1" }],
       ["own_key_save", { provider: "anthropic", key: "sk-2", model: "claude" }],
       ["own_key_remove", { provider: "gemini" }],

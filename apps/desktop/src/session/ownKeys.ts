@@ -1,8 +1,9 @@
 // The person's own provider keys, through the host: list, check, save, remove and the own-key
 // completion. The host keeps the keys; nothing here ever receives one back.
-import { invoke } from "../bridge/invoke";
+import type { OwnKeyAnswer, OwnKeyProvider, OwnKeyTurn, SavedOwnKey } from "@tessaline/contracts";
+import { host } from "../bridge/host";
 
-export type OwnKeyProvider = "openai" | "anthropic" | "gemini" | "openrouter";
+export type { OwnKeyAnswer, OwnKeyProvider, OwnKeyTurn, SavedOwnKey };
 
 export interface OwnKeyProviderInfo {
   id: OwnKeyProvider;
@@ -18,32 +19,11 @@ export const ownKeyProviders: readonly OwnKeyProviderInfo[] = [
   { id: "openrouter", label: "OpenRouter", keysAt: "openrouter.ai/keys" },
 ];
 
-export interface SavedOwnKey {
-  provider: OwnKeyProvider;
-  model: string;
-  /** "…" and the key's last four characters. */
-  keyHint: string;
-  savedAt: string;
-}
-
-export interface OwnKeyTurn {
-  role: string;
-  content: string;
-}
-
 export interface OwnKeyCompletionRequest {
   provider: OwnKeyProvider;
   system: string;
   turns: OwnKeyTurn[];
   maxOutputTokens: number;
-}
-
-export interface OwnKeyAnswer {
-  text: string;
-  model: string;
-  inputTokens: number;
-  outputTokens: number;
-  latencyMs: number;
 }
 
 const fallback = "That did not work just now. Please try again.";
@@ -67,9 +47,9 @@ function ownKeyFailure(failure: unknown): OwnKeyFailed {
   return new OwnKeyFailed(fallback);
 }
 
-async function ownKeyCommand<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+async function ownKeyCommand<T>(call: () => Promise<T>): Promise<T> {
   try {
-    return await invoke<T>(command, args);
+    return await call();
   } catch (failure) {
     throw ownKeyFailure(failure);
   }
@@ -77,24 +57,26 @@ async function ownKeyCommand<T>(command: string, args: Record<string, unknown> =
 
 export const OwnKeys = {
   async list(): Promise<SavedOwnKey[]> {
-    return ownKeyCommand<SavedOwnKey[]>("own_key_list");
+    return ownKeyCommand(() => host.own_key_list());
   },
   /** The chat models the key can use; saves nothing. */
   async check(provider: OwnKeyProvider, key: string): Promise<string[]> {
-    return (await ownKeyCommand<{ models: string[] }>("own_key_check", { provider, key })).models;
+    return [...(await ownKeyCommand(() => host.own_key_check({ provider, key }))).models];
   },
   async save(provider: OwnKeyProvider, key: string, model: string): Promise<void> {
-    await ownKeyCommand("own_key_save", { provider, key, model });
+    await ownKeyCommand(() => host.own_key_save({ provider, key, model }));
   },
   async remove(provider: OwnKeyProvider): Promise<void> {
-    await ownKeyCommand("own_key_remove", { provider });
+    await ownKeyCommand(() => host.own_key_remove({ provider }));
   },
   async complete(request: OwnKeyCompletionRequest): Promise<OwnKeyAnswer> {
-    return ownKeyCommand<OwnKeyAnswer>("own_key_complete", {
-      provider: request.provider,
-      system: request.system,
-      turns: request.turns.map(({ role, content }) => ({ role, content })),
-      maxOutputTokens: request.maxOutputTokens,
-    });
+    return ownKeyCommand(() =>
+      host.own_key_complete({
+        provider: request.provider,
+        system: request.system,
+        turns: request.turns.map(({ role, content }) => ({ role, content })),
+        maxOutputTokens: request.maxOutputTokens,
+      }),
+    );
   },
 };

@@ -2,7 +2,7 @@
 // its failure through unchanged (the host's {code, message} object, or the plain string of an
 // argument error). No method returns a redaction mapping or sends a document's content:
 // documents travel as paths and scan ids, and originals never reach the interface.
-import { invoke } from "../bridge/invoke";
+import { host } from "../bridge/host";
 import type { ProcessedDocument, ScanResult } from "../engine/records";
 import type {
   BeginDocumentRequest,
@@ -17,99 +17,99 @@ import type {
   WorkspaceRecord,
 } from "./vaultRecords";
 
-async function nothing(command: string, args: Record<string, unknown>): Promise<void> {
-  await invoke<null>(command, args);
+async function nothing(call: Promise<null>): Promise<void> {
+  await call;
 }
 
 export const VaultStore = {
   workspaces(): Promise<WorkspaceRecord[]> {
-    return invoke<WorkspaceRecord[]>("workspace_list");
+    return host.workspace_list();
   },
 
   saveWorkspace(record: WorkspaceRecord): Promise<void> {
-    return nothing("workspace_save", { record });
+    return nothing(host.workspace_save({ record }));
   },
 
   deleteWorkspace(id: string): Promise<void> {
-    return nothing("workspace_delete", { id });
+    return nothing(host.workspace_delete({ id }));
   },
 
   /** The scope's documents, newest first. */
   documents(workspaceId: string | null): Promise<DocumentRecord[]> {
-    return invoke<DocumentRecord[]>("document_list", { workspaceId });
+    return host.document_list({ workspaceId });
   },
 
   beginDocument(request: BeginDocumentRequest): Promise<ProcessedDocument> {
-    return invoke<ProcessedDocument>("document_begin", { ...request });
+    return host.document_begin({ ...request });
   },
 
   rescanDocument(request: RescanDocumentRequest): Promise<ScanResult> {
-    return invoke<ScanResult>("document_rescan", { ...request });
+    return host.document_rescan({ ...request });
   },
 
   commitDocument(request: CommitDocumentRequest): Promise<CommittedDocument> {
-    return invoke<CommittedDocument>("document_commit", { ...request });
+    return host.document_commit({ ...request });
   },
 
   deleteDocument(id: string): Promise<void> {
-    return nothing("document_delete", { id });
+    return nothing(host.document_delete({ id }));
   },
 
   scanOutbound(request: ScanRequest): Promise<ScanResult> {
-    return invoke<ScanResult>("chat_scan", { ...request });
+    return host.chat_scan({ ...request });
   },
 
   /** The answer's text with its placeholders put back into real values. */
   async restoreAnswer(request: RestoreRequest): Promise<string> {
-    const reply = await invoke<{ text: string }>("chat_restore", { request });
+    const reply = await host.chat_restore({ request });
     return reply.text;
   },
 
   /** Every conversation, newest first. */
   conversations(): Promise<ConversationRecord[]> {
-    return invoke<ConversationRecord[]>("conversation_list");
+    return host.conversation_list();
   },
 
   saveConversation(record: ConversationRecord): Promise<void> {
-    return nothing("conversation_save", { record });
+    return nothing(host.conversation_save({ record }));
   },
 
   deleteConversation(id: string): Promise<void> {
-    return nothing("conversation_delete", { id });
+    return nothing(host.conversation_delete({ id }));
   },
 
   appendTurn(record: ConversationTurnRecord): Promise<void> {
-    return nothing("conversation_append_turn", { record });
+    return nothing(host.conversation_append_turn({ record }));
   },
 
   /** The conversation's turns, oldest first. */
   turns(conversationId: string): Promise<ConversationTurnRecord[]> {
-    return invoke<ConversationTurnRecord[]>("conversation_turns", { conversationId });
+    return host.conversation_turns({ conversationId });
   },
 
   /** Replaces the scope's hidden words; `scope` is a scope key (see scopeKey). */
   saveProtectedTerms(scope: string, terms: readonly string[]): Promise<void> {
-    return nothing("protected_terms_save", { scope, terms: [...terms] });
+    return nothing(host.protected_terms_save({ scope, terms: [...terms] }));
   },
 
   /** The scope's own hidden words, in byte order. */
   protectedTerms(scope: string): Promise<string[]> {
-    return invoke<string[]>("protected_terms_load", { scope });
+    return host.protected_terms_load({ scope });
   },
 
   /** Global memory's hidden words followed by the workspace's own. */
   termsInEffect(workspaceId: string | null): Promise<string[]> {
-    return invoke<string[]>("protected_terms_in_effect", { workspaceId });
+    return host.protected_terms_in_effect({ workspaceId });
   },
 
   /** Keys begin with "chat." or "ui."; the host refuses any other. */
   writeSetting(key: string, value: string): Promise<void> {
-    return nothing("setting_write", { key, value });
+    return nothing(host.setting_write({ key, value }));
   },
 
   /** The stored value, or null when it was never written. */
   readSetting(key: string): Promise<string | null> {
-    return invoke<string | null>("setting_read", { key });
+    return host.setting_read({ key });
   },
 };
 

@@ -2,10 +2,9 @@
 
 #include <exception>
 
+#include "base/json_params.hpp"
 #include "context/context_pack.hpp"
-#include "context/method_params.hpp"
-#include "memory/memory_methods.hpp"
-#include "summary/summary_methods.hpp"
+#include "memory/scope_param.hpp"
 
 namespace engine {
 namespace {
@@ -17,7 +16,7 @@ constexpr std::size_t kMaxDocumentBytes = std::size_t{64} * 1024 * 1024;
 
 std::vector<std::string_view> readDocuments(const Json& params) {
   std::vector<std::string_view> documents;
-  const Json& obj = method_params::object(params);
+  const Json& obj = base::paramObject(params);
   const auto it = obj.find("documentContext");
   if (it == obj.end() || it->is_null()) return documents;
   if (!it->is_array()) {
@@ -47,8 +46,8 @@ void addContextMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory,
                        PackVerifier verifier) {
   table["context.build"] = [memory, verifier](const Json& p) -> Json {
     PackInput input;
-    input.query = method_params::text(p, "query", "the question");
-    const Scope scope = method_params::scope(p, "workspaceId");
+    input.query = base::requireString(p, "query");
+    const Scope scope = scopeParam(p, "workspaceId");
     input.documents = readDocuments(p);
 
     // Memory is an aid to the answer, not a condition for it: without it the request is built
@@ -78,8 +77,6 @@ void addContextMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory,
     result["degraded"] = std::move(degraded);
     return result;
   };
-  addMemoryMethods(table, std::move(memory));
-  addSummaryMethods(table);
 }
 
 }  // namespace engine

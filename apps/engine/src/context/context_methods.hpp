@@ -1,6 +1,6 @@
 #pragma once
-// The methods of context packs, memory and summaries, on explicit collaborators so tests can give
-// their own store and verifier. registerContextMethods (register_context.cpp) wires the real ones.
+// "context.build", on explicit collaborators so tests can give their own store and verifier;
+// engine_methods.cpp wires the real ones.
 #include <memory>
 
 #include "context/pack_verdict.hpp"
@@ -9,8 +9,8 @@
 
 namespace engine {
 
-// Adds "context.build", "memory.remember", "memory.search", "memory.pin", "memory.edit",
-// "memory.forget", "memory.forgetWorkspace" and "summary.text".
+// Adds "context.build": the memories of the request's scope come from `memory` (none when it is
+// null), and the pack's verdict from `verifier` (blocked when it is null).
 void addContextMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory,
                        PackVerifier verifier);
 

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 
-#include "context/passage_ranker.hpp"
-#include "context/passages.hpp"
-#include "context/terms.hpp"
+#include "base/trim.hpp"
 #include "context/token_estimate.hpp"
 #include "protocol/method_table.hpp"
+#include "ranking/passage_ranker.hpp"
+#include "ranking/passages.hpp"
+#include "ranking/terms.hpp"
 
 namespace engine {
 namespace {
@@ -37,13 +38,6 @@ constexpr std::string_view kDocumentsIntro =
 
 constexpr std::string_view kTaskHeading = "# CURRENT TASK\n";
 
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // Appends data text, giving a leading space to every line that begins with "#".
 void appendData(std::string& out, std::string_view text) {
   bool lineStart = true;
@@ -62,7 +56,7 @@ void appendData(std::string& out, std::string_view text) {
 // One line per memory: line breaks inside a memory become spaces so each stays one bullet.
 std::string memoryLine(const Memory& m) {
   std::string line = "- ";
-  for (char c : trim(m.content)) line.push_back(c == '\n' || c == '\r' ? ' ' : c);
+  for (char c : tessaline::base::trim(m.content)) line.push_back(c == '\n' || c == '\r' ? ' ' : c);
   line.push_back('\n');
   return line;
 }
@@ -110,7 +104,7 @@ std::string_view systemInstructions() {
 }
 
 BuiltPack buildContextPack(const PackInput& input) {
-  const std::string_view query = trim(input.query);
+  const std::string_view query = tessaline::base::trim(input.query);
   if (query.empty()) throw MethodError("There is no question to prepare a request for.");
   if (query.size() > kMaxQueryBytes) {
     throw MethodError(

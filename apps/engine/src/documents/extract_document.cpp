@@ -1,10 +1,11 @@
 #include "documents/extract_document.hpp"
 
+#include "base/utf8.hpp"
 #include "documents/file_bytes.hpp"
 #include "documents/format_sniffing.hpp"
 #include "documents/readers.hpp"
 #include "documents/reading_failure.hpp"
-#include "documents/utf8.hpp"
+#include "documents/tidy_text.hpp"
 
 namespace engine::documents {
 
@@ -51,12 +52,12 @@ ExtractedDocument extractDocument(const std::string& path, bool allowOcr) {
   ExtractedText read = readByKind(sniffFileKind(file.filename, file.bytes), file, allowOcr);
 
   ExtractedDocument doc;
-  doc.filename = makeValidUtf8(file.filename);
+  doc.filename = tessaline::base::repairUtf8(file.filename);
   doc.format = read.format;
   doc.sha256 = sha256Hex(file.bytes);
   doc.sizeBytes = static_cast<std::int64_t>(file.bytes.size());
   doc.text = tidyExtractedText(read.text);
-  doc.characterCount = static_cast<std::int64_t>(countCodePoints(doc.text));
+  doc.characterCount = static_cast<std::int64_t>(tessaline::base::countCodePoints(doc.text));
   doc.usedOcr = read.usedOcr;
   doc.pageCount = read.pageCount;
   doc.degraded = std::move(read.degraded);

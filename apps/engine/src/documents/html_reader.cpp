@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "documents/readers.hpp"
 #include "documents/reading_failure.hpp"
 #include "documents/text_decoding.hpp"
-#include "documents/utf8.hpp"
 
 namespace engine::documents {
 
@@ -147,7 +147,7 @@ class HtmlText {
 
   void textCodePoint(std::uint32_t cp) {
     std::string s;
-    appendUtf8(s, cp);
+    tessaline::base::appendUtf8(s, cp);
     for (const char c : s) text(c);
   }
 

@@ -1,5 +1,6 @@
 // The document methods: read and scan a file, scan it again with new hidden words, hand the
 // native host its filing record, and drop the scan once it is filed.
+#include "base/json_params.hpp"
 #include "documents/extract_document.hpp"
 #include "documents/filing_record.hpp"
 #include "privacy/scan_store.hpp"
@@ -13,29 +14,22 @@ namespace {
 using documents::ExtractedDocument;
 using privacy::ScanStore;
 
-const Json& member(const Json& params, const char* name) {
-  static const Json kNull;
-  if (!params.is_object()) return kNull;
-  const auto it = params.find(name);
-  return it == params.end() ? kNull : *it;
-}
-
 std::string requiredString(const Json& params, const char* name, const char* missing) {
-  const Json& v = member(params, name);
+  const Json& v = base::paramMember(params, name);
   if (!v.is_string()) throw MethodError(missing);
   return v.get<std::string>();
 }
 
 // A workspace id, or null for Global memory.
 Json termsScopeFrom(const Json& params) {
-  const Json& v = member(params, "termsScope");
+  const Json& v = base::paramMember(params, "termsScope");
   if (v.is_null() || v.is_string()) return v;
   throw MethodError("The place this document is for was not understood.");
 }
 
 privacy::ScanOptions scanOptionsFrom(const Json& params) {
-  return privacy::ScanOptions{privacy::modeFromParam(member(params, "mode")),
-                              privacy::termsFromParam(member(params, "protectedTerms"))};
+  return privacy::ScanOptions{privacy::modeFromParam(base::paramMember(params, "mode")),
+                              privacy::termsFromParam(base::paramMember(params, "protectedTerms"))};
 }
 
 Json documentJson(const ExtractedDocument& doc) {
@@ -61,7 +55,7 @@ Json documentDetails(ScanStore& store, const std::string& scanId) {
 Json process(const Json& params) {
   // Every argument is checked before the file is touched.
   const std::string path = requiredString(params, "path", "No file was given to read.");
-  const Json& allowOcrParam = member(params, "allowOcr");
+  const Json& allowOcrParam = base::paramMember(params, "allowOcr");
   if (!allowOcrParam.is_null() && !allowOcrParam.is_boolean()) {
     throw MethodError("Whether to read images was not understood.");
   }

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "base/utf8.hpp"
 #include "documents/readers.hpp"
 #include "documents/reading_failure.hpp"
 #include "documents/text_decoding.hpp"
-#include "documents/utf8.hpp"
 
 namespace engine::documents {
 
@@ -116,7 +116,7 @@ class RtfParser {
 
   void emitCodePoint(std::uint32_t cp) {
     flushBytes();
-    if (!skipping()) appendUtf8(out_, cp);
+    if (!skipping()) tessaline::base::appendUtf8(out_, cp);
   }
 
   // Bytes of the document's code page are collected and decoded together, so multi-byte
@@ -125,16 +125,16 @@ class RtfParser {
     if (bytes_.empty()) return;
     if (codePage_ == 1252 || codePage_ == 0) {
       for (const char b : bytes_)
-        appendUtf8(out_, windows1252ToCodePoint(static_cast<unsigned char>(b)));
+        tessaline::base::appendUtf8(out_, windows1252ToCodePoint(static_cast<unsigned char>(b)));
     } else if (codePage_ == 65001) {
-      out_ += makeValidUtf8(bytes_);
+      out_ += tessaline::base::repairUtf8(bytes_);
     } else {
       const auto decoded = decodeWithCharset(bytes_, "CP" + std::to_string(codePage_));
       if (decoded) {
         out_ += *decoded;
       } else {
         for (const char b : bytes_) {
-          appendUtf8(out_, windows1252ToCodePoint(static_cast<unsigned char>(b)));
+          tessaline::base::appendUtf8(out_, windows1252ToCodePoint(static_cast<unsigned char>(b)));
         }
       }
     }

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "documents/utf8.hpp"
+#include "base/utf8.hpp"
 
 namespace engine::documents {
 
@@ -32,14 +32,14 @@ std::string decodeUtf16(std::string_view b, bool little) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 3 < b.size()) {
       const std::uint32_t lo = unit(i + 2);
       if (lo >= 0xDC00 && lo <= 0xDFFF) {
-        appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
+        tessaline::base::appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00));
         i += 2;
         continue;
       }
     }
-    appendUtf8(out, u);  // a lone surrogate becomes U+FFFD
+    tessaline::base::appendUtf8(out, u);  // a lone surrogate becomes U+FFFD
   }
-  if (i < b.size()) appendUtf8(out, 0xFFFD);
+  if (i < b.size()) tessaline::base::appendUtf8(out, 0xFFFD);
   return out;
 }
 
@@ -51,7 +51,7 @@ std::string decodeUtf32(std::string_view b, bool little) {
       const auto byte = static_cast<unsigned char>(b[i + (little ? 3 - k : k)]);
       v = (v << 8) | byte;
     }
-    appendUtf8(out, v);
+    tessaline::base::appendUtf8(out, v);
   }
   return out;
 }
@@ -59,7 +59,8 @@ std::string decodeUtf32(std::string_view b, bool little) {
 std::string decodeCp1252(std::string_view b) {
   std::string out;
   out.reserve(b.size() + b.size() / 8);
-  for (const char c : b) appendUtf8(out, windows1252ToCodePoint(static_cast<unsigned char>(c)));
+  for (const char c : b)
+    tessaline::base::appendUtf8(out, windows1252ToCodePoint(static_cast<unsigned char>(c)));
   return out;
 }
 
@@ -96,7 +97,7 @@ std::string decodeLatin9(std::string_view b) {
       default:
         break;
     }
-    appendUtf8(out, cp);
+    tessaline::base::appendUtf8(out, cp);
   }
   return out;
 }
@@ -147,14 +148,14 @@ std::optional<std::string> decodeWithIconv(std::string_view bytes, const std::st
     if (r == static_cast<std::size_t>(-1)) {
       if (errno == E2BIG) continue;
       // EILSEQ or EINVAL: skip one byte and mark it.
-      appendUtf8(out, 0xFFFD);
+      tessaline::base::appendUtf8(out, 0xFFFD);
       ++inPtr;
       --inLeft;
       iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
   }
   iconv_close(cd);
-  return makeValidUtf8(out);
+  return tessaline::base::repairUtf8(out);
 }
 
 std::string lower(std::string_view s) {
@@ -174,7 +175,7 @@ char32_t windows1252ToCodePoint(unsigned char byte) {
 std::optional<DecodedText> decodeText(std::string_view b) {
   auto starts = [&](std::string_view p) { return b.substr(0, p.size()) == p; };
   if (starts(std::string_view("\xEF\xBB\xBF", 3))) {
-    return DecodedText{makeValidUtf8(b.substr(3)), "utf-8"};
+    return DecodedText{tessaline::base::repairUtf8(b.substr(3)), "utf-8"};
   }
   if (starts(std::string_view("\xFF\xFE\x00\x00", 4))) {
     return DecodedText{decodeUtf32(b.substr(4), true), "utf-32le"};
@@ -208,7 +209,7 @@ std::optional<DecodedText> decodeText(std::string_view b) {
     return d;
   }
   DecodedText d;
-  if (isValidUtf8(b)) {
+  if (tessaline::base::isValidUtf8(b)) {
     d = DecodedText{std::string(b), "utf-8"};
   } else {
     d = DecodedText{decodeCp1252(b), "windows-1252"};
@@ -219,7 +220,7 @@ std::optional<DecodedText> decodeText(std::string_view b) {
 
 std::optional<std::string> decodeWithCharset(std::string_view bytes, std::string_view charset) {
   const std::string cs = lower(charset);
-  if (cs == "utf-8" || cs == "utf8") return makeValidUtf8(bytes);
+  if (cs == "utf-8" || cs == "utf8") return tessaline::base::repairUtf8(bytes);
   if (cs == "windows-1252" || cs == "cp1252" || cs == "us-ascii" || cs == "ascii") {
     return decodeCp1252(bytes);
   }

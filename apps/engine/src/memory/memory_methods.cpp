@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include "context/method_params.hpp"
+#include "base/json_params.hpp"
+#include "memory/scope_param.hpp"
 
 namespace engine {
 namespace {
 
 const std::string& memoryId(const Json& p) {
-  const std::string& id = method_params::text(p, "memoryId", "the memory's id");
+  const std::string& id = base::requireString(p, "memoryId");
   if (id.empty() || id.size() > 128) {
     throw MethodError("That memory was not found. It may already have been forgotten.");
   }
@@ -31,14 +32,14 @@ Json list(const std::vector<Memory>& memories) {
 
 void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) {
   table["memory.remember"] = [memory](const Json& p) -> Json {
-    const std::string& content = method_params::text(p, "content", "what to remember");
-    const Scope scope = method_params::scope(p, "workspaceId");
-    const std::string source = method_params::optionalText(p, "source", "source", "");
+    const std::string& content = base::requireString(p, "content");
+    const Scope scope = scopeParam(p, "workspaceId");
+    const std::string source = base::optionalString(p, "source").value_or("");
     if (source.size() > 256)
       throw MethodError("The memory's source is too long: at most 256 characters.");
     double confidence = 0.5;
-    if (const auto it = method_params::object(p).find("confidence");
-        it != method_params::object(p).end() && !it->is_null()) {
+    if (const auto it = base::paramObject(p).find("confidence");
+        it != base::paramObject(p).end() && !it->is_null()) {
       if (!it->is_number()) throw MethodError("The confidence must be a number from 0 to 1.");
       confidence = std::clamp(it->get<double>(), 0.0, 1.0);
     }
@@ -48,12 +49,11 @@ void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) 
   // An empty text lists pinned memories first, then the most recent. A `workspaceId` member,
   // when present, keeps the answer to that one scope.
   table["memory.search"] = [memory](const Json& p) -> Json {
-    const std::string text = method_params::optionalText(p, "text", "search text", "");
+    const std::string text = base::optionalString(p, "text").value_or("");
     const std::size_t limit =
-        method_params::clampedCount(p, "limit", kDefaultSearchLimit, 1, kMaxSearchLimit);
+        base::clampedCount(p, "limit", kDefaultSearchLimit, 1, kMaxSearchLimit);
     std::optional<Scope> scope;
-    if (method_params::object(p).contains("workspaceId"))
-      scope = method_params::scope(p, "workspaceId");
+    if (base::paramObject(p).contains("workspaceId")) scope = scopeParam(p, "workspaceId");
     MemoryStore& store = storeOf(memory);
     const bool blank = std::all_of(text.begin(), text.end(), [](char c) {
       return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -64,8 +64,8 @@ void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) 
 
   table["memory.pin"] = [memory](const Json& p) -> Json {
     const std::string& id = memoryId(p);
-    const auto it = method_params::object(p).find("pinned");
-    if (it == method_params::object(p).end() || !it->is_boolean()) {
+    const auto it = base::paramObject(p).find("pinned");
+    if (it == base::paramObject(p).end() || !it->is_boolean()) {
       throw MethodError(
           "The request must say whether to pin the memory (\"pinned\": true or "
           "false).");
@@ -75,7 +75,7 @@ void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) 
 
   table["memory.edit"] = [memory](const Json& p) -> Json {
     const std::string& id = memoryId(p);
-    const std::string& content = method_params::text(p, "content", "the memory's new text");
+    const std::string& content = base::requireString(p, "content");
     return {{"memory", memoryToJson(storeOf(memory).edit(id, content))}};
   };
 
@@ -85,7 +85,7 @@ void addMemoryMethods(MethodTable& table, std::shared_ptr<MemoryAccess> memory) 
   };
 
   table["memory.forgetWorkspace"] = [memory](const Json& p) -> Json {
-    const Scope scope = method_params::scope(p, "workspaceId");
+    const Scope scope = scopeParam(p, "workspaceId");
     if (!scope) {
       throw MethodError(
           "Say which workspace to forget: Global memory is forgotten one memory "

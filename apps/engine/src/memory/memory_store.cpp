@@ -10,8 +10,9 @@
 #include <cstdio>
 #include <ctime>
 
-#include "context/passage_ranker.hpp"
-#include "context/terms.hpp"
+#include "base/trim.hpp"
+#include "ranking/passage_ranker.hpp"
+#include "ranking/terms.hpp"
 
 namespace engine {
 namespace {
@@ -152,20 +153,13 @@ bool isHex(std::string_view s) {
   });
 }
 
-std::string_view trim(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 // Content is the same memory when it differs only in ASCII case and spacing. The key is a
 // SHA-256 of that form, so the file does not hold the content twice.
 std::string contentKey(std::string_view content) {
   std::string normal;
   normal.reserve(content.size());
   bool space = false;
-  for (char c : trim(content)) {
+  for (char c : tessaline::base::trim(content)) {
     if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
       space = true;
       continue;
@@ -211,7 +205,7 @@ std::string nowRfc3339() {
 }
 
 std::string checkedContent(std::string_view content) {
-  const std::string_view trimmed = trim(content);
+  const std::string_view trimmed = tessaline::base::trim(content);
   if (trimmed.empty()) throw MethodError("There is nothing to remember: the text is empty.");
   if (trimmed.size() > kMaxMemoryBytes) {
     throw MethodError("That is too long to remember: a memory can be at most 20,000 characters.");

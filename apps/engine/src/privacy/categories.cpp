@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/utf8.hpp"
 #include "privacy/scanner.hpp"
 
 namespace engine::privacy {
@@ -100,7 +101,7 @@ std::vector<std::string> termsFromParam(const Json& value) {
   if (!value.is_array()) throw MethodError("The hidden words must be a list of strings.");
   for (const auto& v : value) {
     if (!v.is_string()) throw MethodError("The hidden words must be a list of strings.");
-    std::string t = repairUtf8(v.get_ref<const std::string&>());
+    std::string t = tessaline::base::repairUtf8(v.get_ref<const std::string&>());
     const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
     t.erase(t.begin(), std::find_if(t.begin(), t.end(), notSpace));
     t.erase(std::find_if(t.rbegin(), t.rend(), notSpace).base(), t.end());

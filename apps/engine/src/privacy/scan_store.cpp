@@ -7,6 +7,7 @@
 #include <functional>
 #include <unordered_set>
 
+#include "base/utf8.hpp"
 #include "privacy/gazetteer.hpp"
 
 namespace engine::privacy {
@@ -28,7 +29,7 @@ struct Record {
 std::string_view scannableText(std::string_view raw, std::string& storage) {
   if (raw.size() > kMaxTextBytes)
     throw MethodError("The text is larger than 64 MiB. Split it into smaller parts.");
-  return validUtf8(raw, storage);
+  return tessaline::base::validUtf8(raw, storage);
 }
 
 std::string placeholderFor(std::string_view label, std::size_t counter) {
@@ -382,7 +383,7 @@ std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw)
 
 std::string ScanStore::restore(const std::string& scanId, std::string_view raw) const {
   std::string repaired;
-  const std::string_view text = validUtf8(raw, repaired);
+  const std::string_view text = tessaline::base::validUtf8(raw, repaired);
   std::lock_guard lock(mutex_);
   const Scan& scan = find(scanId);
   std::string out;

@@ -68,13 +68,6 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
 // The names of the detectors a mode runs, as reported in ScanResult.routing.detectorsUsed.
 std::vector<std::string> detectorsUsed(Mode mode, bool withProtectedTerms);
 
-// Returns `text` with every invalid UTF-8 sequence replaced by U+FFFD.
-std::string repairUtf8(std::string_view text);
-bool isValidUtf8(std::string_view text);
-// `text` itself when it is valid UTF-8 (the usual case, without a copy); otherwise its repaired
-// form, kept in `storage`.
-std::string_view validUtf8(std::string_view text, std::string& storage);
-
 // Re-checks a text that is about to leave (VerificationVerdict): "blocked" with mayTransmit false
 // when a credential or private key is still in clear; "needsReview" (mayTransmit true) when other
 // structured values are in clear; otherwise "allowed". Placeholders are not counted.

@@ -2,6 +2,7 @@
 #include <map>
 #include <string>
 
+#include "base/utf8.hpp"
 #include "privacy/scanner.hpp"
 
 namespace engine::privacy {
@@ -62,7 +63,7 @@ std::vector<Span> placeholderSpans(std::string_view text) {
 
 Json verifyOutbound(std::string_view raw) {
   std::string repaired;
-  const std::string_view text = validUtf8(raw, repaired);
+  const std::string_view text = tessaline::base::validUtf8(raw, repaired);
   const auto findings = findSensitive(text, ScanOptions{Mode::fast, {}}, placeholderSpans(text));
   std::string credential;
   std::map<std::string, int> inClear;

@@ -5,7 +5,8 @@
 #include <optional>
 
 #include "base/json_depth.hpp"
-#include "privacy/scanner.hpp"
+#include "base/json_params.hpp"
+#include "base/utf8.hpp"
 
 namespace engine {
 namespace {
@@ -42,7 +43,7 @@ std::string Dispatcher::handle(std::string_view line) const {
   // it needs it), and the reader repairs escapes of lone surrogates. Nesting is limited while
   // parsing, so no later copy or write of the value can run out of stack.
   std::optional<std::string> repaired;
-  if (!privacy::isValidUtf8(line)) repaired = privacy::repairUtf8(line);
+  if (!tessaline::base::isValidUtf8(line)) repaired = tessaline::base::repairUtf8(line);
   auto parsed = tessaline::base::parseJson<Json>(repaired ? std::string_view(*repaired) : line,
                                                  {.markAtDepth = 1});
   repaired.reset();
@@ -79,6 +80,8 @@ std::string Dispatcher::handle(std::string_view line) const {
     return serialiseReply(reply);
   } catch (const MethodError& e) {
     return serialiseReply(failure(id, e.what()));
+  } catch (const base::ParamError& e) {
+    return serialiseReply(failure(id, e.what()));
   } catch (const std::bad_alloc&) {
     return serialiseReply(failure(id, "The local engine ran out of memory for that request."));
   } catch (const nlohmann::json::exception&) {
@@ -87,15 +90,6 @@ std::string Dispatcher::handle(std::string_view line) const {
   } catch (const std::exception&) {
     return serialiseReply(failure(id, "The local engine could not complete that."));
   }
-}
-
-MethodTable buildMethodTable() {
-  MethodTable table;
-  registerCoreMethods(table);
-  registerPrivacyMethods(table);
-  registerDocumentMethods(table);
-  registerContextMethods(table);
-  return table;
 }
 
 }  // namespace engine

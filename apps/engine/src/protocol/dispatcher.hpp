@@ -26,9 +26,6 @@ class Dispatcher {
   MethodTable table_;
 };
 
-// Builds the engine's whole method table from every module.
-MethodTable buildMethodTable();
-
 // Serialises a reply; invalid UTF-8 in strings is replaced rather than failing.
 std::string serialiseReply(const Json& reply);
 

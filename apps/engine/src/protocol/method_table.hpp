@@ -1,14 +1,17 @@
 #pragma once
-// The engine's methods by name. Each module adds its own in its register function.
+// The engine's methods by name. Each family adds its own; engine_methods.cpp adds every family.
 #include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 
+namespace tessaline::base {}
+
 namespace engine {
 
 using Json = nlohmann::ordered_json;
+namespace base = tessaline::base;  // the shared base library (libs/base)
 
 // Thrown by a method for a failure the person should read; becomes {"ok": false, "error":
 // {message}}.
@@ -22,6 +25,5 @@ using MethodTable = std::map<std::string, Method>;
 void registerCoreMethods(MethodTable& table);      // protocol/: ping, hardware.detect
 void registerPrivacyMethods(MethodTable& table);   // privacy/
 void registerDocumentMethods(MethodTable& table);  // documents/
-void registerContextMethods(MethodTable& table);   // context/
 
 }  // namespace engine

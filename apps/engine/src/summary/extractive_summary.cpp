@@ -5,7 +5,7 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "context/terms.hpp"
+#include "ranking/terms.hpp"
 
 namespace engine {
 namespace {

@@ -1,4 +1,5 @@
 #pragma once
+// The answering model's interface: the passages and messages of one call, and its reply.
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// Reading a completion request: the sanitised messages and the answer's settings.
 
 #include <optional>
 #include <string>

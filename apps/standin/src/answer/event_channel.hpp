@@ -1,4 +1,5 @@
 #pragma once
+// The server-sent events of one streamed answer, written as they are made.
 
 #include <chrono>
 #include <condition_variable>

@@ -1,4 +1,5 @@
 #pragma once
+// Running answers on their own threads, apart from the requests that started them.
 
 #include <atomic>
 #include <functional>

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <thread>
 
+#include "base/trim.hpp"
 #include "knowledge/question_text.hpp"
 
 namespace standin {
@@ -35,7 +36,7 @@ std::vector<std::string> split_sentences(const std::string& material) {
   std::istringstream lines(material);
   std::string line;
   while (std::getline(lines, line)) {
-    const std::string stripped = trim(line);
+    const std::string stripped = tessaline::base::trimmed(line);
     // Headings, fences and separators are structure, not content.
     if (stripped.empty() || stripped[0] == '#' || stripped.rfind("```", 0) == 0 ||
         stripped.rfind("\"\"\"", 0) == 0 || stripped.rfind("---", 0) == 0) {
@@ -47,7 +48,7 @@ std::vector<std::string> split_sentences(const std::string& material) {
       const bool end = (c == '.' || c == '!' || c == '?') &&
                        (i + 1 == stripped.size() || stripped[i + 1] == ' ');
       if (end || i + 1 == stripped.size()) {
-        std::string sentence = trim(stripped.substr(start, i + 1 - start));
+        std::string sentence = tessaline::base::trimmed(stripped.substr(start, i + 1 - start));
         if (sentence.size() >= 12 && sentence.size() <= kMaxSentence) {
           sentences.push_back(std::move(sentence));
         }

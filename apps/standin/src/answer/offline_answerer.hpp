@@ -1,4 +1,5 @@
 #pragma once
+// The offline answerer: an answer made without a model, from the request itself.
 
 #include <chrono>
 #include <string>

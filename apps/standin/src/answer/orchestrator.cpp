@@ -3,6 +3,7 @@
 #include <regex>
 #include <set>
 
+#include "base/trim.hpp"
 #include "catalogue/expertise_catalogue.hpp"
 #include "http/api_error.hpp"
 #include "knowledge/question_text.hpp"
@@ -114,7 +115,7 @@ CompletionOutcome run_completion(const CompletionRequest& request, const AnswerP
   }
   tell(progress, {{"kind", "model"}, {"state", "done"}, {"call", 1}, {"asksToSearch", false}});
 
-  if (trim(reply.text).empty()) {
+  if (tessaline::base::trimmed(reply.text).empty()) {
     // Nothing was delivered, so nothing is charged.
     return refused(502, "empty_answer", "The AI model returned no answer. Try again in a moment.");
   }

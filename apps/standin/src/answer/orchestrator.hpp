@@ -1,4 +1,5 @@
 #pragma once
+// One managed answer from request to result: profile, sources, model calls and charges.
 
 #include <atomic>
 #include <functional>

@@ -1,4 +1,5 @@
 #pragma once
+// What tests may ask of the next completion instead of a normal answer.
 
 #include <atomic>
 #include <condition_variable>

@@ -1,4 +1,5 @@
 #pragma once
+// Forwarding managed answers to an OpenAI-compatible model when one is configured.
 
 #include <string>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Base64url as identity tokens and JSON web keys write it.
 
 #include <optional>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The identity a verified token names.
 
 #include <string>
 

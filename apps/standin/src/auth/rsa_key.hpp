@@ -1,4 +1,5 @@
 #pragma once
+// RSA public keys from JSON web keys, and RS256 signature checks.
 
 #include <memory>
 #include <optional>

@@ -1,4 +1,5 @@
 #pragma once
+// Verifying Cognito identity tokens against the user pool's published keys.
 
 #include <chrono>
 #include <functional>

@@ -1,4 +1,5 @@
 #pragma once
+// The occupations and jurisdictions the service accepts, and the packs answers use.
 
 #include <optional>
 #include <string>

@@ -1,4 +1,5 @@
 #pragma once
+// The legal documents' current versions, which consent must name.
 
 namespace standin {
 

@@ -1,4 +1,5 @@
 #pragma once
+// A refusal with an HTTP status and the service's error body.
 
 #include <stdexcept>
 #include <string>

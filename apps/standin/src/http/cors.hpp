@@ -1,4 +1,5 @@
 #pragma once
+// Cross-origin rules: only the app's own origins may read the service's replies.
 
 #include <httplib.h>
 

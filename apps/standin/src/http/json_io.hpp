@@ -1,4 +1,5 @@
 #pragma once
+// Reading JSON request bodies and writing JSON replies and error bodies.
 
 #include <httplib.h>
 

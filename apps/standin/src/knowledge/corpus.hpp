@@ -1,4 +1,5 @@
 #pragma once
+// The knowledge base: passages by jurisdiction and domain, and their search.
 
 #include <optional>
 #include <string>

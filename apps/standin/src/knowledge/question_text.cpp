@@ -1,4 +1,5 @@
 #include "knowledge/question_text.hpp"
+#include "base/trim.hpp"
 
 #include <algorithm>
 #include <array>
@@ -79,18 +80,11 @@ const std::vector<IntentRule>& intent_rules() {
 
 }  // namespace
 
-std::string trim(const std::string& text) {
-  const auto space = [](unsigned char c) { return std::isspace(c) != 0; };
-  auto begin = std::find_if_not(text.begin(), text.end(), space);
-  auto end = std::find_if_not(text.rbegin(), text.rend(), space).base();
-  return begin < end ? std::string(begin, end) : std::string();
-}
-
 std::string extract_question(const std::string& payload) {
   static const std::string kHeading = "# CURRENT TASK";
   const size_t at = payload.rfind(kHeading);
-  if (at == std::string::npos) return trim(payload);
-  return trim(payload.substr(at + kHeading.size()));
+  if (at == std::string::npos) return tessaline::base::trimmed(payload);
+  return tessaline::base::trimmed(payload.substr(at + kHeading.size()));
 }
 
 std::string without_labels(const std::string& text) {
@@ -100,7 +94,7 @@ std::string without_labels(const std::string& text) {
   std::string out = std::regex_replace(text, kField, " ");
   out = std::regex_replace(out, kLabel, " ");
   out = std::regex_replace(out, kSpaces, " ");
-  return trim(out);
+  return tessaline::base::trimmed(out);
 }
 
 std::vector<std::string> key_terms(const std::string& text, std::size_t limit) {

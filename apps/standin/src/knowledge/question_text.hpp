@@ -1,4 +1,5 @@
 #pragma once
+// Reading the question out of a sanitised request, and its key words and intent.
 
 #include <string>
 #include <vector>
@@ -20,7 +21,5 @@ std::vector<std::string> key_terms(const std::string& text, std::size_t limit = 
 // The intent of a question by the fixed rules: draft, review, calculate, research, explain,
 // or general.
 std::string route_intent(const std::string& question);
-
-std::string trim(const std::string& text);
 
 }  // namespace standin

@@ -1,4 +1,5 @@
 #pragma once
+// Outgoing HTTP calls, limited to https and loopback http.
 
 #include <functional>
 #include <string>

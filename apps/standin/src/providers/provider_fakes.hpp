@@ -1,4 +1,5 @@
 #pragma once
+// What the provider-shaped test endpoints remember between requests.
 
 #include <deque>
 #include <map>

@@ -1,4 +1,5 @@
 #pragma once
+// Provider-shaped endpoints for the host's own-key tests.
 
 #include <httplib.h>
 

@@ -1,4 +1,5 @@
 // The account calls: who am I, profile changes, consent and closing the account.
+#include "base/trim.hpp"
 #include "catalogue/expertise_catalogue.hpp"
 #include "catalogue/legal_documents.hpp"
 #include "http/api_error.hpp"
@@ -20,7 +21,7 @@ std::string cut(const std::string& text, std::size_t limit) {
   if (text.size() <= limit) return text;
   std::size_t end = limit;
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
-  return trim(text.substr(0, end));
+  return tessaline::base::trimmed(text.substr(0, end));
 }
 
 // A trimmed, shortened text; none when it is null, absent or blank.
@@ -28,7 +29,7 @@ std::optional<std::string> cleaned(const nlohmann::json& body, const char* field
                                    std::size_t limit) {
   std::optional<std::string> value = optional_string(body, field);
   if (!value) return std::nullopt;
-  std::string text = cut(trim(*value), limit);
+  std::string text = cut(tessaline::base::trimmed(*value), limit);
   if (text.empty()) return std::nullopt;
   return text;
 }
@@ -41,7 +42,7 @@ void apply_profile(const nlohmann::json& body, Account& account) {
     if (!body["displayName"].is_string()) {
       throw invalid_request("The field displayName must be a string.");
     }
-    name = cut(trim(body["displayName"].get<std::string>()), kMaxName);
+    name = cut(tessaline::base::trimmed(body["displayName"].get<std::string>()), kMaxName);
     if (name.empty()) throw invalid_request("A name cannot be blank.");
   }
 

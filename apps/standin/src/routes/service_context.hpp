@@ -1,4 +1,5 @@
 #pragma once
+// The state every route shares, and the functions that register the routes.
 
 #include <httplib.h>
 

@@ -1,4 +1,5 @@
 #pragma once
+// Web search for own-key answers, from canned results when given.
 
 #include <filesystem>
 #include <optional>

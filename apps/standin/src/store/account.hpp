@@ -1,4 +1,5 @@
 #pragma once
+// One account of the service and its usage.
 
 #include <nlohmann/json.hpp>
 #include <optional>

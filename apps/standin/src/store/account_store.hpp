@@ -1,4 +1,5 @@
 #pragma once
+// The accounts and installations the stand-in keeps, optionally in a file.
 
 #include <filesystem>
 #include <functional>

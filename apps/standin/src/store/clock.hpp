@@ -1,4 +1,5 @@
 #pragma once
+// The current time and date in the forms the service writes.
 
 #include <string>
 

@@ -14,12 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "base/trim.hpp"
+
 namespace {
 
-std::string trim(std::string s) {
-  const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-  s.erase(s.begin(), std::find_if(s.begin(), s.end(), notSpace));
-  s.erase(std::find_if(s.rbegin(), s.rend(), notSpace).base(), s.end());
+// Trimmed, and without the quotes around a quoted YAML value.
+std::string trim(std::string_view text) {
+  std::string s = tessaline::base::trimmed(text);
   if (s.size() >= 2 && (s.front() == '\'' || s.front() == '"') && s.back() == s.front())
     s = s.substr(1, s.size() - 2);
   return s;

@@ -1,4 +1,4 @@
-#include "context/passages.hpp"
+#include "ranking/passages.hpp"
 
 namespace engine {
 namespace {

@@ -1,4 +1,4 @@
-#include "context/passage_ranker.hpp"
+#include "ranking/passage_ranker.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "context/terms.hpp"
+#include "ranking/terms.hpp"
 
 #include <algorithm>
 #include <array>

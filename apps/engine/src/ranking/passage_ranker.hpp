@@ -3,8 +3,8 @@
 #include <string_view>
 #include <vector>
 
-#include "context/passages.hpp"
-#include "context/terms.hpp"
+#include "ranking/passages.hpp"
+#include "ranking/terms.hpp"
 
 namespace engine {
 
