@@ -234,8 +234,8 @@ export class SendPipeline {
   }
 
   /**
-   * Gathers and then either opens the gate or sends at once. `append` adds the question to
-   * the transcript on the direct path (a retry's question is there already).
+   * Gathers, then either opens the gate or sends at once; on the direct path the question is
+   * added to the transcript first unless it is there already (a retry).
    */
   private async send(
     question: string,
