@@ -15,6 +15,6 @@ pin=()
 if command -v taskset > /dev/null; then pin=(taskset -c 0); fi
 # The host keeps the vault key in the Secret Service: give it a session of its own, as the tests do.
 TESSALINE_E2E_BIN_DIR="$PWD/$BIN" dbus-run-session -- bash -c \
-  'echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"' _ \
+  'echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"' _ \
   "${pin[@]}" npx vitest run --config bench/chat/vitest.config.ts --reporter=dot
 cat "${TESSALINE_TEST_ARTIFACTS:-test-artifacts}/chat-pipeline-bench.txt"

@@ -103,6 +103,7 @@ it("measures the local share of an answer against the engine's bare scan", async
   const before: number[] = [];
   const after: number[] = [];
   const bare: number[] = [];
+  const calls: Record<string, number[]> = {};
   for (let i = 0; i < warmUp + samples; i += 1) {
     const view = await page.evaluate((q) => window.chatHarness!.ask(q), `Question ${i}: which clause covers late invoices?`);
     if (view.problem !== null || view.pending !== null) throw new Error(`the answer did not arrive: ${view.problem ?? "held for review"}`);
@@ -112,6 +113,7 @@ it("measures the local share of an answer against the engine's bare scan", async
     before.push(timings.requestLeft - timings.asked);
     after.push(timings.filed - timings.answerIn);
     bare.push(scan);
+    for (const [name, ms] of Object.entries(timings.calls)) (calls[name] ??= []).push(ms);
   }
   const local = before.map((ms, i) => ms + (after[i] ?? 0));
   const figures = {
@@ -125,6 +127,7 @@ it("measures the local share of an answer against the engine's bare scan", async
     medianBareScanMs: median(bare),
     ratioLocalToBareScan: median(local) / median(bare),
     goalMs,
+    medianCallMs: Object.fromEntries(Object.entries(calls).map(([name, ms]) => [name, median(ms)])),
   };
   const report = [
     `chat pipeline, ${documents} documents of ${documentBytes / 1024} KB, ${historyTurns}-turn conversation, ${samples} answers (median):`,
@@ -133,6 +136,8 @@ it("measures the local share of an answer against the engine's bare scan", async
     `  local share               ${figures.medianLocalShareMs.toFixed(1)} ms (goal under ${goalMs} ms)`,
     `  engine's bare scan        ${figures.medianBareScanMs.toFixed(1)} ms`,
     `  ratio local / bare scan   ${figures.ratioLocalToBareScan.toFixed(2)}`,
+    "  of which, per bridge call:",
+    ...Object.entries(figures.medianCallMs).map(([name, ms]) => `    ${name.padEnd(24)}${ms.toFixed(1)} ms`),
   ].join("\n");
   mkdirSync(artifactsDir, { recursive: true });
   writeFileSync(join(artifactsDir, "chat-pipeline-bench.txt"), `${report}\n`);

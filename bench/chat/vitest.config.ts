@@ -6,8 +6,8 @@ export default defineConfig({
   test: {
     include: ["bench/chat/**/*.bench-run.ts"],
     environment: "node",
-    testTimeout: 900_000,
-    hookTimeout: 900_000,
+    testTimeout: 3_600_000,
+    hookTimeout: 3_600_000,
     fileParallelism: false,
   },
 });

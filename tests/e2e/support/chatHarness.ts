@@ -6,6 +6,7 @@ import { AuthClient } from "../../../apps/desktop/src/session/authClient";
 import { ChatStore, type Turn } from "../../../apps/desktop/src/session/chatStore";
 import { Session } from "../../../apps/desktop/src/session/session";
 import { TessalineApi } from "../../../apps/desktop/src/session/tessalineApi";
+import type { RestoreRequest, ScanRequest } from "../../../apps/desktop/src/session/vaultRecords";
 import { VaultStore } from "../../../apps/desktop/src/session/vaultStore";
 import { ValueMeter } from "../../../apps/desktop/src/shell/chat/ValueMeter";
 import { SendPipeline, type PipelineInputs, type SendPipelineState } from "../../../apps/desktop/src/shell/chat/sendPipeline";
@@ -28,9 +29,23 @@ export interface HarnessTimings {
   filed: number;
   /** The text that was scanned: the context pack with the recent turns. */
   scanned: string;
+  /** Milliseconds spent in each bridge call of the latest question, by name. */
+  calls: Record<string, number>;
 }
 
-const timings: HarnessTimings = { asked: 0, requestLeft: 0, answerIn: 0, filed: 0, scanned: "" };
+const timings: HarnessTimings = { asked: 0, requestLeft: 0, answerIn: 0, filed: 0, scanned: "", calls: {} };
+
+/** Adds the time a call takes to the latest question's figures. */
+function timed<A extends unknown[], R>(name: string, call: (...args: A) => Promise<R>): (...args: A) => Promise<R> {
+  return async (...args: A) => {
+    const started = performance.now();
+    try {
+      return await call(...args);
+    } finally {
+      timings.calls[name] = (timings.calls[name] ?? 0) + performance.now() - started;
+    }
+  };
+}
 
 let store: ChatStore;
 let pipeline: SendPipeline;
@@ -95,13 +110,17 @@ const harness = {
     await VaultStore.termsInEffect(workspaceId);
     settings = { ...settings, termsReady: true };
     pipeline = new SendPipeline(inputs, {
-      documents: (scope) => VaultStore.documents(scope),
-      scanOutbound: (request) => {
+      documents: timed("document_list", (scope: string | null) => VaultStore.documents(scope)),
+      scanOutbound: timed("chat_scan", (request: ScanRequest) => {
         timings.scanned = request.text;
         return VaultStore.scanOutbound(request);
+      }),
+      engine: {
+        ...LocalEngine,
+        buildContext: timed("context.build", LocalEngine.buildContext),
+        verifyOutbound: timed("privacy.verifyOutbound", LocalEngine.verifyOutbound),
       },
-      engine: LocalEngine,
-      restoreAnswer: (request) => VaultStore.restoreAnswer(request),
+      restoreAnswer: timed("chat_restore", (request: RestoreRequest) => VaultStore.restoreAnswer(request)),
       completeStream: async (request, onProgress, signal) => {
         timings.requestLeft = performance.now();
         const result = await session.withIdentityToken((token) =>
@@ -127,6 +146,7 @@ const harness = {
   },
   async ask(question: string): Promise<HarnessView> {
     timings.asked = performance.now();
+    timings.calls = {};
     await pipeline.ask(question);
     return view();
   },
@@ -139,7 +159,7 @@ const harness = {
     return store.current.turns.length;
   },
   timings(): HarnessTimings {
-    return { ...timings };
+    return { ...timings, calls: { ...timings.calls } };
   },
   /** The engine's bare scan of a text, in milliseconds, its scan closed again. */
   async bareScan(text: string): Promise<number> {
