@@ -33,7 +33,9 @@ function harnessScript(): Promise<string> {
 
 /** Opens the host's page and loads the harness into it. */
 export async function openChatPage(browser: Browser, host: Host): Promise<Page> {
-  const context = await browser.newContext({ bypassCSP: true });
+  // The window's bridge is not HTTP, so nothing is compressed there; the serve-mode server
+  // would otherwise brotli-compress large replies, which costs seconds and is not the product.
+  const context = await browser.newContext({ bypassCSP: true, extraHTTPHeaders: { "accept-encoding": "identity" } });
   const page = await context.newPage();
   await page.goto(host.url);
   await page.addScriptTag({ content: await harnessScript() });
