@@ -132,6 +132,18 @@ TEST_F(AnswerStream, OneShotCompletionAnswersTheSameRecord) {
   EXPECT_NE(reply.body["text"].get<std::string>().find("[PERSON_001]"), std::string::npos);
 }
 
+TEST_F(AnswerStream, TestControlsShowEveryRequestExactlyAsItArrivedRefusedOnesIncluded) {
+  const std::string token = consented("recorded");
+  const nlohmann::json body = completion_body(kDocuments, kQuestion);
+  ASSERT_EQ(stream(token, body).status, 200);
+  ASSERT_EQ(call_json("POST", "/ai/complete/stream", "not-a-token", body).status, 401);
+  const Reply recorded = call("GET", "/test/completions", "");
+  ASSERT_EQ(recorded.status, 200);
+  ASSERT_EQ(recorded.body["requests"].size(), 2u);
+  EXPECT_EQ(recorded.body["requests"][0].get<std::string>(), body.dump());
+  EXPECT_EQ(recorded.body["requests"][1].get<std::string>(), body.dump());
+}
+
 TEST_F(AnswerStream, QuietStreamsCarryHeartbeatsUntilTheAnswerComes) {
   const std::string token = consented("staller");
   ASSERT_EQ(call_json("POST", "/test/next-completion", "", {{"stall", true}}).status, 204);

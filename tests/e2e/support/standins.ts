@@ -90,8 +90,15 @@ export async function startCognito(): Promise<Cognito> {
   };
 }
 
-/** The stand-in on the port the built interface talks to (8080), trusting this Cognito. */
-export async function startStandin(cognito: Cognito, port = 8080): Promise<{ url: string; stop: () => Promise<void> }> {
+/**
+ * The stand-in on the port the built interface talks to (8080), trusting this Cognito; `extra`
+ * adds flags such as a quicker answer pace.
+ */
+export async function startStandin(
+  cognito: Cognito,
+  port = 8080,
+  extra: string[] = [],
+): Promise<{ url: string; stop: () => Promise<void> }> {
   const child = spawn(
     join(binDir, "tessaline-standin"),
     [
@@ -104,12 +111,22 @@ export async function startStandin(cognito: Cognito, port = 8080): Promise<{ url
       "--client-id",
       cognito.clientId,
       "--test-controls",
+      ...extra,
     ],
     { stdio: "ignore" },
   );
   const url = `http://127.0.0.1:${port}`;
   await waitFor(`${url}/ai/models`, 30);
   return { url, stop: () => stop(child) };
+}
+
+/** The host's environment for signing in against this Cognito. */
+export function cognitoEnv(cognito: Cognito): Record<string, string> {
+  return {
+    TESSALINE_COGNITO_ENDPOINT: cognito.endpoint,
+    TESSALINE_COGNITO_USER_POOL_ID: cognito.poolId,
+    TESSALINE_COGNITO_CLIENT_ID: cognito.clientId,
+  };
 }
 
 /** Signs a person up and confirms them directly with Cognito; answers the password. */

@@ -30,6 +30,18 @@ void TestControls::wake_all() {
   released_.notify_all();
 }
 
+void TestControls::record_request(std::string body) {
+  constexpr std::size_t kKept = 64;
+  std::lock_guard lock(mutex_);
+  if (requests_.size() == kKept) requests_.erase(requests_.begin());
+  requests_.push_back(std::move(body));
+}
+
+std::vector<std::string> TestControls::recorded_requests() {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
 void TestControls::wait_while_stalled(const CompletionDirective& directive,
                                       const std::atomic<bool>& stopping) {
   std::unique_lock lock(mutex_);

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace standin {
 
@@ -38,11 +39,17 @@ class TestControls {
   // Wakes stalled waiters so they see that the service is stopping.
   void wake_all();
 
+  // Keeps the body of a completion request exactly as it arrived, so a test can check what
+  // left the computer. The oldest are dropped past a limit.
+  void record_request(std::string body);
+  std::vector<std::string> recorded_requests();
+
  private:
   std::mutex mutex_;
   std::condition_variable released_;
   CompletionDirective next_;
   unsigned long long release_generation_ = 0;
+  std::vector<std::string> requests_;
 };
 
 }  // namespace standin

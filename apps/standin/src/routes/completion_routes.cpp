@@ -22,6 +22,8 @@ struct PreparedAnswer {
 };
 
 PreparedAnswer prepare(ServiceContext& context, const httplib::Request& req) {
+  // Every request that reached the service is kept for a test, refused ones included.
+  if (context.options.testControls) context.controls.record_request(req.body);
   PreparedAnswer prepared;
   prepared.identity = context.authenticate(req);
   prepared.request = parse_completion_request(parse_object_body(req));

@@ -35,6 +35,16 @@ void register_test_control_routes(httplib::Server& server, ServiceContext& conte
                 res.status = 204;
               }));
 
+  // The completion requests received, oldest first, each as the JSON text that arrived.
+  server.Get("/test/completions",
+             guarded([&context](const httplib::Request&, httplib::Response& res) {
+               nlohmann::json bodies = nlohmann::json::array();
+               for (std::string& body : context.controls.recorded_requests()) {
+                 bodies.push_back(std::move(body));
+               }
+               reply_json(res, 200, {{"requests", bodies}});
+             }));
+
   server.Post("/test/release", guarded([&context](const httplib::Request&, httplib::Response& res) {
                 context.controls.release();
                 res.status = 204;
