@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "app_state.hpp"
+#include "base/hex.hpp"
 #include "base/json_depth.hpp"
 #include "base/memory_release.hpp"
-#include "base/hex.hpp"
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
 #include "platform/main_thread.hpp"
