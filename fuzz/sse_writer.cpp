@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
 
-  std::string stream = standin::heartbeat_frame();
-  stream += standin::frame_event({name, text});
+  std::string stream = standin::heartbeatFrame();
+  stream += standin::frameEvent({name, text});
   const auto events = readEvents(stream);
   if (events.size() != 1 || events[0].name != name || events[0].data != text) std::abort();
   const auto back = nlohmann::json::parse(events[0].data, nullptr, false);

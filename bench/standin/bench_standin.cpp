@@ -26,19 +26,19 @@ namespace {
 
 using standin::testing::TestSigner;
 
-double thread_ms() {
+double threadMs() {
   timespec ts{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
   return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-double wall_ms() {
+double wallMs() {
   return std::chrono::duration<double, std::milli>(
              std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }
 
-std::string context_pack(std::size_t bytes) {
+std::string contextPack(std::size_t bytes) {
   const char* const words[] = {"agreement", "supplier",     "delivery",     "invoice",  "payment",
                                "notice",    "period",       "clause",       "warranty", "liability",
                                "the",       "of",           "and",          "within",   "days",
@@ -60,20 +60,20 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-void bench_offline_answer() {
+void benchOfflineAnswer() {
   standin::CompletionRequest request;
-  request.messages.push_back({"user", context_pack(900 * 1024)});
+  request.messages.push_back({"user", contextPack(900 * 1024)});
   standin::ModelCall call;
   call.request = &request;
-  call.question = standin::extract_question(request.payload());
+  call.question = standin::extractQuestion(request.payload());
   standin::OfflineAnswerer answerer;
-  std::vector<double> answer_ms, baseline_ms;
+  std::vector<double> answerMs, baselineMs;
   std::size_t sink = 0;
   for (int run = 0; run < 5; ++run) {
-    double start = thread_ms();
+    double start = threadMs();
     sink += answerer.answer(call, nullptr).text.size();
-    answer_ms.push_back(thread_ms() - start);
-    start = thread_ms();
+    answerMs.push_back(threadMs() - start);
+    start = threadMs();
     std::string word;
     for (char c : request.payload()) {
       if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
@@ -83,10 +83,10 @@ void bench_offline_answer() {
         word.clear();
       }
     }
-    baseline_ms.push_back(thread_ms() - start);
+    baselineMs.push_back(threadMs() - start);
   }
-  const double answer = median(answer_ms);
-  const double baseline = median(baseline_ms);
+  const double answer = median(answerMs);
+  const double baseline = median(baselineMs);
   std::printf(
       "offline answer, 900 KB request: %.1f ms (baseline word split %.2f ms, ratio %.0f)%s\n",
       answer, baseline, answer / baseline, sink == 0 ? " " : "");
@@ -119,7 +119,7 @@ class GatedModel : public standin::AnswerModel {
   bool open_ = false;
 };
 
-void bench_calls_beside_streams() {
+void benchCallsBesideStreams() {
   TestSigner signer;
   standin::StandinOptions options;
   options.port = 0;
@@ -132,7 +132,7 @@ void bench_calls_beside_streams() {
   server.bind();
   server.start();
   const std::string token =
-      signer.id_token("http://127.0.0.1:9/local_Bench", "bench", "bench-user", "b@example.com");
+      signer.idToken("http://127.0.0.1:9/local_Bench", "bench", "bench-user", "b@example.com");
   httplib::Headers auth = {{"Authorization", "Bearer " + token}};
   httplib::Client client("127.0.0.1", server.port());
   client.Post("/auth/consent", auth,
@@ -141,32 +141,32 @@ void bench_calls_beside_streams() {
                              {"confirmedAdult", true}}
                   .dump(),
               "application/json");
-  auto time_calls = [&] {
+  auto timeCalls = [&] {
     std::vector<double> ms;
     for (int i = 0; i < 50; ++i) {
       httplib::Client fresh("127.0.0.1", server.port());
-      const double start = wall_ms();
+      const double start = wallMs();
       fresh.Get("/auth/me", auth);
-      ms.push_back(wall_ms() - start);
+      ms.push_back(wallMs() - start);
     }
     std::sort(ms.begin(), ms.end());
     std::printf("  (calls: fastest %.2f ms, median %.2f ms, slowest %.2f ms)\n", ms.front(),
                 ms[ms.size() / 2], ms.back());
     return median(ms);
   };
-  const double idle = time_calls();
+  const double idle = timeCalls();
   const std::string body =
       nlohmann::json{{"messages", {{{"role", "user"}, {"content", "A question?"}}}}}.dump();
   std::vector<std::future<void>> streams;
   for (int i = 0; i < 100; ++i) {
     streams.push_back(std::async(std::launch::async, [&] {
-      httplib::Client stream_client("127.0.0.1", server.port());
-      stream_client.set_read_timeout(120, 0);
-      stream_client.Post("/ai/complete/stream", auth, body, "application/json");
+      httplib::Client streamClient("127.0.0.1", server.port());
+      streamClient.set_read_timeout(120, 0);
+      streamClient.Post("/ai/complete/stream", auth, body, "application/json");
     }));
   }
   gate->wait_for(100);
-  const double busy = time_calls();
+  const double busy = timeCalls();
   gate->open();
   for (auto& stream : streams) stream.get();
   server.stop();
@@ -177,7 +177,7 @@ void bench_calls_beside_streams() {
 }  // namespace
 
 int main() {
-  bench_offline_answer();
-  bench_calls_beside_streams();
+  benchOfflineAnswer();
+  benchCallsBesideStreams();
   return 0;
 }

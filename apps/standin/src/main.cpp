@@ -13,13 +13,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
-      std::cout << standin::usage_text();
+      std::cout << standin::usageText();
       return 0;
     }
   }
   standin::StandinOptions options;
   try {
-    options = standin::parse_options(args, [](const std::string& name) {
+    options = standin::parseOptions(args, [](const std::string& name) {
       const char* value = std::getenv(name.c_str());
       return value == nullptr ? std::string() : std::string(value);
     });
@@ -30,11 +30,11 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
   // SIGINT and SIGTERM are taken by one thread with sigwait, so stopping runs as ordinary code
   // rather than inside a signal handler. Blocked before any thread starts, so all inherit it.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   try {
     standin::StandinServer server(options);
     if (server.bind() < 0) {
@@ -45,10 +45,10 @@ int main(int argc, char** argv) {
     std::cout << "tessaline-standin listening on http://" << options.host << ":" << server.port()
               << (options.upstream ? " (answers forwarded upstream)" : " (offline answerer)")
               << (options.testControls ? ", test controls on" : "") << std::endl;
-    std::thread waiter([&server, &stop_signals] {
+    std::thread waiter([&server, &stopSignals] {
       int received = 0;
-      sigwait(&stop_signals, &received);
-      server.request_stop();
+      sigwait(&stopSignals, &received);
+      server.requestStop();
     });
     server.serve();
     // Serving ended by itself: wake the waiter so it can be joined.

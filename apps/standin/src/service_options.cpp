@@ -9,8 +9,8 @@ namespace standin {
 
 namespace {
 
-long long parse_number(const std::string& flag, const std::string& text, long long low,
-                       long long high) {
+long long parseNumber(const std::string& flag, const std::string& text, long long low,
+                      long long high) {
   try {
     size_t used = 0;
     const long long value = std::stoll(text, &used);
@@ -23,7 +23,7 @@ long long parse_number(const std::string& flag, const std::string& text, long lo
 
 }  // namespace
 
-std::string usage_text() {
+std::string usageText() {
   return R"(tessaline-standin: a local stand-in of the Tessaline service, for development and tests.
 It is not the production service.
 
@@ -46,8 +46,8 @@ to, with its key in TESSALINE_STANDIN_UPSTREAM_KEY and model in TESSALINE_STANDI
 )";
 }
 
-StandinOptions parse_options(const std::vector<std::string>& args,
-                             const std::function<std::string(const std::string&)>& env) {
+StandinOptions parseOptions(const std::vector<std::string>& args,
+                            const std::function<std::string(const std::string&)>& env) {
   StandinOptions options;
   options.cognito.endpoint = env("TESSALINE_COGNITO_ENDPOINT");
   options.cognito.userPoolId = env("TESSALINE_COGNITO_USER_POOL_ID");
@@ -62,7 +62,7 @@ StandinOptions parse_options(const std::vector<std::string>& args,
       return args[++i];
     };
     if (flag == "--port") {
-      options.port = static_cast<int>(parse_number(flag, value(), 0, 65535));
+      options.port = static_cast<int>(parseNumber(flag, value(), 0, 65535));
     } else if (flag == "--cognito-endpoint") {
       options.cognito.endpoint = value();
     } else if (flag == "--user-pool-id") {
@@ -79,16 +79,16 @@ StandinOptions parse_options(const std::vector<std::string>& args,
         throw std::invalid_argument("--updates needs an existing folder.");
       }
     } else if (flag == "--free-credit-micros") {
-      options.freeCreditMicros = parse_number(flag, value(), 0, 1'000'000'000'000LL);
+      options.freeCreditMicros = parseNumber(flag, value(), 0, 1'000'000'000'000LL);
     } else if (flag == "--plan") {
       options.defaultPlan = value();
-      if (!is_plan(options.defaultPlan)) {
+      if (!isPlan(options.defaultPlan)) {
         throw std::invalid_argument("--plan must be free, beta, pro or enterprise.");
       }
     } else if (flag == "--heartbeat-seconds") {
-      options.heartbeatMs = static_cast<int>(parse_number(flag, value(), 1, 15)) * 1000;
+      options.heartbeatMs = static_cast<int>(parseNumber(flag, value(), 1, 15)) * 1000;
     } else if (flag == "--answer-pace-ms") {
-      options.answerPaceMs = static_cast<int>(parse_number(flag, value(), 0, 5000));
+      options.answerPaceMs = static_cast<int>(parseNumber(flag, value(), 0, 5000));
     } else if (flag == "--test-controls") {
       options.testControls = true;
     } else {
@@ -107,13 +107,13 @@ StandinOptions parse_options(const std::vector<std::string>& args,
         "The Cognito user pool id looks like region_name, such as "
         "eu-west-1_AbC123.");
   }
-  if (!options.cognito.endpoint.empty() && !is_permitted_url(options.cognito.endpoint)) {
+  if (!options.cognito.endpoint.empty() && !isPermittedUrl(options.cognito.endpoint)) {
     throw std::invalid_argument(
         "The Cognito endpoint must use https unless it is on this computer (127.0.0.1).");
   }
   const std::string upstream = env("TESSALINE_STANDIN_UPSTREAM");
   if (!upstream.empty()) {
-    if (!is_permitted_url(upstream)) {
+    if (!isPermittedUrl(upstream)) {
       throw std::invalid_argument(
           "TESSALINE_STANDIN_UPSTREAM must use https unless it is on this computer.");
     }

@@ -31,10 +31,10 @@ struct StandinOptions {
 
 // Reads the flags; `env` looks up an environment variable (empty when unset). Throws
 // std::invalid_argument with a sentence saying what is wrong.
-StandinOptions parse_options(const std::vector<std::string>& args,
-                             const std::function<std::string(const std::string&)>& env);
+StandinOptions parseOptions(const std::vector<std::string>& args,
+                            const std::function<std::string(const std::string&)>& env);
 
 // The text printed for --help.
-std::string usage_text();
+std::string usageText();
 
 }  // namespace standin

@@ -14,7 +14,7 @@ namespace standin {
 
 namespace {
 
-const char* error_code_for(int status) {
+const char* errorCodeFor(int status) {
   switch (status) {
     case 400:
       return "invalid_request";
@@ -33,7 +33,7 @@ const char* error_code_for(int status) {
   }
 }
 
-const char* error_message_for(int status) {
+const char* errorMessageFor(int status) {
   switch (status) {
     case 404:
       return "There is no such call on this service.";
@@ -74,33 +74,33 @@ void StandinServer::configure() {
 
   server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
-    answer_preflight(req, res);
+    answerPreflight(req, res);
     return httplib::Server::HandlerResponse::Handled;
   });
   server_.set_post_routing_handler(
-      [](const httplib::Request& req, httplib::Response& res) { add_cors_headers(req, res); });
+      [](const httplib::Request& req, httplib::Response& res) { addCorsHeaders(req, res); });
   // Replies the routes did not write themselves (unknown paths, oversized bodies) still carry
   // the error body.
   server_.set_error_handler(
       httplib::Server::HandlerWithResponse([](const httplib::Request& req, httplib::Response& res) {
-        add_cors_headers(req, res);
+        addCorsHeaders(req, res);
         if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
-        reply_error(res, res.status, error_code_for(res.status), error_message_for(res.status));
+        replyError(res, res.status, errorCodeFor(res.status), errorMessageFor(res.status));
         return httplib::Server::HandlerResponse::Handled;
       }));
   server_.set_exception_handler(
       [](const httplib::Request& req, httplib::Response& res, std::exception_ptr) {
-        add_cors_headers(req, res);
-        reply_error(res, 500, "internal_error", "Something went wrong on the service.");
+        addCorsHeaders(req, res);
+        replyError(res, 500, "internal_error", "Something went wrong on the service.");
       });
 
-  register_account_routes(server_, context_);
-  register_installation_routes(server_, context_);
-  register_catalogue_routes(server_, context_);
-  register_completion_routes(server_, context_);
-  register_expertise_routes(server_, context_);
-  register_test_control_routes(server_, context_);
-  register_provider_routes(server_, context_);
+  registerAccountRoutes(server_, context_);
+  registerInstallationRoutes(server_, context_);
+  registerCatalogueRoutes(server_, context_);
+  registerCompletionRoutes(server_, context_);
+  registerExpertiseRoutes(server_, context_);
+  registerTestControlRoutes(server_, context_);
+  registerProviderRoutes(server_, context_);
   // The update feed and its archives, as files from a folder (the feed is
   // /updates/latest.json).
   if (context_.options.updatesFolder) {
@@ -137,16 +137,16 @@ void StandinServer::start() {
   while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-void StandinServer::request_stop() {
-  context_.jobs.request_stop();
-  context_.controls.wake_all();
+void StandinServer::requestStop() {
+  context_.jobs.requestStop();
+  context_.controls.wakeAll();
   server_.stop();
 }
 
 void StandinServer::stop() {
   server_.stop();
   context_.jobs.stop();
-  context_.controls.wake_all();
+  context_.controls.wakeAll();
   if (thread_.joinable()) thread_.join();
 }
 

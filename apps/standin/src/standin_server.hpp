@@ -29,7 +29,7 @@ class StandinServer {
   // Stops accepting, lets running answers end, and joins the serving thread.
   void stop();
   // Asks everything to stop without waiting: serve() returns once running answers ended.
-  void request_stop();
+  void requestStop();
 
   int port() const { return port_; }
   ServiceContext& context() { return context_; }

@@ -9,12 +9,12 @@ class AccountCalls : public StandinFixture {
  protected:
   void SetUp() override {
     StandinFixture::SetUp();
-    start_server();
+    startServer();
   }
 };
 
 TEST_F(AccountCalls, FirstSightCreatesTheAccountWithTheFreeCreditAndAsksForConsent) {
-  const Reply reply = call("GET", "/auth/me", token_for("user-1", "first@example.com"));
+  const Reply reply = call("GET", "/auth/me", tokenFor("user-1", "first@example.com"));
   ASSERT_EQ(reply.status, 200) << reply.raw;
   EXPECT_EQ(reply.body["account"]["id"], "user-1");
   EXPECT_EQ(reply.body["account"]["email"], "first@example.com");
@@ -26,47 +26,47 @@ TEST_F(AccountCalls, FirstSightCreatesTheAccountWithTheFreeCreditAndAsksForConse
 }
 
 TEST_F(AccountCalls, ConsentIsRequiredUntilBothCurrentVersionsAreAccepted) {
-  const std::string token = token_for("user-2");
-  Reply stale = call_json("POST", "/auth/consent", token,
-                          {{"termsVersion", kTermsVersion},
-                           {"privacyVersion", "2025-01-01"},
-                           {"confirmedAdult", true},
-                           {"installationId", nullptr}});
+  const std::string token = tokenFor("user-2");
+  Reply stale = callJson("POST", "/auth/consent", token,
+                         {{"termsVersion", kTermsVersion},
+                          {"privacyVersion", "2025-01-01"},
+                          {"confirmedAdult", true},
+                          {"installationId", nullptr}});
   ASSERT_EQ(stale.status, 200) << stale.raw;
   EXPECT_TRUE(stale.body["consentRequired"].get<bool>());
 
-  Reply not_adult = call_json("POST", "/auth/consent", token,
-                              {{"termsVersion", kTermsVersion},
-                               {"privacyVersion", kPrivacyVersion},
-                               {"confirmedAdult", false}});
-  EXPECT_EQ(not_adult.status, 400);
-  EXPECT_EQ(not_adult.body["error"]["code"], "invalid_request");
-
-  Reply current = call_json("POST", "/auth/consent", token,
+  Reply notAdult = callJson("POST", "/auth/consent", token,
                             {{"termsVersion", kTermsVersion},
                              {"privacyVersion", kPrivacyVersion},
-                             {"confirmedAdult", true},
-                             {"installationId", "5b0c9d3e-8f7a-4c2b-9e1d-0a1b2c3d4e5f"}},
-                            {{"x-tessaline-version", "0.1.2"}});
+                             {"confirmedAdult", false}});
+  EXPECT_EQ(notAdult.status, 400);
+  EXPECT_EQ(notAdult.body["error"]["code"], "invalid_request");
+
+  Reply current = callJson("POST", "/auth/consent", token,
+                           {{"termsVersion", kTermsVersion},
+                            {"privacyVersion", kPrivacyVersion},
+                            {"confirmedAdult", true},
+                            {"installationId", "5b0c9d3e-8f7a-4c2b-9e1d-0a1b2c3d4e5f"}},
+                           {{"x-tessaline-version", "0.1.2"}});
   ASSERT_EQ(current.status, 200) << current.raw;
   EXPECT_FALSE(current.body["consentRequired"].get<bool>());
   EXPECT_FALSE(call("GET", "/auth/me", token).body["consentRequired"].get<bool>());
 }
 
 TEST_F(AccountCalls, ProfileChangesNeedConsentFirst) {
-  const Reply reply = call_json("PATCH", "/auth/me", token_for("user-3"), {{"displayName", "A"}});
+  const Reply reply = callJson("PATCH", "/auth/me", tokenFor("user-3"), {{"displayName", "A"}});
   EXPECT_EQ(reply.status, 403);
   EXPECT_EQ(reply.body["error"]["code"], "consent_required");
 }
 
 TEST_F(AccountCalls, ProfileIsStoredAsCleanedAndEchoed) {
-  const std::string token = token_for("user-4");
+  const std::string token = tokenFor("user-4");
   consent(token);
-  Reply reply = call_json("PATCH", "/auth/me", token,
-                          {{"displayName", "  Asha Rao  "},
-                           {"occupationId", "lawyer"},
-                           {"jurisdiction", "IN"},
-                           {"jurisdictionRegion", "  Maharashtra "}});
+  Reply reply = callJson("PATCH", "/auth/me", token,
+                         {{"displayName", "  Asha Rao  "},
+                          {"occupationId", "lawyer"},
+                          {"jurisdiction", "IN"},
+                          {"jurisdictionRegion", "  Maharashtra "}});
   ASSERT_EQ(reply.status, 200) << reply.raw;
   const nlohmann::json account = reply.body["account"];
   EXPECT_EQ(account["displayName"], "Asha Rao");
@@ -78,8 +78,8 @@ TEST_F(AccountCalls, ProfileIsStoredAsCleanedAndEchoed) {
   EXPECT_EQ(call("GET", "/auth/me", token).body["account"], account);
 
   // Typed words replace the picked occupation; a cleared jurisdiction clears its region.
-  reply = call_json("PATCH", "/auth/me", token,
-                    {{"occupation", " Notary public "}, {"jurisdiction", nullptr}});
+  reply = callJson("PATCH", "/auth/me", token,
+                   {{"occupation", " Notary public "}, {"jurisdiction", nullptr}});
   ASSERT_EQ(reply.status, 200) << reply.raw;
   EXPECT_EQ(reply.body["account"]["occupation"], "Notary public");
   EXPECT_TRUE(reply.body["account"]["occupationId"].is_null());
@@ -88,27 +88,27 @@ TEST_F(AccountCalls, ProfileIsStoredAsCleanedAndEchoed) {
   EXPECT_EQ(reply.body["account"]["displayName"], "Asha Rao");
 
   // A long region is cut to 60 characters; blank typed words become null.
-  reply = call_json("PATCH", "/auth/me", token,
-                    {{"jurisdiction", "US"},
-                     {"jurisdictionRegion", std::string(80, 'x')},
-                     {"occupation", "   "}});
+  reply = callJson("PATCH", "/auth/me", token,
+                   {{"jurisdiction", "US"},
+                    {"jurisdictionRegion", std::string(80, 'x')},
+                    {"occupation", "   "}});
   ASSERT_EQ(reply.status, 200) << reply.raw;
   EXPECT_EQ(reply.body["account"]["jurisdictionRegion"], std::string(60, 'x'));
   EXPECT_TRUE(reply.body["account"]["occupation"].is_null());
 }
 
 TEST_F(AccountCalls, EmptyProfileChangeMarksOnboardingAsAsked) {
-  const std::string token = token_for("user-5");
+  const std::string token = tokenFor("user-5");
   consent(token);
-  const Reply reply = call_json("PATCH", "/auth/me", token, nlohmann::json::object());
+  const Reply reply = callJson("PATCH", "/auth/me", token, nlohmann::json::object());
   ASSERT_EQ(reply.status, 200) << reply.raw;
   EXPECT_TRUE(reply.body["account"]["onboardedAt"].is_string());
 }
 
 TEST_F(AccountCalls, InvalidProfileChangesAreRefusedAndStoreNothing) {
-  const std::string token = token_for("user-6");
+  const std::string token = tokenFor("user-6");
   consent(token);
-  ASSERT_EQ(call_json("PATCH", "/auth/me", token, {{"displayName", "Kept"}}).status, 200);
+  ASSERT_EQ(callJson("PATCH", "/auth/me", token, {{"displayName", "Kept"}}).status, 200);
   const nlohmann::json before = call("GET", "/auth/me", token).body["account"];
 
   struct Case {
@@ -129,7 +129,7 @@ TEST_F(AccountCalls, InvalidProfileChangesAreRefusedAndStoreNothing) {
       {{{"occupation", false}}, ""},
   };
   for (const Case& c : cases) {
-    const Reply reply = call_json("PATCH", "/auth/me", token, c.body);
+    const Reply reply = callJson("PATCH", "/auth/me", token, c.body);
     EXPECT_EQ(reply.status, 400) << c.body.dump();
     EXPECT_EQ(reply.body["error"]["code"], "invalid_request") << c.body.dump();
     if (!c.message.empty()) {
@@ -140,9 +140,9 @@ TEST_F(AccountCalls, InvalidProfileChangesAreRefusedAndStoreNothing) {
 }
 
 TEST_F(AccountCalls, ClosingTheAccountForgetsItAndConsent) {
-  const std::string token = token_for("user-7");
+  const std::string token = tokenFor("user-7");
   consent(token);
-  ASSERT_EQ(call_json("PATCH", "/auth/me", token, {{"displayName", "Gone"}}).status, 200);
+  ASSERT_EQ(callJson("PATCH", "/auth/me", token, {{"displayName", "Gone"}}).status, 200);
   const Reply closed = call("DELETE", "/auth/me", token);
   EXPECT_EQ(closed.status, 204);
   EXPECT_TRUE(closed.raw.empty());
@@ -156,21 +156,21 @@ TEST_F(AccountCalls, InstallationsAreCountedAndLinkedWhenSignedIn) {
                                  {"platform", "linux"},
                                  {"osVersion", "Debian GNU/Linux 12 (bookworm)"},
                                  {"appVersion", "0.1.2"}};
-  EXPECT_EQ(call_json("POST", "/installations", "", report).status, 204);
+  EXPECT_EQ(callJson("POST", "/installations", "", report).status, 204);
   auto record = server_->context().store->installation(report["installationId"]);
   ASSERT_TRUE(record.has_value());
   EXPECT_FALSE(record->accountId.has_value());
 
-  EXPECT_EQ(call_json("POST", "/installations", token_for("user-8"), report).status, 204);
+  EXPECT_EQ(callJson("POST", "/installations", tokenFor("user-8"), report).status, 204);
   record = server_->context().store->installation(report["installationId"]);
   EXPECT_EQ(record->accountId, "user-8");
   EXPECT_EQ(record->reports, 2);
-  EXPECT_EQ(server_->context().store->installation_count(), 1u);
+  EXPECT_EQ(server_->context().store->installationCount(), 1u);
 
-  EXPECT_EQ(call_json("POST", "/installations", "not-a-token", report).status, 401);
+  EXPECT_EQ(callJson("POST", "/installations", "not-a-token", report).status, 401);
   nlohmann::json wrong = report;
   wrong["platform"] = "beos";
-  EXPECT_EQ(call_json("POST", "/installations", "", wrong).status, 400);
+  EXPECT_EQ(callJson("POST", "/installations", "", wrong).status, 400);
   EXPECT_EQ(server_->context().store->installation(report["installationId"])->reports, 2);
 }
 

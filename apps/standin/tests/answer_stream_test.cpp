@@ -20,25 +20,24 @@ class AnswerStream : public StandinFixture {
  protected:
   void SetUp() override {
     StandinFixture::SetUp();
-    start_server();
+    startServer();
   }
   SseStream stream(const std::string& token, const nlohmann::json& body,
-                   const std::function<bool(const SseEvent&)>& on_event = {},
-                   const std::function<void()>& on_comment = {}) {
-    return read_stream(base_url() + "/ai/complete/stream", token, body.dump(), on_event,
-                       on_comment);
+                   const std::function<bool(const SseEvent&)>& onEvent = {},
+                   const std::function<void()>& onComment = {}) {
+    return readStream(baseUrl() + "/ai/complete/stream", token, body.dump(), onEvent, onComment);
   }
   long long credit(const std::string& token) {
     return call("GET", "/ai/usage", token).body["usage"]["creditRemainingMicros"];
   }
   std::string consented(const std::string& subject) {
-    const std::string token = token_for(subject);
+    const std::string token = tokenFor(subject);
     consent(token);
     return token;
   }
 };
 
-const SseEvent* find_event(const SseStream& stream, const std::string& name) {
+const SseEvent* findEvent(const SseStream& stream, const std::string& name) {
   for (const SseEvent& event : stream.events) {
     if (event.event == name) return &event;
   }
@@ -47,11 +46,11 @@ const SseEvent* find_event(const SseStream& stream, const std::string& name) {
 
 TEST_F(AnswerStream, StreamsProgressThenTheResultAndKeepsPlaceholders) {
   const std::string token = consented("streamer");
-  const SseStream result = stream(token, completion_body(kDocuments, kQuestion));
+  const SseStream result = stream(token, completionBody(kDocuments, kQuestion));
   ASSERT_EQ(result.status, 200);
   EXPECT_EQ(result.contentType.rfind("text/event-stream", 0), 0u);
   EXPECT_TRUE(result.completed);
-  EXPECT_EQ(progress_kinds(result),
+  EXPECT_EQ(progressKinds(result),
             (std::vector<std::string>{"plan", "knowledge:running", "knowledge:done",
                                       "model:running", "delta", "model:done", "citations"}));
   ASSERT_FALSE(result.events.empty());
@@ -85,33 +84,33 @@ TEST_F(AnswerStream, StreamsProgressThenTheResultAndKeepsPlaceholders) {
 TEST_F(AnswerStream, ManagedAnswerCitesTheKnowledgeItUsedForTheProfile) {
   const std::string token = consented("advocate");
   ASSERT_EQ(
-      call_json("PATCH", "/auth/me", token, {{"occupationId", "lawyer"}, {"jurisdiction", "IN"}})
+      callJson("PATCH", "/auth/me", token, {{"occupationId", "lawyer"}, {"jurisdiction", "IN"}})
           .status,
       200);
   const SseStream result = stream(
-      token, completion_body("[PERSON_001] issued a cheque that was dishonoured.",
-                             "Draft a legal notice for dishonour of cheque under section 138."));
+      token, completionBody("[PERSON_001] issued a cheque that was dishonoured.",
+                            "Draft a legal notice for dishonour of cheque under section 138."));
   const SseEvent* plan = nullptr;
-  const SseEvent* knowledge_done = nullptr;
+  const SseEvent* knowledgeDone = nullptr;
   for (const SseEvent& event : result.events) {
     const nlohmann::json data = nlohmann::json::parse(event.data);
     if (data.value("kind", "") == "plan") plan = &event;
     if (data.value("kind", "") == "knowledge" && data.value("state", "") == "done") {
-      knowledge_done = &event;
+      knowledgeDone = &event;
     }
   }
   ASSERT_NE(plan, nullptr);
-  const nlohmann::json plan_data = nlohmann::json::parse(plan->data);
-  EXPECT_EQ(plan_data["packTitle"], "Indian law");
-  EXPECT_EQ(plan_data["intent"], "draft");
-  EXPECT_TRUE(plan_data["workflow"].is_null());
-  ASSERT_NE(knowledge_done, nullptr);
-  const nlohmann::json found = nlohmann::json::parse(knowledge_done->data)["found"];
+  const nlohmann::json planData = nlohmann::json::parse(plan->data);
+  EXPECT_EQ(planData["packTitle"], "Indian law");
+  EXPECT_EQ(planData["intent"], "draft");
+  EXPECT_TRUE(planData["workflow"].is_null());
+  ASSERT_NE(knowledgeDone, nullptr);
+  const nlohmann::json found = nlohmann::json::parse(knowledgeDone->data)["found"];
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found[0]["label"], "S1");
   EXPECT_EQ(found[0]["title"], "Dishonour of cheque");
 
-  const nlohmann::json done = nlohmann::json::parse(find_event(result, "done")->data);
+  const nlohmann::json done = nlohmann::json::parse(findEvent(result, "done")->data);
   EXPECT_NE(done["text"].get<std::string>().find("[S1]"), std::string::npos);
   const nlohmann::json& source = done["expertise"]["sources"][0];
   EXPECT_EQ(source["label"], "S1");
@@ -124,7 +123,7 @@ TEST_F(AnswerStream, ManagedAnswerCitesTheKnowledgeItUsedForTheProfile) {
 TEST_F(AnswerStream, OneShotCompletionAnswersTheSameRecord) {
   const std::string token = consented("oneshot");
   const Reply reply =
-      call_json("POST", "/ai/complete", token, completion_body(kDocuments, kQuestion));
+      callJson("POST", "/ai/complete", token, completionBody(kDocuments, kQuestion));
   ASSERT_EQ(reply.status, 200) << reply.raw;
   for (const char* field : {"text", "model", "modelLabel", "costMicros", "expertise"}) {
     EXPECT_TRUE(reply.body.contains(field)) << field;
@@ -134,9 +133,9 @@ TEST_F(AnswerStream, OneShotCompletionAnswersTheSameRecord) {
 
 TEST_F(AnswerStream, TestControlsShowEveryRequestExactlyAsItArrivedRefusedOnesIncluded) {
   const std::string token = consented("recorded");
-  const nlohmann::json body = completion_body(kDocuments, kQuestion);
+  const nlohmann::json body = completionBody(kDocuments, kQuestion);
   ASSERT_EQ(stream(token, body).status, 200);
-  ASSERT_EQ(call_json("POST", "/ai/complete/stream", "not-a-token", body).status, 401);
+  ASSERT_EQ(callJson("POST", "/ai/complete/stream", "not-a-token", body).status, 401);
   const Reply recorded = call("GET", "/test/completions", "");
   ASSERT_EQ(recorded.status, 200);
   ASSERT_EQ(recorded.body["requests"].size(), 2u);
@@ -146,14 +145,14 @@ TEST_F(AnswerStream, TestControlsShowEveryRequestExactlyAsItArrivedRefusedOnesIn
 
 TEST_F(AnswerStream, QuietStreamsCarryHeartbeatsUntilTheAnswerComes) {
   const std::string token = consented("staller");
-  ASSERT_EQ(call_json("POST", "/test/next-completion", "", {{"stall", true}}).status, 204);
+  ASSERT_EQ(callJson("POST", "/test/next-completion", "", {{"stall", true}}).status, 204);
   std::atomic<int> beats{0};
   std::thread releaser([&] {
     while (beats.load() < 3) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    call_json("POST", "/test/release", "", nlohmann::json::object());
+    callJson("POST", "/test/release", "", nlohmann::json::object());
   });
   const SseStream result =
-      stream(token, completion_body(kDocuments, kQuestion), {}, [&beats] { ++beats; });
+      stream(token, completionBody(kDocuments, kQuestion), {}, [&beats] { ++beats; });
   releaser.join();
   EXPECT_GE(result.comments, 3);
   EXPECT_TRUE(result.completed);
@@ -163,11 +162,11 @@ TEST_F(AnswerStream, QuietStreamsCarryHeartbeatsUntilTheAnswerComes) {
 
 TEST_F(AnswerStream, RefusalMidStreamArrivesAsAnErrorEventAndCostsNothing) {
   const std::string token = consented("refused");
-  ASSERT_EQ(call_json("POST", "/test/next-completion", "",
-                      {{"fail", {{"status", 503}, {"code", "model_busy"}, {"message", "Busy."}}}})
+  ASSERT_EQ(callJson("POST", "/test/next-completion", "",
+                     {{"fail", {{"status", 503}, {"code", "model_busy"}, {"message", "Busy."}}}})
                 .status,
             204);
-  const SseStream result = stream(token, completion_body(kDocuments, kQuestion));
+  const SseStream result = stream(token, completionBody(kDocuments, kQuestion));
   EXPECT_EQ(result.status, 200);
   EXPECT_TRUE(result.completed);
   ASSERT_FALSE(result.events.empty());
@@ -177,75 +176,75 @@ TEST_F(AnswerStream, RefusalMidStreamArrivesAsAnErrorEventAndCostsNothing) {
   EXPECT_EQ(error["status"], 503);
   EXPECT_EQ(error["error"]["code"], "model_busy");
   EXPECT_EQ(error["error"]["message"], "Busy.");
-  EXPECT_EQ(find_event(result, "done"), nullptr);
+  EXPECT_EQ(findEvent(result, "done"), nullptr);
   EXPECT_EQ(credit(token), 2'000'000);
 
-  ASSERT_EQ(call_json("POST", "/test/next-completion", "",
-                      {{"fail", {{"status", 500}, {"code", "model_failed"}, {"message", "No."}}}})
+  ASSERT_EQ(callJson("POST", "/test/next-completion", "",
+                     {{"fail", {{"status", 500}, {"code", "model_failed"}, {"message", "No."}}}})
                 .status,
             204);
-  const Reply one_shot =
-      call_json("POST", "/ai/complete", token, completion_body(kDocuments, kQuestion));
-  EXPECT_EQ(one_shot.status, 500);
-  EXPECT_EQ(one_shot.body["error"]["code"], "model_failed");
+  const Reply oneShot =
+      callJson("POST", "/ai/complete", token, completionBody(kDocuments, kQuestion));
+  EXPECT_EQ(oneShot.status, 500);
+  EXPECT_EQ(oneShot.body["error"]["code"], "model_failed");
 }
 
 TEST_F(AnswerStream, DroppedConnectionEndsWithoutDoneButTheAnswerIsChargedOnce) {
   const std::string token = consented("dropped");
-  const long long expected_cost = call_json("POST", "/ai/complete", consented("reference"),
-                                            completion_body(kDocuments, kQuestion))
-                                      .body["costMicros"];
-  ASSERT_EQ(call_json("POST", "/test/next-completion", "", {{"dropAfterEvents", 3}}).status, 204);
-  const SseStream result = stream(token, completion_body(kDocuments, kQuestion));
+  const long long expectedCost = callJson("POST", "/ai/complete", consented("reference"),
+                                          completionBody(kDocuments, kQuestion))
+                                     .body["costMicros"];
+  ASSERT_EQ(callJson("POST", "/test/next-completion", "", {{"dropAfterEvents", 3}}).status, 204);
+  const SseStream result = stream(token, completionBody(kDocuments, kQuestion));
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(result.events.size(), 3u);
-  EXPECT_EQ(find_event(result, "done"), nullptr);
+  EXPECT_EQ(findEvent(result, "done"), nullptr);
   // The service finishes the answer even though nobody listens; wait for the charge.
   for (int i = 0; i < 3000 && credit(token) == 2'000'000; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(credit(token), 2'000'000 - expected_cost);
+  EXPECT_EQ(credit(token), 2'000'000 - expectedCost);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(credit(token), 2'000'000 - expected_cost);
+  EXPECT_EQ(credit(token), 2'000'000 - expectedCost);
 }
 
 TEST_F(AnswerStream, ClientThatStopsListeningIsStillChargedOnce) {
   const std::string token = consented("leaver");
-  const long long expected_cost = call_json("POST", "/ai/complete", consented("reference2"),
-                                            completion_body(kDocuments, kQuestion))
-                                      .body["costMicros"];
-  ASSERT_EQ(call_json("POST", "/test/next-completion", "", {{"stall", true}}).status, 204);
+  const long long expectedCost = callJson("POST", "/ai/complete", consented("reference2"),
+                                          completionBody(kDocuments, kQuestion))
+                                     .body["costMicros"];
+  ASSERT_EQ(callJson("POST", "/test/next-completion", "", {{"stall", true}}).status, 204);
   const SseStream result =
-      stream(token, completion_body(kDocuments, kQuestion), [](const SseEvent&) { return false; });
+      stream(token, completionBody(kDocuments, kQuestion), [](const SseEvent&) { return false; });
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(result.events.size(), 1u);
-  ASSERT_EQ(call_json("POST", "/test/release", "", nlohmann::json::object()).status, 204);
+  ASSERT_EQ(callJson("POST", "/test/release", "", nlohmann::json::object()).status, 204);
   for (int i = 0; i < 3000 && credit(token) == 2'000'000; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(credit(token), 2'000'000 - expected_cost);
+  EXPECT_EQ(credit(token), 2'000'000 - expectedCost);
 }
 
 TEST_F(AnswerStream, UsedUpCreditIsRefusedBeforeStreaming) {
   const std::string token = consented("spent");
   ASSERT_EQ(
-      call_json("POST", "/test/credit", "", {{"subject", "spent"}, {"creditRemainingMicros", 0}})
+      callJson("POST", "/test/credit", "", {{"subject", "spent"}, {"creditRemainingMicros", 0}})
           .status,
       200);
-  const SseStream result = stream(token, completion_body(kDocuments, kQuestion));
+  const SseStream result = stream(token, completionBody(kDocuments, kQuestion));
   EXPECT_EQ(result.status, 402);
   EXPECT_TRUE(result.events.empty());
   const nlohmann::json body = nlohmann::json::parse(result.errorBody);
   EXPECT_EQ(body["error"]["code"], "quota_exceeded");
-  const Reply one_shot =
-      call_json("POST", "/ai/complete", token, completion_body(kDocuments, kQuestion));
-  EXPECT_EQ(one_shot.status, 402);
-  EXPECT_EQ(one_shot.body["error"]["code"], "quota_exceeded");
+  const Reply oneShot =
+      callJson("POST", "/ai/complete", token, completionBody(kDocuments, kQuestion));
+  EXPECT_EQ(oneShot.status, 402);
+  EXPECT_EQ(oneShot.body["error"]["code"], "quota_exceeded");
 }
 
 TEST_F(AnswerStream, AnswersNeedConsent) {
-  const Reply reply = call_json("POST", "/ai/complete", token_for("no-consent"),
-                                completion_body(kDocuments, kQuestion));
+  const Reply reply = callJson("POST", "/ai/complete", tokenFor("no-consent"),
+                               completionBody(kDocuments, kQuestion));
   EXPECT_EQ(reply.status, 403);
   EXPECT_EQ(reply.body["error"]["code"], "consent_required");
 }
@@ -254,13 +253,13 @@ TEST_F(AnswerStream, AnswersNeedConsent) {
 class GatedModel : public AnswerModel {
  public:
   ModelReply answer(const ModelCall&,
-                    const std::function<void(const std::string&)>& on_delta) override {
+                    const std::function<void(const std::string&)>& onDelta) override {
     std::unique_lock lock(mutex_);
     ++waiting_;
     changed_.notify_all();
     changed_.wait(lock, [this] { return open_; });
     lock.unlock();
-    on_delta("Held answer.");
+    onDelta("Held answer.");
     return {"Held answer.", "gated", "Gated model", 7};
   }
   void wait_for(int count) {
@@ -292,7 +291,7 @@ TEST_F(AnswerStream, HundredOpenStreamsDoNotBlockOtherCalls) {
   std::vector<std::future<SseStream>> streams;
   for (int i = 0; i < kStreams; ++i) {
     streams.push_back(std::async(std::launch::async, [this, &token] {
-      return stream(token, completion_body(kDocuments, kQuestion));
+      return stream(token, completionBody(kDocuments, kQuestion));
     }));
   }
   gate->wait_for(kStreams);

@@ -8,17 +8,17 @@ namespace standin {
 namespace {
 
 TEST(QuestionText, TheQuestionFollowsTheLastTaskHeading) {
-  EXPECT_EQ(extract_question("# DOCUMENTS\nx\n# CURRENT TASK\nold\n# CURRENT TASK\n  new one \n"),
+  EXPECT_EQ(extractQuestion("# DOCUMENTS\nx\n# CURRENT TASK\nold\n# CURRENT TASK\n  new one \n"),
             "new one");
-  EXPECT_EQ(extract_question("  plain question  "), "plain question");
+  EXPECT_EQ(extractQuestion("  plain question  "), "plain question");
 }
 
 TEST(QuestionText, KeyTermsSkipStopWordsShortWordsAndLabels) {
-  EXPECT_EQ(key_terms("Section 73 of the CGST Act"),
+  EXPECT_EQ(keyTerms("Section 73 of the CGST Act"),
             (std::vector<std::string>{"section", "73", "cgst", "act"}));
-  EXPECT_EQ(key_terms("[PERSON_001] and [[CLIENT NAME]] owe 138a rupees, rupees"),
+  EXPECT_EQ(keyTerms("[PERSON_001] and [[CLIENT NAME]] owe 138a rupees, rupees"),
             (std::vector<std::string>{"owe", "138a", "rupees"}));
-  EXPECT_TRUE(key_terms("[PERSON_001] [[FIELD]]").empty());
+  EXPECT_TRUE(keyTerms("[PERSON_001] [[FIELD]]").empty());
 }
 
 TEST(QuestionText, IntentFollowsTheRulesInOrder) {
@@ -30,8 +30,7 @@ TEST(QuestionText, IntentFollowsTheRulesInOrder) {
       {"Why do courts grant bail?", "explain"},
       {"Hello there", "general"},
   };
-  for (const auto& [question, intent] : cases)
-    EXPECT_EQ(route_intent(question), intent) << question;
+  for (const auto& [question, intent] : cases) EXPECT_EQ(routeIntent(question), intent) << question;
 }
 
 TEST(OfflineAnswer, QuotesTheMostRelevantSentencesWithPlaceholdersIntact) {
@@ -45,7 +44,7 @@ TEST(OfflineAnswer, QuotesTheMostRelevantSentencesWithPlaceholdersIntact) {
        "# CURRENT TASK\nWhen is the deposit of [PERSON_001] returned?"});
   ModelCall call;
   call.request = &request;
-  call.question = extract_question(request.payload());
+  call.question = extractQuestion(request.payload());
   call.passages.push_back(
       {"S1",
        {"k1", "Deposits", std::string("Deposit Rule 4"), std::nullopt,
@@ -72,14 +71,14 @@ TEST(OfflineAnswer, SaysSoWhenThereIsNothingToDrawOn) {
   ModelCall call;
   call.request = &request;
   call.question = "Hello";
-  const std::string text = offline_answer_text(call);
+  const std::string text = offlineAnswerText(call);
   EXPECT_NE(text.find("no answer can be given offline"), std::string::npos);
 }
 
 TEST(OfflineAnswer, CostIsIntegerMicrosAndNeverZero) {
-  EXPECT_EQ(estimate_cost_micros(0, 0), 1);
-  EXPECT_EQ(estimate_cost_micros(1000, 1000), 750);
-  EXPECT_EQ(estimate_cost_micros(1, 0), 1);
+  EXPECT_EQ(estimateCostMicros(0, 0), 1);
+  EXPECT_EQ(estimateCostMicros(1000, 1000), 750);
+  EXPECT_EQ(estimateCostMicros(1, 0), 1);
 }
 
 }  // namespace

@@ -8,12 +8,12 @@ class CatalogueCalls : public StandinFixture {
  protected:
   void SetUp() override {
     StandinFixture::SetUp();
-    start_server();
+    startServer();
   }
 };
 
 TEST_F(CatalogueCalls, CatalogueOffersModelsAndFollowsThePlan) {
-  const std::string token = token_for("catalogue");
+  const std::string token = tokenFor("catalogue");
   Reply reply = call("GET", "/ai/models", token);
   ASSERT_EQ(reply.status, 200) << reply.raw;
   EXPECT_TRUE(reply.body["tessalineConfigured"].get<bool>());
@@ -29,8 +29,8 @@ TEST_F(CatalogueCalls, CatalogueOffersModelsAndFollowsThePlan) {
   }
 
   const Reply plan =
-      call_json("POST", "/test/credit", "",
-                {{"subject", "catalogue"}, {"creditRemainingMicros", 5}, {"plan", "free"}});
+      callJson("POST", "/test/credit", "",
+               {{"subject", "catalogue"}, {"creditRemainingMicros", 5}, {"plan", "free"}});
   ASSERT_EQ(plan.status, 200) << plan.raw;
   EXPECT_FALSE(plan.body["limits"]["byokAllowed"].get<bool>());
   EXPECT_FALSE(call("GET", "/ai/models", token).body["byokAllowed"].get<bool>());
@@ -38,16 +38,15 @@ TEST_F(CatalogueCalls, CatalogueOffersModelsAndFollowsThePlan) {
 }
 
 TEST_F(CatalogueCalls, UsageIsChargedInMicrosPerAnswer) {
-  const std::string token = token_for("usage");
+  const std::string token = tokenFor("usage");
   consent(token);
   Reply usage = call("GET", "/ai/usage", token);
   EXPECT_EQ(
       usage.body,
       (nlohmann::json{{"usage", {{"creditRemainingMicros", 2'000'000}, {"lifetimeCostMicros", 0}}},
                       {"limits", {{"freeCreditMicros", 2'000'000}}}}));
-  const Reply answer =
-      call_json("POST", "/ai/complete", token,
-                completion_body("The fee is due on 1 May.", "When is the fee due?"));
+  const Reply answer = callJson("POST", "/ai/complete", token,
+                                completionBody("The fee is due on 1 May.", "When is the fee due?"));
   ASSERT_EQ(answer.status, 200) << answer.raw;
   const long long cost = answer.body["costMicros"];
   EXPECT_GT(cost, 0);
@@ -57,13 +56,13 @@ TEST_F(CatalogueCalls, UsageIsChargedInMicrosPerAnswer) {
 }
 
 TEST_F(CatalogueCalls, OwnKeyUsageIsRecordedWithoutCharging) {
-  const std::string token = token_for("external");
+  const std::string token = tokenFor("external");
   consent(token);
   const nlohmann::json report = {{"provider", "anthropic"}, {"model", "claude-sonnet"},
                                  {"inputTokens", 1200},     {"outputTokens", 300},
                                  {"latencyMs", 2100},       {"outcome", "succeeded"},
                                  {"workspaceId", "w-1"}};
-  EXPECT_EQ(call_json("POST", "/ai/usage/external", token, report).status, 204);
+  EXPECT_EQ(callJson("POST", "/ai/usage/external", token, report).status, 204);
   const auto account = server_->context().store->find("external");
   EXPECT_EQ(account->externalAnswers, 1);
   EXPECT_EQ(account->externalInputTokens, 1200);
@@ -77,7 +76,7 @@ TEST_F(CatalogueCalls, OwnKeyUsageIsRecordedWithoutCharging) {
                                                            {"model", ""}}) {
     nlohmann::json wrong = report;
     wrong[field] = value;
-    EXPECT_EQ(call_json("POST", "/ai/usage/external", token, wrong).status, 400) << field;
+    EXPECT_EQ(callJson("POST", "/ai/usage/external", token, wrong).status, 400) << field;
   }
   EXPECT_EQ(server_->context().store->find("external")->externalAnswers, 1);
 }

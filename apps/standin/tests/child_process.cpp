@@ -56,7 +56,7 @@ bool ChildProcess::running() {
   return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0;
 }
 
-int free_port() {
+int freePort() {
   const int sock = socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in address{};
   address.sin_family = AF_INET;
@@ -69,7 +69,7 @@ int free_port() {
   return ntohs(address.sin_port);
 }
 
-bool wait_for_http(int port, const std::string& path, int seconds) {
+bool waitForHttp(int port, const std::string& path, int seconds) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < deadline) {
     httplib::Client client("127.0.0.1", port);

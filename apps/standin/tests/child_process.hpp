@@ -27,9 +27,9 @@ class ChildProcess {
 };
 
 // A loopback port nobody listens on at the moment of asking.
-int free_port();
+int freePort();
 
 // Waits until `GET path` on the port answers, up to `seconds`.
-bool wait_for_http(int port, const std::string& path, int seconds);
+bool waitForHttp(int port, const std::string& path, int seconds);
 
 }  // namespace standin::testing

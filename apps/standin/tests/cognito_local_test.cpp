@@ -24,13 +24,13 @@ class CognitoLocal : public ::testing::Test {
     dir_ =
         std::filesystem::temp_directory_path() / ("standin-cognito-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
-    cognito_port_ = free_port();
+    cognitoPort_ = freePort();
     cognito_ = std::make_unique<ChildProcess>(
         std::vector<std::string>{TESSALINE_COGNITO_LOCAL}, dir_,
-        std::map<std::string, std::string>{{"PORT", std::to_string(cognito_port_)},
+        std::map<std::string, std::string>{{"PORT", std::to_string(cognitoPort_)},
                                            {"HOST", "127.0.0.1"}},
         dir_ / "cognito.log");
-    ASSERT_TRUE(wait_for_http(cognito_port_, "/health", 60)) << "cognito-local did not start";
+    ASSERT_TRUE(waitForHttp(cognitoPort_, "/health", 60)) << "cognito-local did not start";
     pool_ = target("CreateUserPool", {{"PoolName", "tessaline"}})["UserPool"]["Id"];
     client_ =
         target("CreateUserPoolClient",
@@ -44,7 +44,7 @@ class CognitoLocal : public ::testing::Test {
   }
 
   nlohmann::json target(const std::string& name, const nlohmann::json& body) {
-    httplib::Client client("127.0.0.1", cognito_port_);
+    httplib::Client client("127.0.0.1", cognitoPort_);
     auto result = client.Post("/", {{"X-Amz-Target", "AWSCognitoIdentityProviderService." + name}},
                               body.dump(), "application/x-amz-json-1.1");
     EXPECT_TRUE(result) << name;
@@ -53,12 +53,12 @@ class CognitoLocal : public ::testing::Test {
     return nlohmann::json::parse(result->body, nullptr, false);
   }
 
-  // Signs a person up through `client_id`, confirms them with the code cognito-local keeps,
+  // Signs a person up through `clientId`, confirms them with the code cognito-local keeps,
   // and signs them in; returns the ID token.
-  std::string signed_in(const std::string& email, const std::string& client_id) {
+  std::string signedIn(const std::string& email, const std::string& clientId) {
     const std::string password = "Correct-horse-42";
     const std::string sub =
-        target("SignUp", {{"ClientId", client_id},
+        target("SignUp", {{"ClientId", clientId},
                           {"Username", email},
                           {"Password", password},
                           {"UserAttributes", {{{"Name", "email"}, {"Value", email}}}}})["UserSub"];
@@ -67,37 +67,37 @@ class CognitoLocal : public ::testing::Test {
     text << db.rdbuf();
     const std::string code = nlohmann::json::parse(text.str())["Users"][sub]["ConfirmationCode"];
     target("ConfirmSignUp",
-           {{"ClientId", client_id}, {"Username", email}, {"ConfirmationCode", code}});
+           {{"ClientId", clientId}, {"Username", email}, {"ConfirmationCode", code}});
     return target(
         "InitiateAuth",
-        {{"ClientId", client_id},
+        {{"ClientId", clientId},
          {"AuthFlow", "USER_PASSWORD_AUTH"},
          {"AuthParameters",
           {{"USERNAME", email}, {"PASSWORD", password}}}})["AuthenticationResult"]["IdToken"];
   }
 
-  void start_standin() {
-    standin_port_ = free_port();
+  void startStandin() {
+    standinPort_ = freePort();
     standin_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{TESSALINE_STANDIN_BIN, "--port", std::to_string(standin_port_),
+        std::vector<std::string>{TESSALINE_STANDIN_BIN, "--port", std::to_string(standinPort_),
                                  "--answer-pace-ms", "0"},
         dir_,
         std::map<std::string, std::string>{
-            {"TESSALINE_COGNITO_ENDPOINT", "http://127.0.0.1:" + std::to_string(cognito_port_)},
+            {"TESSALINE_COGNITO_ENDPOINT", "http://127.0.0.1:" + std::to_string(cognitoPort_)},
             {"TESSALINE_COGNITO_USER_POOL_ID", pool_},
             {"TESSALINE_COGNITO_CLIENT_ID", client_}},
         dir_ / "standin.log");
-    ASSERT_TRUE(wait_for_http(standin_port_, "/", 30)) << "the stand-in did not start";
+    ASSERT_TRUE(waitForHttp(standinPort_, "/", 30)) << "the stand-in did not start";
   }
 
   httplib::Result get(const std::string& path, const std::string& token) {
-    httplib::Client client("127.0.0.1", standin_port_);
+    httplib::Client client("127.0.0.1", standinPort_);
     return client.Get(path, {{"Authorization", "Bearer " + token}});
   }
 
   std::filesystem::path dir_;
-  int cognito_port_ = 0;
-  int standin_port_ = 0;
+  int cognitoPort_ = 0;
+  int standinPort_ = 0;
   std::string pool_;
   std::string client_;
   std::unique_ptr<ChildProcess> cognito_;
@@ -105,8 +105,8 @@ class CognitoLocal : public ::testing::Test {
 };
 
 TEST_F(CognitoLocal, SignedInPersonConsentsAndGetsAStreamedAnswer) {
-  const std::string token = signed_in("asha@example.com", client_);
-  start_standin();
+  const std::string token = signedIn("asha@example.com", client_);
+  startStandin();
 
   auto me = get("/auth/me", token);
   ASSERT_TRUE(me);
@@ -121,7 +121,7 @@ TEST_F(CognitoLocal, SignedInPersonConsentsAndGetsAStreamedAnswer) {
   ASSERT_TRUE(refused);
   EXPECT_EQ(refused->status, 401);
 
-  httplib::Client client("127.0.0.1", standin_port_);
+  httplib::Client client("127.0.0.1", standinPort_);
   auto consent = client.Post("/auth/consent", {{"Authorization", "Bearer " + token}},
                              nlohmann::json{{"termsVersion", kTermsVersion},
                                             {"privacyVersion", kPrivacyVersion},
@@ -139,8 +139,8 @@ TEST_F(CognitoLocal, SignedInPersonConsentsAndGetsAStreamedAnswer) {
           "# DOCUMENTS\nThe invoice from [ORG_001] is payable within 30 days of "
           "receipt.\n\n# CURRENT TASK\nWhen is the invoice from [ORG_001] payable?"}}}}};
   const SseStream stream =
-      read_stream("http://127.0.0.1:" + std::to_string(standin_port_) + "/ai/complete/stream",
-                  token, request.dump());
+      readStream("http://127.0.0.1:" + std::to_string(standinPort_) + "/ai/complete/stream", token,
+                 request.dump());
   ASSERT_TRUE(stream.completed);
   ASSERT_FALSE(stream.events.empty());
   ASSERT_EQ(stream.events.back().event, "done");
@@ -154,11 +154,11 @@ TEST_F(CognitoLocal, SignedInPersonConsentsAndGetsAStreamedAnswer) {
 }
 
 TEST_F(CognitoLocal, TokensOfAnotherAppClientAreRefused) {
-  const std::string other_client =
+  const std::string otherClient =
       target("CreateUserPoolClient",
              {{"UserPoolId", pool_}, {"ClientName", "someone-else"}})["UserPoolClient"]["ClientId"];
-  const std::string token = signed_in("other@example.com", other_client);
-  start_standin();
+  const std::string token = signedIn("other@example.com", otherClient);
+  startStandin();
   auto reply = get("/auth/me", token);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 401);

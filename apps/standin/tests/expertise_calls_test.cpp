@@ -11,19 +11,19 @@ class ExpertiseCalls : public StandinFixture {
  protected:
   void SetUp() override {
     StandinFixture::SetUp();
-    start_server();
-    token_ = token_for("expertise");
+    startServer();
+    token_ = tokenFor("expertise");
     consent(token_);
   }
   std::string token_;
 };
 
 TEST_F(ExpertiseCalls, KnowledgeAnswersPassagesOfTheFamilyAndPlace) {
-  Reply reply = call_json("POST", "/ai/expertise/knowledge", token_,
-                          {{"terms", {"cheque", "dishonour", "section", "138"}},
-                           {"family", "legal"},
-                           {"jurisdiction", "IN"},
-                           {"limit", 3}});
+  Reply reply = callJson("POST", "/ai/expertise/knowledge", token_,
+                         {{"terms", {"cheque", "dishonour", "section", "138"}},
+                          {"family", "legal"},
+                          {"jurisdiction", "IN"},
+                          {"limit", 3}});
   ASSERT_EQ(reply.status, 200) << reply.raw;
   const nlohmann::json& passages = reply.body["passages"];
   ASSERT_FALSE(passages.empty());
@@ -35,13 +35,13 @@ TEST_F(ExpertiseCalls, KnowledgeAnswersPassagesOfTheFamilyAndPlace) {
   EXPECT_TRUE(passages[0]["url"].is_string());
 
   reply =
-      call_json("POST", "/ai/expertise/knowledge", token_,
-                {{"terms", {"cheque", "dishonour"}}, {"family", "legal"}, {"jurisdiction", "US"}});
+      callJson("POST", "/ai/expertise/knowledge", token_,
+               {{"terms", {"cheque", "dishonour"}}, {"family", "legal"}, {"jurisdiction", "US"}});
   ASSERT_EQ(reply.status, 200);
   EXPECT_TRUE(reply.body["passages"].empty());
 
-  reply = call_json("POST", "/ai/expertise/knowledge", token_,
-                    {{"terms", {"erasure"}}, {"family", "legal"}, {"jurisdiction", nullptr}});
+  reply = callJson("POST", "/ai/expertise/knowledge", token_,
+                   {{"terms", {"erasure"}}, {"family", "legal"}, {"jurisdiction", nullptr}});
   ASSERT_EQ(reply.status, 200);
   ASSERT_EQ(reply.body["passages"].size(), 1u);
   EXPECT_EQ(reply.body["passages"][0]["id"], "eu-gdpr-17");
@@ -56,14 +56,14 @@ TEST_F(ExpertiseCalls, KnowledgeRefusesMalformedRequests) {
            {{"terms", {1, 2}}, {"family", "legal"}, {"jurisdiction", nullptr}},
            {{"terms", {"cheque"}}, {"family", "legal"}, {"jurisdiction", nullptr}, {"limit", 0}},
        }) {
-    const Reply reply = call_json("POST", "/ai/expertise/knowledge", token_, body);
+    const Reply reply = callJson("POST", "/ai/expertise/knowledge", token_, body);
     EXPECT_EQ(reply.status, 400) << body.dump();
     EXPECT_EQ(reply.body["error"]["code"], "invalid_request") << body.dump();
   }
 }
 
 TEST_F(ExpertiseCalls, SearchIsUnavailableUnlessConfigured) {
-  const Reply reply = call_json(
+  const Reply reply = callJson(
       "POST", "/ai/expertise/search", token_,
       {{"queries", {"gst notice time limit"}}, {"family", "finance"}, {"jurisdiction", "IN"}});
   EXPECT_EQ(reply.status, 503);
@@ -86,7 +86,7 @@ class ConfiguredSearch : public StandinFixture {
                                   {"snippet", "Nothing about it."}}})
                                 .dump();
     options_.searchResults = file_;
-    start_server();
+    startServer();
   }
   void TearDown() override {
     StandinFixture::TearDown();
@@ -96,20 +96,20 @@ class ConfiguredSearch : public StandinFixture {
 };
 
 TEST_F(ConfiguredSearch, AnswersMatchingResultsAndCountsAgainstTheDailyLimit) {
-  const std::string token = token_for("searcher");
+  const std::string token = tokenFor("searcher");
   consent(token);
   EXPECT_TRUE(call("GET", "/ai/models", token).body["webSearch"].get<bool>());
   const nlohmann::json body = {{"queries", {"gst notice time limit", "demand notice"}},
                                {"family", "finance"},
                                {"jurisdiction", "IN"}};
-  Reply reply = call_json("POST", "/ai/expertise/search", token, body);
+  Reply reply = callJson("POST", "/ai/expertise/search", token, body);
   ASSERT_EQ(reply.status, 200) << reply.raw;
   ASSERT_EQ(reply.body["results"].size(), 1u);
   EXPECT_EQ(reply.body["results"][0]["url"], "https://cbic-gst.gov.in/notices");
 
   server_->context().store->update(
       "searcher", "", [](Account& account) { account.searchesToday = SearchService::kDailyLimit; });
-  reply = call_json("POST", "/ai/expertise/search", token, body);
+  reply = callJson("POST", "/ai/expertise/search", token, body);
   EXPECT_EQ(reply.status, 429);
   EXPECT_EQ(reply.body["error"]["code"], "search_unavailable");
 }

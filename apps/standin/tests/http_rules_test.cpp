@@ -8,7 +8,7 @@ class HttpRules : public StandinFixture {
  protected:
   void SetUp() override {
     StandinFixture::SetUp();
-    start_server();
+    startServer();
   }
 };
 
@@ -17,7 +17,7 @@ std::string header(const Reply& reply, const std::string& name) {
   return it == reply.headers.end() ? std::string() : it->second;
 }
 
-void expect_error(const Reply& reply, int status, const std::string& code) {
+void expectError(const Reply& reply, int status, const std::string& code) {
   EXPECT_EQ(reply.status, status) << reply.raw;
   ASSERT_TRUE(reply.body.is_object()) << reply.raw;
   EXPECT_EQ(reply.body["error"]["code"], code) << reply.raw;
@@ -25,23 +25,23 @@ void expect_error(const Reply& reply, int status, const std::string& code) {
 }
 
 TEST_F(HttpRules, BadInputGetsAnErrorBodyAndStoresNothing) {
-  const std::string token = token_for("bad-input");
+  const std::string token = tokenFor("bad-input");
   consent(token);
   const std::string huge = "{\"displayName\": \"" + std::string(1024 * 1024 + 10, 'a') + "\"}";
-  expect_error(call("PATCH", "/auth/me", token, huge), 413, "payload_too_large");
-  expect_error(call("PATCH", "/auth/me", token, "{\"displayName\": "), 400, "invalid_request");
-  expect_error(call("PATCH", "/auth/me", token, "[1, 2]"), 400, "invalid_request");
-  expect_error(call("POST", "/ai/complete", token, "{\"messages\": \"hello\"}"), 400,
-               "invalid_request");
-  expect_error(call_json("POST", "/ai/complete", token,
-                         {{"messages", {{{"role", "system"}, {"content", "x"}}}}}),
-               400, "invalid_request");
-  expect_error(
-      call_json("POST", "/ai/complete", token,
-                {{"messages", {{{"role", "user"}, {"content", "x"}}}}, {"maxOutputTokens", -5}}),
+  expectError(call("PATCH", "/auth/me", token, huge), 413, "payload_too_large");
+  expectError(call("PATCH", "/auth/me", token, "{\"displayName\": "), 400, "invalid_request");
+  expectError(call("PATCH", "/auth/me", token, "[1, 2]"), 400, "invalid_request");
+  expectError(call("POST", "/ai/complete", token, "{\"messages\": \"hello\"}"), 400,
+              "invalid_request");
+  expectError(callJson("POST", "/ai/complete", token,
+                       {{"messages", {{{"role", "system"}, {"content", "x"}}}}}),
+              400, "invalid_request");
+  expectError(
+      callJson("POST", "/ai/complete", token,
+               {{"messages", {{{"role", "user"}, {"content", "x"}}}}, {"maxOutputTokens", -5}}),
       400, "invalid_request");
-  expect_error(call("GET", "/no/such/call", token), 404, "not_found");
-  expect_error(call("POST", "/auth/me", token, "{}"), 404, "not_found");
+  expectError(call("GET", "/no/such/call", token), 404, "not_found");
+  expectError(call("POST", "/auth/me", token, "{}"), 404, "not_found");
   const Reply after = call("GET", "/auth/me", token);
   EXPECT_EQ(after.body["account"]["displayName"], "");
   EXPECT_EQ(call("GET", "/ai/usage", token).body["usage"]["lifetimeCostMicros"], 0);
@@ -60,10 +60,10 @@ TEST_F(HttpRules, CallsNeedAValidIdentityToken) {
       {"POST", "/ai/expertise/knowledge"},
       {"POST", "/ai/expertise/search"},
       {"POST", "/ai/usage/external"}};
-  const std::string expired = token_for("someone", "a@example.com", -10);
+  const std::string expired = tokenFor("someone", "a@example.com", -10);
   for (const auto& [method, path] : calls) {
-    expect_error(call(method, path, "", "{}"), 401, "unauthorized");
-    expect_error(call(method, path, expired, "{}"), 401, "unauthorized");
+    expectError(call(method, path, "", "{}"), 401, "unauthorized");
+    expectError(call(method, path, expired, "{}"), 401, "unauthorized");
   }
 }
 
@@ -90,7 +90,7 @@ TEST_F(HttpRules, PreflightsAreAnsweredOnlyForTheAppsOrigins) {
 }
 
 TEST_F(HttpRules, RepliesCarryCorsHeadersOnlyForTheAppsOrigins) {
-  const std::string token = token_for("cors");
+  const std::string token = tokenFor("cors");
   Reply ok = call("GET", "/auth/me", token, "", {{"Origin", "tessaline://app"}});
   EXPECT_EQ(header(ok, "Access-Control-Allow-Origin"), "tessaline://app");
   Reply missing = call("GET", "/nowhere", token, "", {{"Origin", "http://localhost:3000"}});
@@ -105,15 +105,15 @@ TEST_F(HttpRules, RepliesCarryCorsHeadersOnlyForTheAppsOrigins) {
 }
 
 TEST_F(HttpRules, TestControlsAnswerOnlyWhenEnabled) {
-  EXPECT_EQ(call_json("POST", "/test/release", "", nlohmann::json::object()).status, 204);
+  EXPECT_EQ(callJson("POST", "/test/release", "", nlohmann::json::object()).status, 204);
   server_->stop();
   options_ = StandinOptions{};
   StandinFixture::SetUp();
   options_.testControls = false;
-  start_server();
-  expect_error(call_json("POST", "/test/release", "", nlohmann::json::object()), 404, "not_found");
-  expect_error(
-      call_json("POST", "/test/credit", "", {{"subject", "x"}, {"creditRemainingMicros", 5}}), 404,
+  startServer();
+  expectError(callJson("POST", "/test/release", "", nlohmann::json::object()), 404, "not_found");
+  expectError(
+      callJson("POST", "/test/credit", "", {{"subject", "x"}, {"creditRemainingMicros", 5}}), 404,
       "not_found");
 }
 

@@ -13,7 +13,7 @@
 namespace standin {
 namespace {
 
-std::function<std::string(const std::string&)> env_of(std::map<std::string, std::string> values) {
+std::function<std::string(const std::string&)> envOf(std::map<std::string, std::string> values) {
   return [values](const std::string& name) {
     auto it = values.find(name);
     return it == values.end() ? std::string() : it->second;
@@ -26,7 +26,7 @@ const std::map<std::string, std::string> kCognitoEnv = {
     {"TESSALINE_COGNITO_CLIENT_ID", "client"}};
 
 TEST(StandinOptions, DefaultsToTheDevelopmentAddressWithoutTestControls) {
-  const StandinOptions options = parse_options({}, env_of(kCognitoEnv));
+  const StandinOptions options = parseOptions({}, envOf(kCognitoEnv));
   EXPECT_EQ(options.host, "127.0.0.1");
   EXPECT_EQ(options.port, 8080);
   EXPECT_FALSE(options.testControls);
@@ -40,9 +40,9 @@ TEST(StandinOptions, FlagsOverrideTheEnvironment) {
   env["TESSALINE_STANDIN_UPSTREAM"] = "https://api.example.com/v1";
   env["TESSALINE_STANDIN_UPSTREAM_KEY"] = "sk-test";
   const StandinOptions options =
-      parse_options({"--port", "0", "--test-controls", "--client-id", "other", "--plan", "free",
-                     "--heartbeat-seconds", "2"},
-                    env_of(env));
+      parseOptions({"--port", "0", "--test-controls", "--client-id", "other", "--plan", "free",
+                    "--heartbeat-seconds", "2"},
+                   envOf(env));
   EXPECT_EQ(options.port, 0);
   EXPECT_TRUE(options.testControls);
   EXPECT_EQ(options.cognito.clientId, "other");
@@ -54,10 +54,10 @@ TEST(StandinOptions, FlagsOverrideTheEnvironment) {
 }
 
 TEST(StandinOptions, RefusesWhatCannotWork) {
-  auto plain_http = kCognitoEnv;
-  plain_http["TESSALINE_COGNITO_ENDPOINT"] = "http://cognito.example.com";
-  auto plain_upstream = kCognitoEnv;
-  plain_upstream["TESSALINE_STANDIN_UPSTREAM"] = "http://api.example.com/v1";
+  auto plainHttp = kCognitoEnv;
+  plainHttp["TESSALINE_COGNITO_ENDPOINT"] = "http://cognito.example.com";
+  auto plainUpstream = kCognitoEnv;
+  plainUpstream["TESSALINE_STANDIN_UPSTREAM"] = "http://api.example.com/v1";
   const std::vector<std::pair<std::vector<std::string>, std::map<std::string, std::string>>> cases =
       {
           {{}, {}},
@@ -66,11 +66,11 @@ TEST(StandinOptions, RefusesWhatCannotWork) {
           {{"--heartbeat-seconds", "30"}, kCognitoEnv},
           {{"--plan", "gold"}, kCognitoEnv},
           {{"--verbose"}, kCognitoEnv},
-          {{}, plain_http},
-          {{}, plain_upstream},
+          {{}, plainHttp},
+          {{}, plainUpstream},
       };
   for (const auto& [args, env] : cases) {
-    EXPECT_THROW(parse_options(args, env_of(env)), std::invalid_argument);
+    EXPECT_THROW(parseOptions(args, envOf(env)), std::invalid_argument);
   }
 }
 
@@ -95,7 +95,7 @@ TEST_F(AccountFile, AccountsAndInstallationsSurviveARestart) {
       account.termsVersion = "2026-12-09";
     });
     store.charge("sub-1", 400);
-    store.record_installation("inst-1", {"linux", "Debian 12", "0.1.2", "sub-1", "now", 0});
+    store.recordInstallation("inst-1", {"linux", "Debian 12", "0.1.2", "sub-1", "now", 0});
   }
   AccountStore reopened(1000, "beta", file);
   const auto account = reopened.find("sub-1");
@@ -109,7 +109,7 @@ TEST_F(AccountFile, AccountsAndInstallationsSurviveARestart) {
 
 TEST_F(AccountFile, ChargesNeverGoBelowZero) {
   AccountStore store(100, "beta");
-  store.get_or_create("sub", "");
+  store.getOrCreate("sub", "");
   store.charge("sub", 250);
   EXPECT_EQ(store.find("sub")->creditRemainingMicros, 0);
   EXPECT_EQ(store.find("sub")->lifetimeCostMicros, 250);

@@ -9,14 +9,14 @@ namespace standin::testing {
 
 std::vector<SseEvent> SseParser::feed(const std::string& bytes) {
   buffer_ += bytes;
-  return take_blocks(false);
+  return takeBlocks(false);
 }
 
 std::vector<SseEvent> SseParser::finish() {
-  return take_blocks(true);
+  return takeBlocks(true);
 }
 
-std::vector<SseEvent> SseParser::take_blocks(bool at_end) {
+std::vector<SseEvent> SseParser::takeBlocks(bool atEnd) {
   std::vector<SseEvent> events;
   for (;;) {
     size_t end = std::string::npos;
@@ -35,7 +35,7 @@ std::vector<SseEvent> SseParser::take_blocks(bool at_end) {
     }
     std::string block;
     if (end == std::string::npos) {
-      if (!at_end || buffer_.empty()) break;
+      if (!atEnd || buffer_.empty()) break;
       block = buffer_;
       buffer_.clear();
     } else {
@@ -43,7 +43,7 @@ std::vector<SseEvent> SseParser::take_blocks(bool at_end) {
       buffer_.erase(0, end + skip);
     }
     SseEvent event{"message", ""};
-    bool has_data = false;
+    bool hasData = false;
     size_t start = 0;
     while (start <= block.size()) {
       size_t stop = block.find('\n', start);
@@ -57,14 +57,14 @@ std::vector<SseEvent> SseParser::take_blocks(bool at_end) {
       } else if (line.rfind("data:", 0) == 0) {
         std::string data = line.substr(5);
         if (!data.empty() && data[0] == ' ') data.erase(0, 1);
-        event.data += (has_data ? "\n" : "") + data;
-        has_data = true;
+        event.data += (hasData ? "\n" : "") + data;
+        hasData = true;
       } else if (line.rfind(":", 0) == 0) {
         ++comments_;
       }
       start = stop + 1;
     }
-    if (has_data) events.push_back(event);
+    if (hasData) events.push_back(event);
   }
   return events;
 }
@@ -74,32 +74,32 @@ namespace {
 struct Reader {
   SseParser parser;
   SseStream* stream;
-  const std::function<bool(const SseEvent&)>* on_event;
-  const std::function<void()>* on_comment;
+  const std::function<bool(const SseEvent&)>* onEvent;
+  const std::function<void()>* onComment;
   bool stopped = false;
 };
 
-size_t on_bytes(char* data, size_t size, size_t count, void* user) {
+size_t onBytes(char* data, size_t size, size_t count, void* user) {
   auto* reader = static_cast<Reader*>(user);
   const std::string bytes(data, size * count);
   if (reader->stream->status >= 300) {
     reader->stream->errorBody += bytes;
   }
-  const int comments_before = reader->parser.comments();
+  const int commentsBefore = reader->parser.comments();
   for (SseEvent& event : reader->parser.feed(bytes)) {
     reader->stream->events.push_back(event);
-    if (*reader->on_event && !(*reader->on_event)(event)) {
+    if (*reader->onEvent && !(*reader->onEvent)(event)) {
       reader->stopped = true;
       return 0;
     }
   }
-  if (*reader->on_comment) {
-    for (int i = comments_before; i < reader->parser.comments(); ++i) (*reader->on_comment)();
+  if (*reader->onComment) {
+    for (int i = commentsBefore; i < reader->parser.comments(); ++i) (*reader->onComment)();
   }
   return size * count;
 }
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
   auto* reader = static_cast<Reader*>(user);
   const std::string line(data, size * count);
   if (line.rfind("HTTP/", 0) == 0) {
@@ -122,11 +122,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
 
 }  // namespace
 
-SseStream read_stream(const std::string& url, const std::string& token, const std::string& body,
-                      const std::function<bool(const SseEvent&)>& on_event,
-                      const std::function<void()>& on_comment) {
+SseStream readStream(const std::string& url, const std::string& token, const std::string& body,
+                     const std::function<bool(const SseEvent&)>& onEvent,
+                     const std::function<void()>& onComment) {
   SseStream stream;
-  Reader reader{SseParser{}, &stream, &on_event, &on_comment};
+  Reader reader{SseParser{}, &stream, &onEvent, &onComment};
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, "Accept: text/event-stream");
@@ -137,9 +137,9 @@ SseStream read_stream(const std::string& url, const std::string& token, const st
   curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_bytes);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, onBytes);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &reader);
-  curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, on_header);
+  curl_easy_setopt(curl.get(), CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(curl.get(), CURLOPT_HEADERDATA, &reader);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 120L);
@@ -152,7 +152,7 @@ SseStream read_stream(const std::string& url, const std::string& token, const st
   return stream;
 }
 
-std::vector<std::string> progress_kinds(const SseStream& stream) {
+std::vector<std::string> progressKinds(const SseStream& stream) {
   std::vector<std::string> kinds;
   for (const SseEvent& event : stream.events) {
     if (event.event != "progress") continue;

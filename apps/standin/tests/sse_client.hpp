@@ -25,7 +25,7 @@ class SseParser {
   int comments() const { return comments_; }
 
  private:
-  std::vector<SseEvent> take_blocks(bool at_end);
+  std::vector<SseEvent> takeBlocks(bool atEnd);
   std::string buffer_;
   int comments_ = 0;
 };
@@ -40,12 +40,12 @@ struct SseStream {
 };
 
 // POSTs `body` and reads the reply as an event stream, incrementally, over a real socket.
-// `on_event` returning false stops listening (the connection is closed).
-SseStream read_stream(const std::string& url, const std::string& token, const std::string& body,
-                      const std::function<bool(const SseEvent&)>& on_event = {},
-                      const std::function<void()>& on_comment = {});
+// `onEvent` returning false stops listening (the connection is closed).
+SseStream readStream(const std::string& url, const std::string& token, const std::string& body,
+                     const std::function<bool(const SseEvent&)>& onEvent = {},
+                     const std::function<void()>& onComment = {});
 
 // The progress events' kinds in order, for comparing sequences.
-std::vector<std::string> progress_kinds(const SseStream& stream);
+std::vector<std::string> progressKinds(const SseStream& stream);
 
 }  // namespace standin::testing

@@ -10,7 +10,7 @@ std::string issuer() {
 
 namespace {
 // One key for the whole test process: making an RSA key is slow under the sanitizers.
-TestSigner& shared_signer() {
+TestSigner& sharedSigner() {
   static TestSigner signer;
   return signer;
 }
@@ -25,9 +25,9 @@ void StandinFixture::SetUp() {
   options_.threads = 160;
 }
 
-void StandinFixture::start_server() {
+void StandinFixture::startServer() {
   adjust(options_);
-  const std::string jwks = shared_signer().jwks();
+  const std::string jwks = sharedSigner().jwks();
   server_ = std::make_unique<StandinServer>(options_, [jwks](const std::string& url) {
     EXPECT_EQ(url, issuer() + "/.well-known/jwks.json");
     return jwks;
@@ -41,13 +41,13 @@ void StandinFixture::TearDown() {
   server_.reset();
 }
 
-std::string StandinFixture::base_url() const {
+std::string StandinFixture::baseUrl() const {
   return "http://127.0.0.1:" + std::to_string(server_->port());
 }
 
-std::string StandinFixture::token_for(const std::string& subject, const std::string& email,
-                                      long long lifetime) const {
-  return shared_signer().id_token(issuer(), kClientId, subject, email, lifetime);
+std::string StandinFixture::tokenFor(const std::string& subject, const std::string& email,
+                                     long long lifetime) const {
+  return sharedSigner().idToken(issuer(), kClientId, subject, email, lifetime);
 }
 
 Reply StandinFixture::call(const std::string& method, const std::string& path,
@@ -77,24 +77,24 @@ Reply StandinFixture::call(const std::string& method, const std::string& path,
   return reply;
 }
 
-Reply StandinFixture::call_json(const std::string& method, const std::string& path,
-                                const std::string& token, const nlohmann::json& body,
-                                const httplib::Headers& headers) {
+Reply StandinFixture::callJson(const std::string& method, const std::string& path,
+                               const std::string& token, const nlohmann::json& body,
+                               const httplib::Headers& headers) {
   return call(method, path, token, body.dump(), headers);
 }
 
 void StandinFixture::consent(const std::string& token) {
-  const Reply reply = call_json("POST", "/auth/consent", token,
-                                {{"termsVersion", kTermsVersion},
-                                 {"privacyVersion", kPrivacyVersion},
-                                 {"confirmedAdult", true},
-                                 {"installationId", nullptr}});
+  const Reply reply = callJson("POST", "/auth/consent", token,
+                               {{"termsVersion", kTermsVersion},
+                                {"privacyVersion", kPrivacyVersion},
+                                {"confirmedAdult", true},
+                                {"installationId", nullptr}});
   ASSERT_EQ(reply.status, 200) << reply.raw;
   ASSERT_FALSE(reply.body["consentRequired"].get<bool>());
 }
 
-nlohmann::json StandinFixture::completion_body(const std::string& documents,
-                                               const std::string& question) {
+nlohmann::json StandinFixture::completionBody(const std::string& documents,
+                                              const std::string& question) {
   return {{"messages",
            {{{"role", "user"},
              {"content", "# DOCUMENTS\n" + documents + "\n\n# CURRENT TASK\n" + question}}}}};

@@ -32,22 +32,22 @@ class StandinFixture : public ::testing::Test {
   void TearDown() override;
 
   // Options before the server starts; tests adjust them in their own SetUp before calling
-  // start_server(), or use the defaults.
+  // startServer(), or use the defaults.
   virtual void adjust(StandinOptions&) {}
-  void start_server();
+  void startServer();
 
-  std::string base_url() const;
-  std::string token_for(const std::string& subject, const std::string& email = "a@example.com",
-                        long long lifetime = 3600) const;
+  std::string baseUrl() const;
+  std::string tokenFor(const std::string& subject, const std::string& email = "a@example.com",
+                       long long lifetime = 3600) const;
 
   Reply call(const std::string& method, const std::string& path, const std::string& token,
              const std::string& body = "", const httplib::Headers& headers = {});
-  Reply call_json(const std::string& method, const std::string& path, const std::string& token,
-                  const nlohmann::json& body, const httplib::Headers& headers = {});
+  Reply callJson(const std::string& method, const std::string& path, const std::string& token,
+                 const nlohmann::json& body, const httplib::Headers& headers = {});
   // Accepts the current legal documents for the token's account.
   void consent(const std::string& token);
   // A completion request with the question after a document passage.
-  static nlohmann::json completion_body(const std::string& documents, const std::string& question);
+  static nlohmann::json completionBody(const std::string& documents, const std::string& question);
 
   std::unique_ptr<TestSigner> signer_;
   std::unique_ptr<StandinServer> server_;

@@ -12,7 +12,7 @@
 
 namespace standin::testing {
 
-long long unix_now() {
+long long unixNow() {
   return std::chrono::duration_cast<std::chrono::seconds>(
              std::chrono::system_clock::now().time_since_epoch())
       .count();
@@ -25,7 +25,7 @@ TestSigner::TestSigner(std::string kid) : kid_(std::move(kid)) {
 }
 
 namespace {
-std::string big_number(EVP_PKEY* key, const char* name) {
+std::string bigNumber(EVP_PKEY* key, const char* name) {
   BIGNUM* value = nullptr;
   if (EVP_PKEY_get_bn_param(key, name, &value) != 1) throw std::runtime_error("no key part");
   std::vector<unsigned char> bytes(static_cast<size_t>(BN_num_bytes(value)));
@@ -36,18 +36,17 @@ std::string big_number(EVP_PKEY* key, const char* name) {
 }  // namespace
 
 std::string TestSigner::jwks() const {
-  const nlohmann::json jwk = {
-      {"kty", "RSA"},
-      {"alg", "RS256"},
-      {"use", "sig"},
-      {"kid", kid_},
-      {"n", base64url_encode(big_number(key_.get(), OSSL_PKEY_PARAM_RSA_N))},
-      {"e", base64url_encode(big_number(key_.get(), OSSL_PKEY_PARAM_RSA_E))}};
+  const nlohmann::json jwk = {{"kty", "RSA"},
+                              {"alg", "RS256"},
+                              {"use", "sig"},
+                              {"kid", kid_},
+                              {"n", base64urlEncode(bigNumber(key_.get(), OSSL_PKEY_PARAM_RSA_N))},
+                              {"e", base64urlEncode(bigNumber(key_.get(), OSSL_PKEY_PARAM_RSA_E))}};
   return nlohmann::json{{"keys", {jwk}}}.dump();
 }
 
 std::string TestSigner::sign(const nlohmann::json& header, const nlohmann::json& claims) const {
-  const std::string input = base64url_encode(header.dump()) + "." + base64url_encode(claims.dump());
+  const std::string input = base64urlEncode(header.dump()) + "." + base64urlEncode(claims.dump());
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   size_t length = 0;
   EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key_.get());
@@ -57,20 +56,20 @@ std::string TestSigner::sign(const nlohmann::json& header, const nlohmann::json&
   EVP_DigestSign(ctx.get(), reinterpret_cast<unsigned char*>(signature.data()), &length,
                  reinterpret_cast<const unsigned char*>(input.data()), input.size());
   signature.resize(length);
-  return input + "." + base64url_encode(signature);
+  return input + "." + base64urlEncode(signature);
 }
 
-std::string TestSigner::id_token(const std::string& issuer, const std::string& client_id,
-                                 const std::string& subject, const std::string& email,
-                                 long long lifetime_seconds) const {
-  const long long now = unix_now();
+std::string TestSigner::idToken(const std::string& issuer, const std::string& clientId,
+                                const std::string& subject, const std::string& email,
+                                long long lifetimeSeconds) const {
+  const long long now = unixNow();
   return sign({{"alg", "RS256"}, {"kid", kid_}, {"typ", "JWT"}}, {{"sub", subject},
                                                                   {"email", email},
                                                                   {"token_use", "id"},
-                                                                  {"aud", client_id},
+                                                                  {"aud", clientId},
                                                                   {"iss", issuer},
                                                                   {"iat", now},
-                                                                  {"exp", now + lifetime_seconds}});
+                                                                  {"exp", now + lifetimeSeconds}});
 }
 
 }  // namespace standin::testing

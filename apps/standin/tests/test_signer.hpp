@@ -17,10 +17,10 @@ class TestSigner {
   std::string jwks() const;
   // A token with this header and these claims, signed RS256 with the key.
   std::string sign(const nlohmann::json& header, const nlohmann::json& claims) const;
-  // A valid id token for `subject` from `issuer` for `client_id`.
-  std::string id_token(const std::string& issuer, const std::string& client_id,
-                       const std::string& subject, const std::string& email,
-                       long long lifetime_seconds = 3600) const;
+  // A valid id token for `subject` from `issuer` for `clientId`.
+  std::string idToken(const std::string& issuer, const std::string& clientId,
+                      const std::string& subject, const std::string& email,
+                      long long lifetimeSeconds = 3600) const;
 
   const std::string& kid() const { return kid_; }
 
@@ -29,6 +29,6 @@ class TestSigner {
   std::shared_ptr<EVP_PKEY> key_;
 };
 
-long long unix_now();
+long long unixNow();
 
 }  // namespace standin::testing

@@ -18,7 +18,7 @@ TestSigner& signer() {
 }
 
 nlohmann::json claims(long long lifetime = 600) {
-  const long long now = unix_now();
+  const long long now = unixNow();
   return {{"sub", "subject-1"},   {"email", "a@example.com"}, {"token_use", "id"},
           {"aud", "client-1"},    {"iss", kIssuer},           {"iat", now},
           {"exp", now + lifetime}};
@@ -26,7 +26,7 @@ nlohmann::json claims(long long lifetime = 600) {
 
 const nlohmann::json kHeader = {{"alg", "RS256"}, {"kid", "key-1"}};
 
-int status_of(TokenVerifier& verifier, const std::string& token) {
+int statusOf(TokenVerifier& verifier, const std::string& token) {
   try {
     verifier.verify(token);
     return 200;
@@ -36,8 +36,8 @@ int status_of(TokenVerifier& verifier, const std::string& token) {
 }
 
 TEST(TokenVerifier, IssuerFollowsTheEndpointOrTheRegionalService) {
-  EXPECT_EQ(issuer_of(kSettings), kIssuer);
-  EXPECT_EQ(issuer_of({"", "eu-west-1_AbC", "c"}),
+  EXPECT_EQ(issuerOf(kSettings), kIssuer);
+  EXPECT_EQ(issuerOf({"", "eu-west-1_AbC", "c"}),
             "https://cognito-idp.eu-west-1.amazonaws.com/eu-west-1_AbC");
 }
 
@@ -59,12 +59,12 @@ TEST(TokenVerifier, RefusesTokensThatAreNotExactlyRight) {
   TokenVerifier verifier(kSettings, [](const std::string&) { return signer().jwks(); });
   TestSigner other("key-1");
   const std::string valid = signer().sign(kHeader, claims());
-  const std::string tampered_payload = [&] {
+  const std::string tamperedPayload = [&] {
     const size_t first = valid.find('.');
     const size_t second = valid.find('.', first + 1);
     nlohmann::json changed = claims();
     changed["sub"] = "someone-else";
-    return valid.substr(0, first) + "." + base64url_encode(changed.dump()) + valid.substr(second);
+    return valid.substr(0, first) + "." + base64urlEncode(changed.dump()) + valid.substr(second);
   }();
   auto with = [](const std::string& key, const nlohmann::json& value) {
     nlohmann::json c = claims();
@@ -86,13 +86,13 @@ TEST(TokenVerifier, RefusesTokensThatAreNotExactlyRight) {
       {"refresh use", signer().sign(kHeader, with("token_use", "refresh"))},
       {"no subject", signer().sign(kHeader, with("sub", ""))},
       {"signed by another key", other.sign(kHeader, claims())},
-      {"payload changed", tampered_payload},
-      {"alg none", base64url_encode(R"({"alg":"none","kid":"key-1"})") + "." +
-                       base64url_encode(claims().dump()) + "."},
+      {"payload changed", tamperedPayload},
+      {"alg none", base64urlEncode(R"({"alg":"none","kid":"key-1"})") + "." +
+                       base64urlEncode(claims().dump()) + "."},
       {"alg HS256", signer().sign({{"alg", "HS256"}, {"kid", "key-1"}}, claims())},
       {"unknown key", signer().sign({{"alg", "RS256"}, {"kid", "key-9"}}, claims())},
   };
-  for (const auto& [name, token] : cases) EXPECT_EQ(status_of(verifier, token), 401) << name;
+  for (const auto& [name, token] : cases) EXPECT_EQ(statusOf(verifier, token), 401) << name;
 }
 
 TEST(TokenVerifier, AccessTokensAreCheckedAgainstTheirClientId) {
@@ -101,25 +101,25 @@ TEST(TokenVerifier, AccessTokensAreCheckedAgainstTheirClientId) {
   access.erase("aud");
   access["token_use"] = "access";
   access["client_id"] = "client-1";
-  EXPECT_EQ(status_of(verifier, signer().sign(kHeader, access)), 200);
+  EXPECT_EQ(statusOf(verifier, signer().sign(kHeader, access)), 200);
   access["client_id"] = "client-2";
-  EXPECT_EQ(status_of(verifier, signer().sign(kHeader, access)), 401);
+  EXPECT_EQ(statusOf(verifier, signer().sign(kHeader, access)), 401);
 }
 
 TEST(TokenVerifier, UnreachableKeysAreNotASignOut) {
   TokenVerifier verifier(kSettings, [](const std::string&) -> std::string {
     throw ApiError(503, "identity_unavailable", "down");
   });
-  EXPECT_EQ(status_of(verifier, signer().sign(kHeader, claims())), 503);
+  EXPECT_EQ(statusOf(verifier, signer().sign(kHeader, claims())), 503);
   TokenVerifier garbled(kSettings, [](const std::string&) { return std::string("<html>"); });
-  EXPECT_EQ(status_of(garbled, signer().sign(kHeader, claims())), 503);
+  EXPECT_EQ(statusOf(garbled, signer().sign(kHeader, claims())), 503);
 }
 
 TEST(TokenVerifier, ReadsBearerTokens) {
-  EXPECT_EQ(TokenVerifier::bearer_token("Bearer abc.def.ghi"), "abc.def.ghi");
-  EXPECT_EQ(TokenVerifier::bearer_token("bearer abc"), "abc");
-  EXPECT_EQ(TokenVerifier::bearer_token("Basic abc"), "");
-  EXPECT_EQ(TokenVerifier::bearer_token("Bearer "), "");
+  EXPECT_EQ(TokenVerifier::bearerToken("Bearer abc.def.ghi"), "abc.def.ghi");
+  EXPECT_EQ(TokenVerifier::bearerToken("bearer abc"), "abc");
+  EXPECT_EQ(TokenVerifier::bearerToken("Basic abc"), "");
+  EXPECT_EQ(TokenVerifier::bearerToken("Bearer "), "");
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ class UpstreamAnswer : public StandinFixture {
                                                   httplib::Response& res) {
       {
         std::lock_guard lock(mutex_);
-        seen_body_ = nlohmann::json::parse(req.body, nullptr, false);
-        seen_authorization_ = req.get_header_value("Authorization");
+        seenBody_ = nlohmann::json::parse(req.body, nullptr, false);
+        seenAuthorization_ = req.get_header_value("Authorization");
       }
       if (fail_) {
         res.status = 500;
@@ -44,7 +44,7 @@ class UpstreamAnswer : public StandinFixture {
     while (!upstream_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     options_.upstream = UpstreamSettings{"http://127.0.0.1:" + std::to_string(port_) + "/v1/",
                                          "sk-test", "fake-model"};
-    start_server();
+    startServer();
   }
   void TearDown() override {
     StandinFixture::TearDown();
@@ -57,21 +57,21 @@ class UpstreamAnswer : public StandinFixture {
   int port_ = 0;
   std::atomic<bool> fail_{false};
   std::mutex mutex_;
-  nlohmann::json seen_body_;
-  std::string seen_authorization_;
+  nlohmann::json seenBody_;
+  std::string seenAuthorization_;
 };
 
 TEST_F(UpstreamAnswer, ForwardsTheSanitisedRequestAndRelaysTheStream) {
-  const std::string token = token_for("forwarded");
+  const std::string token = tokenFor("forwarded");
   consent(token);
   ASSERT_EQ(
-      call_json("PATCH", "/auth/me", token, {{"occupationId", "lawyer"}, {"jurisdiction", "IN"}})
+      callJson("PATCH", "/auth/me", token, {{"occupationId", "lawyer"}, {"jurisdiction", "IN"}})
           .status,
       200);
-  nlohmann::json body = completion_body("[PERSON_001] issued a cheque that bounced.",
-                                        "Draft a notice for dishonour of cheque.");
+  nlohmann::json body = completionBody("[PERSON_001] issued a cheque that bounced.",
+                                       "Draft a notice for dishonour of cheque.");
   body["maxOutputTokens"] = 900;
-  const SseStream result = read_stream(base_url() + "/ai/complete/stream", token, body.dump());
+  const SseStream result = readStream(baseUrl() + "/ai/complete/stream", token, body.dump());
   ASSERT_TRUE(result.completed);
   ASSERT_EQ(result.events.back().event, "done");
   const nlohmann::json done = nlohmann::json::parse(result.events.back().data);
@@ -87,11 +87,11 @@ TEST_F(UpstreamAnswer, ForwardsTheSanitisedRequestAndRelaysTheStream) {
   EXPECT_EQ(deltas, done["text"]);
 
   std::lock_guard lock(mutex_);
-  EXPECT_EQ(seen_authorization_, "Bearer sk-test");
-  EXPECT_EQ(seen_body_["model"], "fake-model");
-  EXPECT_EQ(seen_body_["max_tokens"], 900);
-  EXPECT_TRUE(seen_body_["stream"].get<bool>());
-  const nlohmann::json& messages = seen_body_["messages"];
+  EXPECT_EQ(seenAuthorization_, "Bearer sk-test");
+  EXPECT_EQ(seenBody_["model"], "fake-model");
+  EXPECT_EQ(seenBody_["max_tokens"], 900);
+  EXPECT_TRUE(seenBody_["stream"].get<bool>());
+  const nlohmann::json& messages = seenBody_["messages"];
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0]["role"], "system");
   const std::string user = messages[1]["content"];
@@ -103,10 +103,10 @@ TEST_F(UpstreamAnswer, ForwardsTheSanitisedRequestAndRelaysTheStream) {
 
 TEST_F(UpstreamAnswer, UpstreamFailureBecomesAnErrorEventWithoutCharge) {
   fail_ = true;
-  const std::string token = token_for("upstream-down");
+  const std::string token = tokenFor("upstream-down");
   consent(token);
-  const SseStream result = read_stream(base_url() + "/ai/complete/stream", token,
-                                       completion_body("Text.", "A question?").dump());
+  const SseStream result = readStream(baseUrl() + "/ai/complete/stream", token,
+                                      completionBody("Text.", "A question?").dump());
   ASSERT_FALSE(result.events.empty());
   EXPECT_EQ(result.events.back().event, "error");
   const nlohmann::json error = nlohmann::json::parse(result.events.back().data);
@@ -116,7 +116,7 @@ TEST_F(UpstreamAnswer, UpstreamFailureBecomesAnErrorEventWithoutCharge) {
 }
 
 TEST_F(UpstreamAnswer, CatalogueNamesTheUpstreamModelFirst) {
-  const Reply reply = call("GET", "/ai/models", token_for("catalogue-upstream"));
+  const Reply reply = call("GET", "/ai/models", tokenFor("catalogue-upstream"));
   ASSERT_EQ(reply.status, 200);
   EXPECT_EQ(reply.body["models"][0]["id"], "fake-model");
   EXPECT_GE(reply.body["models"].size(), 2u);

@@ -33,19 +33,19 @@ struct ModelReply {
   long long costMicros = 0;
 };
 
-// The model behind managed answers. `on_delta` receives the text as it is written. Failures
+// The model behind managed answers. `onDelta` receives the text as it is written. Failures
 // are thrown as ApiError with the status and code the client should see.
 class AnswerModel {
  public:
   virtual ~AnswerModel() = default;
   virtual ModelReply answer(const ModelCall& call,
-                            const std::function<void(const std::string&)>& on_delta) = 0;
+                            const std::function<void(const std::string&)>& onDelta) = 0;
 };
 
 // What an answer costs, in micros of US dollars, from the sizes of what was read and written
 // (about four characters to a token; 0.15 dollars a million tokens in and 0.60 out). Never
 // less than one micro, so every answer shows in the usage.
-long long estimate_cost_micros(long long input_tokens, long long output_tokens);
-long long estimate_tokens(const std::string& text);
+long long estimateCostMicros(long long inputTokens, long long outputTokens);
+long long estimateTokens(const std::string& text);
 
 }  // namespace standin

@@ -17,37 +17,37 @@ const std::string& CompletionRequest::payload() const {
   return messages.back().content;
 }
 
-CompletionRequest parse_completion_request(const nlohmann::json& body) {
+CompletionRequest parseCompletionRequest(const nlohmann::json& body) {
   CompletionRequest request;
   auto messages = body.find("messages");
   if (messages == body.end() || !messages->is_array() || messages->empty()) {
-    throw invalid_request("The field messages must be a list with at least one message.");
+    throw invalidRequest("The field messages must be a list with at least one message.");
   }
   if (messages->size() > kMaxMessages) {
-    throw invalid_request("The field messages may hold at most 200 messages.");
+    throw invalidRequest("The field messages may hold at most 200 messages.");
   }
-  bool has_user = false;
+  bool hasUser = false;
   for (const auto& message : *messages) {
-    if (!message.is_object()) throw invalid_request("Each message must be an object.");
-    const std::string role = required_string(message, "role");
+    if (!message.is_object()) throw invalidRequest("Each message must be an object.");
+    const std::string role = requiredString(message, "role");
     if (role != "user" && role != "assistant") {
-      throw invalid_request("A message role must be user or assistant.");
+      throw invalidRequest("A message role must be user or assistant.");
     }
-    has_user = has_user || role == "user";
-    request.messages.push_back({role, required_string(message, "content")});
+    hasUser = hasUser || role == "user";
+    request.messages.push_back({role, requiredString(message, "content")});
   }
-  if (!has_user) throw invalid_request("The messages must include a user message.");
-  request.maxOutputTokens = optional_count(body, "maxOutputTokens");
+  if (!hasUser) throw invalidRequest("The messages must include a user message.");
+  request.maxOutputTokens = optionalCount(body, "maxOutputTokens");
   if (request.maxOutputTokens &&
       (*request.maxOutputTokens < 1 || *request.maxOutputTokens > kMaxOutputTokens)) {
-    throw invalid_request("The field maxOutputTokens must be between 1 and 64000.");
+    throw invalidRequest("The field maxOutputTokens must be between 1 and 64000.");
   }
-  request.workspaceId = optional_string(body, "workspaceId");
-  request.globalMemory = optional_bool(body, "globalMemory");
-  request.workflowId = optional_string(body, "workflowId");
-  request.commands = optional_string(body, "commands");
+  request.workspaceId = optionalString(body, "workspaceId");
+  request.globalMemory = optionalBool(body, "globalMemory");
+  request.workflowId = optionalString(body, "workflowId");
+  request.commands = optionalString(body, "commands");
   if (request.commands && *request.commands != "zsh" && *request.commands != "powershell") {
-    throw invalid_request("The field commands must be zsh, powershell or null.");
+    throw invalidRequest("The field commands must be zsh, powershell or null.");
   }
   return request;
 }

@@ -28,6 +28,6 @@ struct CompletionRequest {
 };
 
 // Validates the request body; throws ApiError 400 naming what is wrong.
-CompletionRequest parse_completion_request(const nlohmann::json& body);
+CompletionRequest parseCompletionRequest(const nlohmann::json& body);
 
 }  // namespace standin

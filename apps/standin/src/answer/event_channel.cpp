@@ -30,12 +30,12 @@ EventChannel::Wait EventChannel::next(std::chrono::milliseconds timeout, StreamE
   return closed_ ? Wait::Closed : Wait::Timeout;
 }
 
-std::string frame_event(const StreamEvent& event) {
+std::string frameEvent(const StreamEvent& event) {
   // The data is single-line JSON, so one data line carries it.
   return "event: " + event.name + "\ndata: " + event.data + "\n\n";
 }
 
-std::string heartbeat_frame() {
+std::string heartbeatFrame() {
   return ": heartbeat\n\n";
 }
 

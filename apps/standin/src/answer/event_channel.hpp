@@ -36,7 +36,7 @@ class EventChannel {
 };
 
 // The text of one event on the wire, and of a heartbeat comment.
-std::string frame_event(const StreamEvent& event);
-std::string heartbeat_frame();
+std::string frameEvent(const StreamEvent& event);
+std::string heartbeatFrame();
 
 }  // namespace standin

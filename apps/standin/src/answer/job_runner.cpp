@@ -4,7 +4,7 @@ namespace standin {
 
 void JobRunner::start(std::function<void()> job) {
   std::lock_guard lock(mutex_);
-  reap_locked();
+  reapLocked();
   auto done = std::make_shared<std::atomic<bool>>(false);
   jobs_.push_back({std::thread([job = std::move(job), done] {
                      job();
@@ -13,7 +13,7 @@ void JobRunner::start(std::function<void()> job) {
                    done});
 }
 
-void JobRunner::reap_locked() {
+void JobRunner::reapLocked() {
   for (auto it = jobs_.begin(); it != jobs_.end();) {
     if (it->done->load()) {
       it->thread.join();

@@ -23,7 +23,7 @@ class JobRunner {
   // Tells running jobs to stop (they see `stopping()`) and joins them.
   void stop();
   // Only tells running jobs to stop; stop() still joins them.
-  void request_stop() { stopping_.store(true); }
+  void requestStop() { stopping_.store(true); }
 
   const std::atomic<bool>& stopping() const { return stopping_; }
 
@@ -32,7 +32,7 @@ class JobRunner {
     std::thread thread;
     std::shared_ptr<std::atomic<bool>> done;
   };
-  void reap_locked();
+  void reapLocked();
 
   std::mutex mutex_;
   std::list<Job> jobs_;

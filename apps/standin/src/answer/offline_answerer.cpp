@@ -18,7 +18,7 @@ constexpr std::size_t kMaxQuotedQuestion = 600;
 
 // The document material: everything before the question's heading, without the instruction
 // block a context pack may open with.
-std::string material_of(const std::string& payload) {
+std::string materialOf(const std::string& payload) {
   const size_t task = payload.rfind("# CURRENT TASK");
   if (task == std::string::npos) return "";
   std::string material = payload.substr(0, task);
@@ -31,7 +31,7 @@ std::string material_of(const std::string& payload) {
   return material;
 }
 
-std::vector<std::string> split_sentences(const std::string& material) {
+std::vector<std::string> splitSentences(const std::string& material) {
   std::vector<std::string> sentences;
   std::istringstream lines(material);
   std::string line;
@@ -68,7 +68,7 @@ std::string shorten(const std::string& text, std::size_t limit) {
   return text.substr(0, cut) + " …";
 }
 
-std::string one_line(const std::string& text) {
+std::string oneLine(const std::string& text) {
   std::string out;
   bool space = false;
   for (char c : text) {
@@ -83,25 +83,25 @@ std::string one_line(const std::string& text) {
   return out;
 }
 
-std::string first_sentence(const std::string& body) {
+std::string firstSentence(const std::string& body) {
   const size_t end = body.find(". ");
   return end == std::string::npos ? body : body.substr(0, end + 1);
 }
 
 }  // namespace
 
-std::vector<std::string> relevant_sentences(const std::string& payload, const std::string& question,
-                                            std::size_t limit) {
-  const std::vector<std::string> terms = key_terms(question);
+std::vector<std::string> relevantSentences(const std::string& payload, const std::string& question,
+                                           std::size_t limit) {
+  const std::vector<std::string> terms = keyTerms(question);
   if (terms.empty()) return {};
-  const std::vector<std::string> sentences = split_sentences(material_of(payload));
+  const std::vector<std::string> sentences = splitSentences(materialOf(payload));
   struct Scored {
     std::size_t score;
     std::size_t order;
   };
   std::vector<Scored> scored;
   for (std::size_t i = 0; i < sentences.size(); ++i) {
-    const std::vector<std::string> words = key_terms(sentences[i], 200);
+    const std::vector<std::string> words = keyTerms(sentences[i], 200);
     const std::set<std::string> present(words.begin(), words.end());
     std::size_t score = 0;
     for (const std::string& term : terms) score += present.count(term);
@@ -120,16 +120,16 @@ std::vector<std::string> relevant_sentences(const std::string& payload, const st
   return chosen;
 }
 
-std::string offline_answer_text(const ModelCall& call) {
+std::string offlineAnswerText(const ModelCall& call) {
   const std::string& payload = call.request->payload();
-  std::string text = "**Your question:** " + shorten(one_line(call.question), kMaxQuotedQuestion);
+  std::string text = "**Your question:** " + shorten(oneLine(call.question), kMaxQuotedQuestion);
   text += "\n\n";
-  const std::vector<std::string> sentences = relevant_sentences(payload, call.question, 4);
+  const std::vector<std::string> sentences = relevantSentences(payload, call.question, 4);
   if (!sentences.empty()) {
     text += "**What your documents say**\n\n";
     for (const std::string& sentence : sentences) text += "- " + sentence + "\n";
     text += "\n";
-  } else if (!material_of(payload).empty()) {
+  } else if (!materialOf(payload).empty()) {
     text += "Nothing in the documents sent with this question speaks to it directly.\n\n";
   }
   if (!call.passages.empty()) {
@@ -138,7 +138,7 @@ std::string offline_answer_text(const ModelCall& call) {
       const KnowledgePassage& passage = entry.passage;
       text += "- **" + passage.title + "**";
       if (passage.citation) text += " (" + *passage.citation + ")";
-      text += ": " + first_sentence(passage.body) + " [" + entry.label + "]\n";
+      text += ": " + firstSentence(passage.body) + " [" + entry.label + "]\n";
     }
     text += "\n";
   }
@@ -154,9 +154,9 @@ std::string offline_answer_text(const ModelCall& call) {
 }
 
 ModelReply OfflineAnswerer::answer(const ModelCall& call,
-                                   const std::function<void(const std::string&)>& on_delta) {
+                                   const std::function<void(const std::string&)>& onDelta) {
   ModelReply reply;
-  reply.text = offline_answer_text(call);
+  reply.text = offlineAnswerText(call);
   reply.model = kModelId;
   reply.modelLabel = kModelLabel;
   // Written line by line, as a model would stream it.
@@ -164,14 +164,14 @@ ModelReply OfflineAnswerer::answer(const ModelCall& call,
   while (start < reply.text.size()) {
     size_t end = reply.text.find('\n', start);
     end = end == std::string::npos ? reply.text.size() : end + 1;
-    if (on_delta) on_delta(reply.text.substr(start, end - start));
+    if (onDelta) onDelta(reply.text.substr(start, end - start));
     start = end;
     if (pace_.count() > 0 && start < reply.text.size()) std::this_thread::sleep_for(pace_);
   }
   long long input = 0;
   for (const ChatMessage& message : call.request->messages)
-    input += estimate_tokens(message.content);
-  reply.costMicros = estimate_cost_micros(input, estimate_tokens(reply.text));
+    input += estimateTokens(message.content);
+  reply.costMicros = estimateCostMicros(input, estimateTokens(reply.text));
   return reply;
 }
 

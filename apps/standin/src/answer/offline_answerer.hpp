@@ -20,7 +20,7 @@ class OfflineAnswerer : public AnswerModel {
       : pace_(pace) {}
 
   ModelReply answer(const ModelCall& call,
-                    const std::function<void(const std::string&)>& on_delta) override;
+                    const std::function<void(const std::string&)>& onDelta) override;
 
   static constexpr const char* kModelId = "tessaline-offline";
   static constexpr const char* kModelLabel = "Tessaline offline answerer";
@@ -31,10 +31,10 @@ class OfflineAnswerer : public AnswerModel {
 
 // The sentences of the material before the question that best match its key words, at most
 // `limit`, in the order they appear.
-std::vector<std::string> relevant_sentences(const std::string& payload, const std::string& question,
-                                            std::size_t limit);
+std::vector<std::string> relevantSentences(const std::string& payload, const std::string& question,
+                                           std::size_t limit);
 
 // The Markdown answer the offline answerer writes.
-std::string offline_answer_text(const ModelCall& call);
+std::string offlineAnswerText(const ModelCall& call);
 
 }  // namespace standin

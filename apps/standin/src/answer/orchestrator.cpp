@@ -32,8 +32,8 @@ CompletionOutcome refused(int status, const std::string& code, const std::string
 
 // The citation report of an answer whose only checkable citations are source labels: a label
 // the answer was not given is a citation to nothing.
-nlohmann::json citation_report(const std::string& text, const std::set<std::string>& labels,
-                               std::set<std::string>& cited) {
+nlohmann::json citationReport(const std::string& text, const std::set<std::string>& labels,
+                              std::set<std::string>& cited) {
   static const std::regex kLabel(R"(\[(S\d{1,3})\])");
   nlohmann::json citations = nlohmann::json::array();
   std::set<std::string> reported;
@@ -54,7 +54,7 @@ nlohmann::json citation_report(const std::string& text, const std::set<std::stri
           {"unverified", static_cast<long long>(citations.size())}};
 }
 
-nlohmann::json source_of(const LabelledPassage& entry, bool cited) {
+nlohmann::json sourceOf(const LabelledPassage& entry, bool cited) {
   const KnowledgePassage& passage = entry.passage;
   return {{"label", entry.label},
           {"title", passage.title},
@@ -66,15 +66,15 @@ nlohmann::json source_of(const LabelledPassage& entry, bool cited) {
 
 }  // namespace
 
-CompletionOutcome run_completion(const CompletionRequest& request, const AnswerProfile& profile,
-                                 AnswerModel& model, const CompletionDirective& directive,
-                                 TestControls& controls, const std::atomic<bool>& stopping,
-                                 const ProgressSink& progress) {
+CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerProfile& profile,
+                                AnswerModel& model, const CompletionDirective& directive,
+                                TestControls& controls, const std::atomic<bool>& stopping,
+                                const ProgressSink& progress) {
   ModelCall call;
   call.request = &request;
-  call.question = extract_question(request.payload());
-  call.packTitle = pack_title(profile.family, profile.jurisdiction);
-  call.intent = route_intent(call.question);
+  call.question = extractQuestion(request.payload());
+  call.packTitle = packTitle(profile.family, profile.jurisdiction);
+  call.intent = routeIntent(call.question);
   // Workflows are not offered by this service, so a requested one is ignored, not refused.
   tell(progress, {{"kind", "plan"},
                   {"packTitle", call.packTitle},
@@ -85,11 +85,11 @@ CompletionOutcome run_completion(const CompletionRequest& request, const AnswerP
     return refused(directive.fail->status, directive.fail->code, directive.fail->message);
   }
 
-  const std::vector<std::string> terms = key_terms(call.question);
+  const std::vector<std::string> terms = keyTerms(call.question);
   if (!terms.empty()) {
     tell(progress, {{"kind", "knowledge"}, {"state", "running"}});
     const std::vector<KnowledgePassage> passages =
-        retrieve_passages(terms, profile.family, profile.jurisdiction, kPassageLimit);
+        retrievePassages(terms, profile.family, profile.jurisdiction, kPassageLimit);
     nlohmann::json found = nlohmann::json::array();
     for (const KnowledgePassage& passage : passages) {
       const std::string label = "S" + std::to_string(call.passages.size() + 1);
@@ -99,7 +99,7 @@ CompletionOutcome run_completion(const CompletionRequest& request, const AnswerP
     tell(progress, {{"kind", "knowledge"}, {"state", "done"}, {"found", found}});
   }
 
-  if (directive.stall) controls.wait_while_stalled(directive, stopping);
+  if (directive.stall) controls.waitWhileStalled(directive, stopping);
   if (stopping.load()) {
     return refused(503, "service_stopping", "The service is stopping. Try again in a moment.");
   }
@@ -123,14 +123,14 @@ CompletionOutcome run_completion(const CompletionRequest& request, const AnswerP
   std::set<std::string> labels;
   for (const LabelledPassage& entry : call.passages) labels.insert(entry.label);
   std::set<std::string> cited;
-  const nlohmann::json citations = citation_report(reply.text, labels, cited);
+  const nlohmann::json citations = citationReport(reply.text, labels, cited);
   tell(progress, {{"kind", "citations"},
                   {"verified", citations["verified"]},
                   {"unverified", citations["unverified"]}});
 
   nlohmann::json sources = nlohmann::json::array();
   for (const LabelledPassage& entry : call.passages) {
-    sources.push_back(source_of(entry, cited.count(entry.label) != 0));
+    sources.push_back(sourceOf(entry, cited.count(entry.label) != 0));
   }
   CompletionOutcome outcome;
   outcome.costMicros = reply.costMicros;

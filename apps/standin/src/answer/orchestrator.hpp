@@ -34,9 +34,9 @@ using ProgressSink = std::function<void(const nlohmann::json&)>;
 // Makes one managed answer the way the expertise orchestration does: plan, knowledge, one
 // model call (this service has no web search), citation check. Progress goes to `progress`;
 // a failing sink never costs the answer.
-CompletionOutcome run_completion(const CompletionRequest& request, const AnswerProfile& profile,
-                                 AnswerModel& model, const CompletionDirective& directive,
-                                 TestControls& controls, const std::atomic<bool>& stopping,
-                                 const ProgressSink& progress);
+CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerProfile& profile,
+                                AnswerModel& model, const CompletionDirective& directive,
+                                TestControls& controls, const std::atomic<bool>& stopping,
+                                const ProgressSink& progress);
 
 }  // namespace standin

@@ -28,27 +28,27 @@ struct CompletionDirective {
 // Test controls, reachable only when the service was started with --test-controls.
 class TestControls {
  public:
-  void set_next(CompletionDirective directive);
+  void setNext(CompletionDirective directive);
   // Takes the directive for the completion starting now (empty when none was set).
-  CompletionDirective take_next();
+  CompletionDirective takeNext();
 
   // Releases every stalled completion.
   void release();
   // Waits until a release after `directive` was taken, or until `stopping` becomes true.
-  void wait_while_stalled(const CompletionDirective& directive, const std::atomic<bool>& stopping);
+  void waitWhileStalled(const CompletionDirective& directive, const std::atomic<bool>& stopping);
   // Wakes stalled waiters so they see that the service is stopping.
-  void wake_all();
+  void wakeAll();
 
   // Keeps the body of a completion request exactly as it arrived, so a test can check what
   // left the computer. The oldest are dropped past a limit.
-  void record_request(std::string body);
-  std::vector<std::string> recorded_requests();
+  void recordRequest(std::string body);
+  std::vector<std::string> recordedRequests();
 
  private:
   std::mutex mutex_;
   std::condition_variable released_;
   CompletionDirective next_;
-  unsigned long long release_generation_ = 0;
+  unsigned long long releaseGeneration_ = 0;
   std::vector<std::string> requests_;
 };
 

@@ -11,7 +11,7 @@ namespace {
 constexpr std::size_t kMaxErrorBody = 64 * 1024;
 constexpr long kUpstreamTimeoutSeconds = 300;
 
-std::string brief_for(const ModelCall& call) {
+std::string briefFor(const ModelCall& call) {
   std::string brief = "You are Tessaline, an assistant for professionals";
   if (call.packTitle != "General") brief += " (" + call.packTitle + ")";
   brief +=
@@ -24,7 +24,7 @@ std::string brief_for(const ModelCall& call) {
   return brief;
 }
 
-std::string reference_material(const ModelCall& call) {
+std::string referenceMaterial(const ModelCall& call) {
   std::string material;
   for (const LabelledPassage& entry : call.passages) {
     if (!material.empty()) material += "\n\n";
@@ -42,8 +42,8 @@ std::string reference_material(const ModelCall& call) {
 // Reads the upstream's server-sent events line by line.
 class UpstreamStream {
  public:
-  explicit UpstreamStream(const std::function<void(const std::string&)>& on_delta)
-      : on_delta_(on_delta) {}
+  explicit UpstreamStream(const std::function<void(const std::string&)>& onDelta)
+      : onDelta_(onDelta) {}
 
   bool feed(const std::string& piece) {
     if (raw_.size() < kMaxErrorBody) raw_ += piece.substr(0, kMaxErrorBody - raw_.size());
@@ -53,7 +53,7 @@ class UpstreamStream {
       std::string line = buffer_.substr(0, end);
       buffer_.erase(0, end + 1);
       if (!line.empty() && line.back() == '\r') line.pop_back();
-      take_line(line);
+      takeLine(line);
     }
     return true;
   }
@@ -61,12 +61,12 @@ class UpstreamStream {
   const std::string& text() const { return text_; }
   const std::string& raw() const { return raw_; }
   const std::string& model() const { return model_; }
-  long long input_tokens = -1;
-  long long output_tokens = -1;
+  long long inputTokens = -1;
+  long long outputTokens = -1;
   bool finished = false;
 
  private:
-  void take_line(const std::string& line) {
+  void takeLine(const std::string& line) {
     if (line.rfind("data:", 0) != 0) return;
     std::string data = line.substr(5);
     if (!data.empty() && data[0] == ' ') data.erase(0, 1);
@@ -78,8 +78,8 @@ class UpstreamStream {
     if (chunk.is_discarded() || !chunk.is_object()) return;
     if (chunk.contains("model") && chunk["model"].is_string()) model_ = chunk["model"];
     if (chunk.contains("usage") && chunk["usage"].is_object()) {
-      input_tokens = chunk["usage"].value("prompt_tokens", -1LL);
-      output_tokens = chunk["usage"].value("completion_tokens", -1LL);
+      inputTokens = chunk["usage"].value("prompt_tokens", -1LL);
+      outputTokens = chunk["usage"].value("completion_tokens", -1LL);
     }
     if (!chunk.contains("choices") || !chunk["choices"].is_array()) return;
     for (const auto& choice : chunk["choices"]) {
@@ -88,7 +88,7 @@ class UpstreamStream {
       if (delta.is_object() && delta.contains("content") && delta["content"].is_string()) {
         const std::string piece = delta["content"];
         text_ += piece;
-        if (on_delta_ && !piece.empty()) on_delta_(piece);
+        if (onDelta_ && !piece.empty()) onDelta_(piece);
       }
       if (choice.contains("finish_reason") && choice["finish_reason"].is_string()) {
         finished = true;
@@ -96,7 +96,7 @@ class UpstreamStream {
     }
   }
 
-  const std::function<void(const std::string&)>& on_delta_;
+  const std::function<void(const std::string&)>& onDelta_;
   std::string buffer_;
   std::string raw_;
   std::string text_;
@@ -105,7 +105,7 @@ class UpstreamStream {
 
 }  // namespace
 
-std::string chat_completions_url(const std::string& configured) {
+std::string chatCompletionsUrl(const std::string& configured) {
   std::string url = configured;
   while (!url.empty() && url.back() == '/') url.pop_back();
   static const std::string kPath = "/chat/completions";
@@ -116,11 +116,11 @@ std::string chat_completions_url(const std::string& configured) {
   return url + kPath;
 }
 
-nlohmann::json upstream_body(const ModelCall& call, const std::string& model) {
+nlohmann::json upstreamBody(const ModelCall& call, const std::string& model) {
   nlohmann::json messages = nlohmann::json::array();
-  messages.push_back({{"role", "system"}, {"content", brief_for(call)}});
+  messages.push_back({{"role", "system"}, {"content", briefFor(call)}});
   const std::vector<ChatMessage>& sent = call.request->messages;
-  const std::string material = reference_material(call);
+  const std::string material = referenceMaterial(call);
   for (std::size_t i = 0; i < sent.size(); ++i) {
     std::string content = sent[i].content;
     // The reference material follows the last message, which holds the question.
@@ -142,14 +142,14 @@ nlohmann::json upstream_body(const ModelCall& call, const std::string& model) {
 }
 
 ModelReply UpstreamAnswerer::answer(const ModelCall& call,
-                                    const std::function<void(const std::string&)>& on_delta) {
-  const std::string url = chat_completions_url(settings_.url);
+                                    const std::function<void(const std::string&)>& onDelta) {
+  const std::string url = chatCompletionsUrl(settings_.url);
   std::vector<std::string> headers = {"Content-Type: application/json",
                                       "Accept: text/event-stream"};
   if (!settings_.key.empty()) headers.push_back("Authorization: Bearer " + settings_.key);
-  UpstreamStream stream(on_delta);
-  const FetchResult result = http_post_streamed(
-      url, headers, upstream_body(call, settings_.model).dump(), kUpstreamTimeoutSeconds,
+  UpstreamStream stream(onDelta);
+  const FetchResult result = httpPostStreamed(
+      url, headers, upstreamBody(call, settings_.model).dump(), kUpstreamTimeoutSeconds,
       [&stream](const std::string& piece) { return stream.feed(piece); });
   if (!result.reached) {
     throw ApiError(502, "model_unavailable",
@@ -171,16 +171,16 @@ ModelReply UpstreamAnswerer::answer(const ModelCall& call,
   reply.text = stream.text();
   reply.model = stream.model().empty() ? settings_.model : stream.model();
   reply.modelLabel = reply.model;
-  long long input = stream.input_tokens;
+  long long input = stream.inputTokens;
   if (input < 0) {
     input = 0;
     for (const ChatMessage& message : call.request->messages) {
-      input += estimate_tokens(message.content);
+      input += estimateTokens(message.content);
     }
   }
   const long long output =
-      stream.output_tokens >= 0 ? stream.output_tokens : estimate_tokens(reply.text);
-  reply.costMicros = estimate_cost_micros(input, output);
+      stream.outputTokens >= 0 ? stream.outputTokens : estimateTokens(reply.text);
+  reply.costMicros = estimateCostMicros(input, output);
   return reply;
 }
 

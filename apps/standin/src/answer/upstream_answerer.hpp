@@ -22,7 +22,7 @@ class UpstreamAnswerer : public AnswerModel {
   explicit UpstreamAnswerer(UpstreamSettings settings) : settings_(std::move(settings)) {}
 
   ModelReply answer(const ModelCall& call,
-                    const std::function<void(const std::string&)>& on_delta) override;
+                    const std::function<void(const std::string&)>& onDelta) override;
 
   const UpstreamSettings& settings() const { return settings_; }
 
@@ -31,9 +31,9 @@ class UpstreamAnswerer : public AnswerModel {
 };
 
 // The chat completions address for a configured upstream URL.
-std::string chat_completions_url(const std::string& configured);
+std::string chatCompletionsUrl(const std::string& configured);
 
 // The JSON body sent upstream for a call.
-nlohmann::json upstream_body(const ModelCall& call, const std::string& model);
+nlohmann::json upstreamBody(const ModelCall& call, const std::string& model);
 
 }  // namespace standin

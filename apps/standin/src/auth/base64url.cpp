@@ -5,7 +5,7 @@ namespace standin {
 namespace {
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_";
 
-int value_of(char c) {
+int valueOf(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
   if (c >= '0' && c <= '9') return c - '0' + 52;
@@ -15,7 +15,7 @@ int value_of(char c) {
 }
 }  // namespace
 
-std::optional<std::string> base64url_decode(std::string_view text) {
+std::optional<std::string> base64urlDecode(std::string_view text) {
   while (!text.empty() && text.back() == '=') text.remove_suffix(1);
   if (text.size() % 4 == 1) return std::nullopt;
   std::string out;
@@ -23,7 +23,7 @@ std::optional<std::string> base64url_decode(std::string_view text) {
   unsigned buffer = 0;
   int bits = 0;
   for (char c : text) {
-    const int v = value_of(c);
+    const int v = valueOf(c);
     if (v < 0) return std::nullopt;
     buffer = (buffer << 6) | static_cast<unsigned>(v);
     bits += 6;
@@ -35,7 +35,7 @@ std::optional<std::string> base64url_decode(std::string_view text) {
   return out;
 }
 
-std::string base64url_encode(std::string_view bytes) {
+std::string base64urlEncode(std::string_view bytes) {
   std::string out;
   unsigned buffer = 0;
   int bits = 0;

@@ -8,7 +8,7 @@
 namespace standin {
 
 // Decodes unpadded (or padded) base64url; nullopt for any character outside the alphabet.
-std::optional<std::string> base64url_decode(std::string_view text);
-std::string base64url_encode(std::string_view bytes);
+std::optional<std::string> base64urlDecode(std::string_view text);
+std::string base64urlEncode(std::string_view bytes);
 
 }  // namespace standin

@@ -6,7 +6,7 @@
 
 namespace standin {
 
-std::optional<PublicKey> rsa_public_key(const std::string& modulus, const std::string& exponent) {
+std::optional<PublicKey> rsaPublicKey(const std::string& modulus, const std::string& exponent) {
   if (modulus.size() < 256 || exponent.empty()) return std::nullopt;  // under 2048 bits: refused
   std::unique_ptr<BIGNUM, decltype(&BN_free)> n(
       BN_bin2bn(reinterpret_cast<const unsigned char*>(modulus.data()),
@@ -35,7 +35,7 @@ std::optional<PublicKey> rsa_public_key(const std::string& modulus, const std::s
   return PublicKey(key, EVP_PKEY_free);
 }
 
-bool verify_rs256(const PublicKey& key, const std::string& message, const std::string& signature) {
+bool verifyRs256(const PublicKey& key, const std::string& message, const std::string& signature) {
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
   if (!ctx) return false;
   if (EVP_DigestVerifyInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key.get()) != 1) return false;

@@ -12,9 +12,9 @@ namespace standin {
 using PublicKey = std::shared_ptr<EVP_PKEY>;
 
 // Builds an RSA public key from the big-endian modulus and exponent bytes of a JWK.
-std::optional<PublicKey> rsa_public_key(const std::string& modulus, const std::string& exponent);
+std::optional<PublicKey> rsaPublicKey(const std::string& modulus, const std::string& exponent);
 
 // Whether `signature` is a valid RSASSA-PKCS1-v1_5 SHA-256 signature of `message`.
-bool verify_rs256(const PublicKey& key, const std::string& message, const std::string& signature);
+bool verifyRs256(const PublicKey& key, const std::string& message, const std::string& signature);
 
 }  // namespace standin

@@ -15,21 +15,21 @@ namespace {
 
 constexpr auto kRefetchInterval = std::chrono::seconds(5);
 
-ApiError not_verified() {
+ApiError notVerified() {
   return ApiError(401, "unauthorized", "The sign-in could not be verified. Sign in again.");
 }
 
-std::string trim_trailing_slashes(std::string text) {
+std::string trimTrailingSlashes(std::string text) {
   while (!text.empty() && text.back() == '/') text.pop_back();
   return text;
 }
 
-std::string default_fetch(const std::string& url) {
-  if (!is_permitted_url(url)) {
+std::string defaultFetch(const std::string& url) {
+  if (!isPermittedUrl(url)) {
     throw ApiError(503, "identity_unavailable",
                    "The sign-in service address must use https unless it is on this computer.");
   }
-  FetchResult result = http_get(url, 5);
+  FetchResult result = httpGet(url, 5);
   if (!result.reached || result.status != 200) {
     throw ApiError(503, "identity_unavailable",
                    "The sign-in keys could not be fetched. Try again in a moment.");
@@ -37,26 +37,26 @@ std::string default_fetch(const std::string& url) {
   return result.body;
 }
 
-nlohmann::json decode_part(std::string_view part) {
-  std::optional<std::string> bytes = base64url_decode(part);
-  if (!bytes) throw not_verified();
+nlohmann::json decodePart(std::string_view part) {
+  std::optional<std::string> bytes = base64urlDecode(part);
+  if (!bytes) throw notVerified();
   nlohmann::json value = tessaline::base::parseJson<nlohmann::json>(*bytes).value;
-  if (value.is_discarded() || !value.is_object()) throw not_verified();
+  if (value.is_discarded() || !value.is_object()) throw notVerified();
   return value;
 }
 
-std::string string_claim(const nlohmann::json& claims, const char* name) {
+std::string stringClaim(const nlohmann::json& claims, const char* name) {
   auto it = claims.find(name);
   return it != claims.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-bool audience_includes(const nlohmann::json& claims, const std::string& client_id) {
+bool audienceIncludes(const nlohmann::json& claims, const std::string& clientId) {
   auto it = claims.find("aud");
   if (it == claims.end()) return false;
-  if (it->is_string()) return it->get<std::string>() == client_id;
+  if (it->is_string()) return it->get<std::string>() == clientId;
   if (it->is_array()) {
     for (const auto& entry : *it) {
-      if (entry.is_string() && entry.get<std::string>() == client_id) return true;
+      if (entry.is_string() && entry.get<std::string>() == clientId) return true;
     }
   }
   return false;
@@ -64,9 +64,9 @@ bool audience_includes(const nlohmann::json& claims, const std::string& client_i
 
 }  // namespace
 
-std::string issuer_of(const CognitoSettings& settings) {
+std::string issuerOf(const CognitoSettings& settings) {
   if (!settings.endpoint.empty()) {
-    return trim_trailing_slashes(settings.endpoint) + "/" + settings.userPoolId;
+    return trimTrailingSlashes(settings.endpoint) + "/" + settings.userPoolId;
   }
   const std::string region = settings.userPoolId.substr(0, settings.userPoolId.find('_'));
   return "https://cognito-idp." + region + ".amazonaws.com/" + settings.userPoolId;
@@ -74,10 +74,10 @@ std::string issuer_of(const CognitoSettings& settings) {
 
 TokenVerifier::TokenVerifier(CognitoSettings settings, JwksFetcher fetcher)
     : settings_(std::move(settings)),
-      issuer_(issuer_of(settings_)),
-      fetcher_(fetcher ? std::move(fetcher) : JwksFetcher(default_fetch)) {}
+      issuer_(issuerOf(settings_)),
+      fetcher_(fetcher ? std::move(fetcher) : JwksFetcher(defaultFetch)) {}
 
-std::string TokenVerifier::bearer_token(const std::string& header) {
+std::string TokenVerifier::bearerToken(const std::string& header) {
   static const std::string kScheme = "Bearer ";
   if (header.size() <= kScheme.size()) return "";
   for (size_t i = 0; i < kScheme.size(); ++i) {
@@ -89,14 +89,14 @@ std::string TokenVerifier::bearer_token(const std::string& header) {
   return header.substr(kScheme.size());
 }
 
-PublicKey TokenVerifier::key_for(const std::string& kid) {
+PublicKey TokenVerifier::keyFor(const std::string& kid) {
   std::lock_guard lock(mutex_);
   auto it = keys_.find(kid);
   if (it != keys_.end()) return it->second;
   const auto now = std::chrono::steady_clock::now();
-  if (fetched_ && now - last_fetch_ < kRefetchInterval) throw not_verified();
+  if (fetched_ && now - lastFetch_ < kRefetchInterval) throw notVerified();
   const std::string text = fetcher_(issuer_ + "/.well-known/jwks.json");
-  last_fetch_ = now;
+  lastFetch_ = now;
   fetched_ = true;
   const nlohmann::json jwks = tessaline::base::parseJson<nlohmann::json>(text).value;
   if (jwks.is_discarded() || !jwks.is_object() || !jwks.contains("keys") ||
@@ -105,18 +105,18 @@ PublicKey TokenVerifier::key_for(const std::string& kid) {
   }
   std::map<std::string, PublicKey> keys;
   for (const auto& jwk : jwks["keys"]) {
-    if (!jwk.is_object() || string_claim(jwk, "kty") != "RSA") continue;
-    const std::string alg = string_claim(jwk, "alg");
+    if (!jwk.is_object() || stringClaim(jwk, "kty") != "RSA") continue;
+    const std::string alg = stringClaim(jwk, "alg");
     if (!alg.empty() && alg != "RS256") continue;
-    std::optional<std::string> n = base64url_decode(string_claim(jwk, "n"));
-    std::optional<std::string> e = base64url_decode(string_claim(jwk, "e"));
+    std::optional<std::string> n = base64urlDecode(stringClaim(jwk, "n"));
+    std::optional<std::string> e = base64urlDecode(stringClaim(jwk, "e"));
     if (!n || !e) continue;
-    std::optional<PublicKey> key = rsa_public_key(*n, *e);
-    if (key) keys[string_claim(jwk, "kid")] = *key;
+    std::optional<PublicKey> key = rsaPublicKey(*n, *e);
+    if (key) keys[stringClaim(jwk, "kid")] = *key;
   }
   keys_ = std::move(keys);
   it = keys_.find(kid);
-  if (it == keys_.end()) throw not_verified();
+  if (it == keys_.end()) throw notVerified();
   return it->second;
 }
 
@@ -127,35 +127,35 @@ Identity TokenVerifier::verify(const std::string& token) {
   const size_t first = token.find('.');
   const size_t second = first == std::string::npos ? first : token.find('.', first + 1);
   if (second == std::string::npos || token.find('.', second + 1) != std::string::npos) {
-    throw not_verified();
+    throw notVerified();
   }
   const std::string_view view(token);
-  const nlohmann::json header = decode_part(view.substr(0, first));
+  const nlohmann::json header = decodePart(view.substr(0, first));
   // Only RS256 is accepted: "none" and HMAC algorithms would let anyone mint tokens.
-  if (string_claim(header, "alg") != "RS256") throw not_verified();
-  std::optional<std::string> signature = base64url_decode(view.substr(second + 1));
-  if (!signature) throw not_verified();
-  const PublicKey key = key_for(string_claim(header, "kid"));
-  if (!verify_rs256(key, token.substr(0, second), *signature)) throw not_verified();
+  if (stringClaim(header, "alg") != "RS256") throw notVerified();
+  std::optional<std::string> signature = base64urlDecode(view.substr(second + 1));
+  if (!signature) throw notVerified();
+  const PublicKey key = keyFor(stringClaim(header, "kid"));
+  if (!verifyRs256(key, token.substr(0, second), *signature)) throw notVerified();
 
-  const nlohmann::json claims = decode_part(view.substr(first + 1, second - first - 1));
-  if (string_claim(claims, "iss") != issuer_) throw not_verified();
+  const nlohmann::json claims = decodePart(view.substr(first + 1, second - first - 1));
+  if (stringClaim(claims, "iss") != issuer_) throw notVerified();
   auto exp = claims.find("exp");
-  if (exp == claims.end() || !exp->is_number()) throw not_verified();
+  if (exp == claims.end() || !exp->is_number()) throw notVerified();
   const double now = static_cast<double>(std::chrono::duration_cast<std::chrono::seconds>(
                                              std::chrono::system_clock::now().time_since_epoch())
                                              .count());
   if (exp->get<double>() <= now) {
     throw ApiError(401, "unauthorized", "The sign-in has expired. Sign in again.");
   }
-  const std::string use = string_claim(claims, "token_use");
-  const bool client_matches = use == "id" ? audience_includes(claims, settings_.clientId)
-                              : use == "access"
-                                  ? string_claim(claims, "client_id") == settings_.clientId
-                                  : false;
-  if (!client_matches) throw not_verified();
-  Identity identity{string_claim(claims, "sub"), string_claim(claims, "email")};
-  if (identity.subject.empty()) throw not_verified();
+  const std::string use = stringClaim(claims, "token_use");
+  const bool clientMatches = use == "id" ? audienceIncludes(claims, settings_.clientId)
+                             : use == "access"
+                                 ? stringClaim(claims, "client_id") == settings_.clientId
+                                 : false;
+  if (!clientMatches) throw notVerified();
+  Identity identity{stringClaim(claims, "sub"), stringClaim(claims, "email")};
+  if (identity.subject.empty()) throw notVerified();
   return identity;
 }
 

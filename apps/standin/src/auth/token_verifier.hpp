@@ -21,7 +21,7 @@ struct CognitoSettings {
 
 // The issuer a token of this pool carries: the endpoint (or the regional Cognito address)
 // followed by "/" and the pool id.
-std::string issuer_of(const CognitoSettings& settings);
+std::string issuerOf(const CognitoSettings& settings);
 
 // Verifies Cognito identity tokens: an RS256 signature by a key of the issuer's JWKS, the
 // issuer, the expiry, the token use and the app client. Keys are fetched on first use and again
@@ -38,17 +38,17 @@ class TokenVerifier {
   Identity verify(const std::string& token);
 
   // Reads "Bearer <token>" from an authorization header value; empty when absent.
-  static std::string bearer_token(const std::string& header);
+  static std::string bearerToken(const std::string& header);
 
  private:
-  PublicKey key_for(const std::string& kid);
+  PublicKey keyFor(const std::string& kid);
 
   CognitoSettings settings_;
   std::string issuer_;
   JwksFetcher fetcher_;
   std::mutex mutex_;
   std::map<std::string, PublicKey> keys_;
-  std::chrono::steady_clock::time_point last_fetch_{};
+  std::chrono::steady_clock::time_point lastFetch_{};
   bool fetched_ = false;
 };
 

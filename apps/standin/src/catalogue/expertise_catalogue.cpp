@@ -90,7 +90,7 @@ constexpr std::array<PackTitles, 12> kPackTitles{{
 
 }  // namespace
 
-bool is_occupation_id_shape(std::string_view id) {
+bool isOccupationIdShape(std::string_view id) {
   if (id.size() < 2 || id.size() > 48) return false;
   if (id[0] < 'a' || id[0] > 'z') return false;
   for (char c : id) {
@@ -100,34 +100,34 @@ bool is_occupation_id_shape(std::string_view id) {
   return true;
 }
 
-bool is_known_occupation(std::string_view id) {
+bool isKnownOccupation(std::string_view id) {
   for (const Entry& entry : kOccupations) {
     if (entry.first == id) return true;
   }
   return false;
 }
 
-std::string family_of(const std::optional<std::string>& occupation_id) {
-  if (occupation_id) {
+std::string familyOf(const std::optional<std::string>& occupationId) {
+  if (occupationId) {
     for (const Entry& entry : kOccupations) {
-      if (entry.first == *occupation_id) return std::string(entry.second);
+      if (entry.first == *occupationId) return std::string(entry.second);
     }
   }
   return "general";
 }
 
-bool is_family(std::string_view family) {
+bool isFamily(std::string_view family) {
   for (const PackTitles& titles : kPackTitles) {
     if (titles.family == family) return true;
   }
   return false;
 }
 
-bool is_jurisdiction(std::string_view jurisdiction) {
+bool isJurisdiction(std::string_view jurisdiction) {
   return jurisdiction == "IN" || jurisdiction == "US" || jurisdiction == "EU";
 }
 
-std::string pack_title(std::string_view family, const std::optional<std::string>& jurisdiction) {
+std::string packTitle(std::string_view family, const std::optional<std::string>& jurisdiction) {
   if (!jurisdiction) return "General";
   for (const PackTitles& titles : kPackTitles) {
     if (titles.family != family) continue;

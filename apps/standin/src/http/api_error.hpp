@@ -20,7 +20,7 @@ class ApiError : public std::runtime_error {
   std::string code_;
 };
 
-inline ApiError invalid_request(const std::string& message) {
+inline ApiError invalidRequest(const std::string& message) {
   return ApiError(400, "invalid_request", message);
 }
 

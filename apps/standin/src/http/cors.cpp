@@ -8,7 +8,7 @@ namespace standin {
 
 namespace {
 
-bool is_port(const std::string& text) {
+bool isPort(const std::string& text) {
   if (text.empty() || text.size() > 5) return false;
   for (char c : text) {
     if (std::isdigit(static_cast<unsigned char>(c)) == 0) return false;
@@ -16,13 +16,13 @@ bool is_port(const std::string& text) {
   return std::stoi(text) <= 65535;
 }
 
-bool is_loopback_origin(const std::string& origin) {
+bool isLoopbackOrigin(const std::string& origin) {
   static const std::string kPrefix = "http://";
   if (origin.rfind(kPrefix, 0) != 0) return false;
   const std::string authority = origin.substr(kPrefix.size());
   for (const std::string host : {"127.0.0.1", "localhost", "[::1]"}) {
     if (authority == host) return true;
-    if (authority.rfind(host + ":", 0) == 0 && is_port(authority.substr(host.size() + 1))) {
+    if (authority.rfind(host + ":", 0) == 0 && isPort(authority.substr(host.size() + 1))) {
       return true;
     }
   }
@@ -31,21 +31,21 @@ bool is_loopback_origin(const std::string& origin) {
 
 }  // namespace
 
-bool is_app_origin(const std::string& origin) {
-  return origin == "tessaline://app" || is_loopback_origin(origin);
+bool isAppOrigin(const std::string& origin) {
+  return origin == "tessaline://app" || isLoopbackOrigin(origin);
 }
 
-void add_cors_headers(const httplib::Request& req, httplib::Response& res) {
+void addCorsHeaders(const httplib::Request& req, httplib::Response& res) {
   const std::string origin = req.get_header_value("Origin");
-  if (!is_app_origin(origin) || res.has_header("Access-Control-Allow-Origin")) return;
+  if (!isAppOrigin(origin) || res.has_header("Access-Control-Allow-Origin")) return;
   res.set_header("Access-Control-Allow-Origin", origin);
   res.set_header("Vary", "Origin");
 }
 
-void answer_preflight(const httplib::Request& req, httplib::Response& res) {
+void answerPreflight(const httplib::Request& req, httplib::Response& res) {
   const std::string origin = req.get_header_value("Origin");
-  if (!is_app_origin(origin)) {
-    reply_error(res, 403, "origin_not_allowed", "This origin may not call the service.");
+  if (!isAppOrigin(origin)) {
+    replyError(res, 403, "origin_not_allowed", "This origin may not call the service.");
     return;
   }
   res.status = 204;

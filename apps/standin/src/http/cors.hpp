@@ -9,12 +9,12 @@ namespace standin {
 
 // Whether a page at `origin` may read this service's replies: the app's own scheme and the
 // loopback origins of its headless serve mode, on any port. Nothing else.
-bool is_app_origin(const std::string& origin);
+bool isAppOrigin(const std::string& origin);
 
 // Adds the CORS reply headers when the request comes from an app origin.
-void add_cors_headers(const httplib::Request& req, httplib::Response& res);
+void addCorsHeaders(const httplib::Request& req, httplib::Response& res);
 
 // Answers a preflight: 204 with the allowed methods and headers for an app origin, 403 otherwise.
-void answer_preflight(const httplib::Request& req, httplib::Response& res);
+void answerPreflight(const httplib::Request& req, httplib::Response& res);
 
 }  // namespace standin

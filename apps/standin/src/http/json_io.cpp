@@ -5,30 +5,30 @@
 
 namespace standin {
 
-nlohmann::json error_body(const std::string& code, const std::string& message) {
+nlohmann::json errorBody(const std::string& code, const std::string& message) {
   return {{"error", {{"code", code}, {"message", message}}}};
 }
 
-void reply_json(httplib::Response& res, int status, const nlohmann::json& body) {
+void replyJson(httplib::Response& res, int status, const nlohmann::json& body) {
   res.status = status;
   res.set_content(body.dump(), "application/json");
 }
 
-void reply_error(httplib::Response& res, int status, const std::string& code,
-                 const std::string& message) {
-  reply_json(res, status, error_body(code, message));
+void replyError(httplib::Response& res, int status, const std::string& code,
+                const std::string& message) {
+  replyJson(res, status, errorBody(code, message));
 }
 
-nlohmann::json parse_object_body(const httplib::Request& req) {
+nlohmann::json parseObjectBody(const httplib::Request& req) {
   if (req.body.size() > kMaxBodyBytes) {
     throw ApiError(413, "payload_too_large", "The request is larger than 1 MiB.");
   }
   auto parsed = tessaline::base::parseJson<nlohmann::json>(req.body);
   if (parsed.problem == tessaline::base::JsonProblem::tooDeep)
-    throw invalid_request("The request body is " + tessaline::base::tooDeepReason() + ".");
-  if (!parsed.ok()) throw invalid_request("The request body is not valid JSON.");
+    throw invalidRequest("The request body is " + tessaline::base::tooDeepReason() + ".");
+  if (!parsed.ok()) throw invalidRequest("The request body is not valid JSON.");
   nlohmann::json body = std::move(parsed.value);
-  if (!body.is_object()) throw invalid_request("The request body must be a JSON object.");
+  if (!body.is_object()) throw invalidRequest("The request body must be a JSON object.");
   return body;
 }
 
@@ -39,38 +39,38 @@ const nlohmann::json* member(const nlohmann::json& body, const std::string& fiel
 }
 }  // namespace
 
-bool is_null_member(const nlohmann::json& body, const std::string& field) {
+bool isNullMember(const nlohmann::json& body, const std::string& field) {
   const nlohmann::json* value = member(body, field);
   return value != nullptr && value->is_null();
 }
 
-std::optional<std::string> optional_string(const nlohmann::json& body, const std::string& field) {
+std::optional<std::string> optionalString(const nlohmann::json& body, const std::string& field) {
   const nlohmann::json* value = member(body, field);
   if (value == nullptr || value->is_null()) return std::nullopt;
-  if (!value->is_string()) throw invalid_request("The field " + field + " must be a string.");
+  if (!value->is_string()) throw invalidRequest("The field " + field + " must be a string.");
   return value->get<std::string>();
 }
 
-std::string required_string(const nlohmann::json& body, const std::string& field) {
+std::string requiredString(const nlohmann::json& body, const std::string& field) {
   const nlohmann::json* value = member(body, field);
   if (value == nullptr || !value->is_string()) {
-    throw invalid_request("The field " + field + " must be a string.");
+    throw invalidRequest("The field " + field + " must be a string.");
   }
   return value->get<std::string>();
 }
 
-std::optional<bool> optional_bool(const nlohmann::json& body, const std::string& field) {
+std::optional<bool> optionalBool(const nlohmann::json& body, const std::string& field) {
   const nlohmann::json* value = member(body, field);
   if (value == nullptr || value->is_null()) return std::nullopt;
-  if (!value->is_boolean()) throw invalid_request("The field " + field + " must be true or false.");
+  if (!value->is_boolean()) throw invalidRequest("The field " + field + " must be true or false.");
   return value->get<bool>();
 }
 
-std::optional<long long> optional_count(const nlohmann::json& body, const std::string& field) {
+std::optional<long long> optionalCount(const nlohmann::json& body, const std::string& field) {
   const nlohmann::json* value = member(body, field);
   if (value == nullptr || value->is_null()) return std::nullopt;
   if (!value->is_number_integer() || value->get<long long>() < 0) {
-    throw invalid_request("The field " + field + " must be a whole number, not negative.");
+    throw invalidRequest("The field " + field + " must be a whole number, not negative.");
   }
   return value->get<long long>();
 }

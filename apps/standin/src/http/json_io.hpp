@@ -12,26 +12,26 @@ namespace standin {
 // The largest request body any call accepts; larger ones are refused before they are read.
 inline constexpr std::size_t kMaxBodyBytes = 1024 * 1024;
 
-nlohmann::json error_body(const std::string& code, const std::string& message);
+nlohmann::json errorBody(const std::string& code, const std::string& message);
 
 // Writes `body` as the JSON reply with `status`.
-void reply_json(httplib::Response& res, int status, const nlohmann::json& body);
+void replyJson(httplib::Response& res, int status, const nlohmann::json& body);
 
 // Writes the error body with `status`.
-void reply_error(httplib::Response& res, int status, const std::string& code,
-                 const std::string& message);
+void replyError(httplib::Response& res, int status, const std::string& code,
+                const std::string& message);
 
 // Parses the request body as a JSON object; throws ApiError 400 otherwise.
-nlohmann::json parse_object_body(const httplib::Request& req);
+nlohmann::json parseObjectBody(const httplib::Request& req);
 
 // Typed readers of one member of a request object. Each throws ApiError 400 naming the field
 // when the member is present with the wrong type; absent members give nullopt.
-std::optional<std::string> optional_string(const nlohmann::json& body, const std::string& field);
-std::string required_string(const nlohmann::json& body, const std::string& field);
-std::optional<bool> optional_bool(const nlohmann::json& body, const std::string& field);
-std::optional<long long> optional_count(const nlohmann::json& body, const std::string& field);
+std::optional<std::string> optionalString(const nlohmann::json& body, const std::string& field);
+std::string requiredString(const nlohmann::json& body, const std::string& field);
+std::optional<bool> optionalBool(const nlohmann::json& body, const std::string& field);
+std::optional<long long> optionalCount(const nlohmann::json& body, const std::string& field);
 
 // Whether the member is present and null.
-bool is_null_member(const nlohmann::json& body, const std::string& field);
+bool isNullMember(const nlohmann::json& body, const std::string& field);
 
 }  // namespace standin

@@ -25,7 +25,7 @@ KnowledgePassage editorial(std::string id, std::string family, std::optional<std
           std::move(body), "editorial",      std::move(family), std::move(place)};
 }
 
-std::vector<KnowledgePassage> build_corpus() {
+std::vector<KnowledgePassage> buildCorpus() {
   return {
       // Law, India.
       primary(
@@ -197,7 +197,7 @@ std::vector<KnowledgePassage> build_corpus() {
   };
 }
 
-std::string searchable_text(const KnowledgePassage& passage) {
+std::string searchableText(const KnowledgePassage& passage) {
   std::string text = passage.title + " " + passage.citation.value_or("") + " " + passage.body;
   std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
     return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
@@ -205,15 +205,15 @@ std::string searchable_text(const KnowledgePassage& passage) {
   return text;
 }
 
-std::set<std::string> words_of(const KnowledgePassage& passage) {
+std::set<std::string> wordsOf(const KnowledgePassage& passage) {
   std::set<std::string> words;
-  for (const std::string& term : key_terms(searchable_text(passage), 10000)) words.insert(term);
+  for (const std::string& term : keyTerms(searchableText(passage), 10000)) words.insert(term);
   return words;
 }
 
 }  // namespace
 
-nlohmann::json passage_wire(const KnowledgePassage& passage) {
+nlohmann::json passageWire(const KnowledgePassage& passage) {
   return {
       {"id", passage.id},
       {"title", passage.title},
@@ -224,25 +224,25 @@ nlohmann::json passage_wire(const KnowledgePassage& passage) {
   };
 }
 
-const std::vector<KnowledgePassage>& builtin_corpus() {
-  static const std::vector<KnowledgePassage> corpus = build_corpus();
+const std::vector<KnowledgePassage>& builtinCorpus() {
+  static const std::vector<KnowledgePassage> corpus = buildCorpus();
   return corpus;
 }
 
-std::vector<KnowledgePassage> retrieve_passages(const std::vector<std::string>& terms,
-                                                const std::string& family,
-                                                const std::optional<std::string>& jurisdiction,
-                                                std::size_t limit) {
+std::vector<KnowledgePassage> retrievePassages(const std::vector<std::string>& terms,
+                                               const std::string& family,
+                                               const std::optional<std::string>& jurisdiction,
+                                               std::size_t limit) {
   struct Scored {
     std::size_t score;
     std::size_t order;
   };
   static const std::vector<std::set<std::string>> index = [] {
     std::vector<std::set<std::string>> words;
-    for (const KnowledgePassage& passage : builtin_corpus()) words.push_back(words_of(passage));
+    for (const KnowledgePassage& passage : builtinCorpus()) words.push_back(wordsOf(passage));
     return words;
   }();
-  const std::vector<KnowledgePassage>& corpus = builtin_corpus();
+  const std::vector<KnowledgePassage>& corpus = builtinCorpus();
   std::vector<Scored> scored;
   for (std::size_t i = 0; i < corpus.size(); ++i) {
     const KnowledgePassage& passage = corpus[i];

@@ -21,17 +21,17 @@ struct KnowledgePassage {
   std::optional<std::string> jurisdiction;  // none: applies in every place
 };
 
-nlohmann::json passage_wire(const KnowledgePassage& passage);
+nlohmann::json passageWire(const KnowledgePassage& passage);
 
 // The built-in corpus: a few passages per field and place, enough to show retrieval, sources
 // and citations working end to end.
-const std::vector<KnowledgePassage>& builtin_corpus();
+const std::vector<KnowledgePassage>& builtinCorpus();
 
 // The passages of `family` for `jurisdiction` (every place when null) that contain at least one
 // of `terms`, most matching terms first, corpus order among equals, at most `limit`.
-std::vector<KnowledgePassage> retrieve_passages(const std::vector<std::string>& terms,
-                                                const std::string& family,
-                                                const std::optional<std::string>& jurisdiction,
-                                                std::size_t limit);
+std::vector<KnowledgePassage> retrievePassages(const std::vector<std::string>& terms,
+                                               const std::string& family,
+                                               const std::optional<std::string>& jurisdiction,
+                                               std::size_t limit);
 
 }  // namespace standin

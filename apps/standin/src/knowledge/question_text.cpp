@@ -22,16 +22,16 @@ constexpr std::array<std::string_view, 73> kStopWords{
     "here",   "draft", "write", "prepare", "help",  "explain", "kindly", "regarding", "under",
     "between"};
 
-bool is_stop_word(std::string_view word) {
+bool isStopWord(std::string_view word) {
   return std::find(kStopWords.begin(), kStopWords.end(), word) != kStopWords.end();
 }
 
 // Bytes of multi-byte UTF-8 characters count as letters, so words in other scripts stay whole.
-bool is_word_byte(unsigned char c) {
+bool isWordByte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
 }
 
-bool is_numeric_token(const std::string& token) {
+bool isNumericToken(const std::string& token) {
   size_t digits = 0;
   while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
   if (digits == 0) return false;
@@ -44,7 +44,7 @@ struct IntentRule {
   std::regex pattern;
 };
 
-const std::vector<IntentRule>& intent_rules() {
+const std::vector<IntentRule>& intentRules() {
   static const auto flags = std::regex::ECMAScript | std::regex::icase | std::regex::optimize;
   static const std::vector<IntentRule> rules{
       {"draft",
@@ -80,14 +80,14 @@ const std::vector<IntentRule>& intent_rules() {
 
 }  // namespace
 
-std::string extract_question(const std::string& payload) {
+std::string extractQuestion(const std::string& payload) {
   static const std::string kHeading = "# CURRENT TASK";
   const size_t at = payload.rfind(kHeading);
   if (at == std::string::npos) return tessaline::base::trimmed(payload);
   return tessaline::base::trimmed(payload.substr(at + kHeading.size()));
 }
 
-std::string without_labels(const std::string& text) {
+std::string withoutLabels(const std::string& text) {
   static const std::regex kField(R"(\[\[[^\]]*\]\])");
   static const std::regex kLabel(R"(\[[A-Z][A-Z0-9_]*\])");
   static const std::regex kSpaces(R"(\s+)");
@@ -97,34 +97,34 @@ std::string without_labels(const std::string& text) {
   return tessaline::base::trimmed(out);
 }
 
-std::vector<std::string> key_terms(const std::string& text, std::size_t limit) {
-  std::string lowered = without_labels(text);
+std::vector<std::string> keyTerms(const std::string& text, std::size_t limit) {
+  std::string lowered = withoutLabels(text);
   std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) {
     return c < 0x80 ? static_cast<char>(std::tolower(c)) : static_cast<char>(c);
   });
   std::vector<std::string> terms;
   size_t i = 0;
   while (i < lowered.size() && terms.size() < limit) {
-    while (i < lowered.size() && !is_word_byte(static_cast<unsigned char>(lowered[i]))) ++i;
+    while (i < lowered.size() && !isWordByte(static_cast<unsigned char>(lowered[i]))) ++i;
     size_t j = i;
-    while (j < lowered.size() && is_word_byte(static_cast<unsigned char>(lowered[j]))) ++j;
+    while (j < lowered.size() && isWordByte(static_cast<unsigned char>(lowered[j]))) ++j;
     if (j == i) break;
     std::string token = lowered.substr(i, j - i);
     i = j;
-    const bool numeric = is_numeric_token(token);
+    const bool numeric = isNumericToken(token);
     if (!numeric && token.size() < 3) continue;
-    if (is_stop_word(token)) continue;
+    if (isStopWord(token)) continue;
     if (std::find(terms.begin(), terms.end(), token) != terms.end()) continue;
     terms.push_back(std::move(token));
   }
   return terms;
 }
 
-std::string route_intent(const std::string& question_text) {
+std::string routeIntent(const std::string& questionText) {
   // The rules look at the opening of the question; a long paste changes nothing there and
   // would only make the backtracking matcher slow.
-  const std::string question = question_text.substr(0, 4000);
-  for (const IntentRule& rule : intent_rules()) {
+  const std::string question = questionText.substr(0, 4000);
+  for (const IntentRule& rule : intentRules()) {
     if (std::regex_search(question, rule.pattern)) return rule.intent;
   }
   return "general";

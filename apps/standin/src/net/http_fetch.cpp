@@ -9,22 +9,22 @@ namespace standin {
 
 namespace {
 
-void global_init_once() {
+void globalInitOnce() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
 struct Sink {
   std::string* body;
-  const std::function<bool(const std::string&)>* on_data;
+  const std::function<bool(const std::string&)>* onData;
 };
 
-size_t write_callback(char* data, size_t size, size_t count, void* user) {
+size_t writeCallback(char* data, size_t size, size_t count, void* user) {
   auto* sink = static_cast<Sink*>(user);
   const size_t length = size * count;
   std::string piece(data, length);
-  if (sink->on_data != nullptr) {
-    if (!(*sink->on_data)(piece)) return 0;  // makes curl stop with a write error
+  if (sink->onData != nullptr) {
+    if (!(*sink->onData)(piece)) return 0;  // makes curl stop with a write error
   } else {
     sink->body->append(piece);
   }
@@ -35,7 +35,7 @@ FetchResult perform(CURL* curl, Sink& sink) {
   FetchResult result;
   char error[CURL_ERROR_SIZE] = {0};
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, write_callback);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeCallback);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
   curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -53,7 +53,7 @@ bool starts_with(const std::string& text, const std::string& prefix) {
 
 }  // namespace
 
-bool is_permitted_url(const std::string& url) {
+bool isPermittedUrl(const std::string& url) {
   if (starts_with(url, "https://")) return url.size() > 8;
   for (const std::string host : {"127.0.0.1", "localhost", "[::1]"}) {
     const std::string base = "http://" + host;
@@ -63,33 +63,33 @@ bool is_permitted_url(const std::string& url) {
   return false;
 }
 
-FetchResult http_get(const std::string& url, long timeout_seconds) {
-  global_init_once();
+FetchResult httpGet(const std::string& url, long timeoutSeconds) {
+  globalInitOnce();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   std::string body;
   Sink sink{&body, nullptr};
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeout_seconds);
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeoutSeconds);
   FetchResult result = perform(curl.get(), sink);
   result.body = std::move(body);
   return result;
 }
 
-FetchResult http_post_streamed(const std::string& url, const std::vector<std::string>& headers,
-                               const std::string& body, long timeout_seconds,
-                               const std::function<bool(const std::string&)>& on_data) {
-  global_init_once();
+FetchResult httpPostStreamed(const std::string& url, const std::vector<std::string>& headers,
+                             const std::string& body, long timeoutSeconds,
+                             const std::function<bool(const std::string&)>& onData) {
+  globalInitOnce();
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   curl_slist* list = nullptr;
   for (const std::string& header : headers) list = curl_slist_append(list, header.c_str());
   std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> owned(list, curl_slist_free_all);
   std::string unused;
-  Sink sink{&unused, &on_data};
+  Sink sink{&unused, &onData};
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, list);
   curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, body.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeout_seconds);
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeoutSeconds);
   return perform(curl.get(), sink);
 }
 

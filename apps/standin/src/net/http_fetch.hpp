@@ -15,15 +15,15 @@ struct FetchResult {
 };
 
 // Whether `url` may be called: https anywhere, plain http only on the loopback interface.
-bool is_permitted_url(const std::string& url);
+bool isPermittedUrl(const std::string& url);
 
 // One GET with a time limit.
-FetchResult http_get(const std::string& url, long timeout_seconds);
+FetchResult httpGet(const std::string& url, long timeoutSeconds);
 
-// One POST whose reply body is handed over piece by piece as it arrives; `on_data` returning
+// One POST whose reply body is handed over piece by piece as it arrives; `onData` returning
 // false stops the transfer.
-FetchResult http_post_streamed(const std::string& url, const std::vector<std::string>& headers,
-                               const std::string& body, long timeout_seconds,
-                               const std::function<bool(const std::string&)>& on_data);
+FetchResult httpPostStreamed(const std::string& url, const std::vector<std::string>& headers,
+                             const std::string& body, long timeoutSeconds,
+                             const std::function<bool(const std::string&)>& onData);
 
 }  // namespace standin

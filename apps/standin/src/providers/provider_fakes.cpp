@@ -5,7 +5,7 @@ namespace standin {
 bool ProviderFakes::accepts(const std::string& provider, const std::string& key) {
   std::lock_guard lock(mutex_);
   if (key.empty()) return false;
-  if (!default_key_.empty() && key == default_key_) return true;
+  if (!defaultKey_.empty() && key == defaultKey_) return true;
   auto it = keys_.find(provider);
   return it != keys_.end() && it->second.count(key) > 0;
 }
@@ -20,7 +20,7 @@ void ProviderFakes::queue(const std::string& provider, QueuedProviderReply reply
   queued_[provider].push_back(std::move(reply));
 }
 
-std::optional<QueuedProviderReply> ProviderFakes::take_queued(const std::string& provider) {
+std::optional<QueuedProviderReply> ProviderFakes::takeQueued(const std::string& provider) {
   std::lock_guard lock(mutex_);
   auto it = queued_.find(provider);
   if (it == queued_.end() || it->second.empty()) return std::nullopt;

@@ -23,19 +23,19 @@ struct QueuedProviderReply {
 // last request each provider received.
 class ProviderFakes {
  public:
-  explicit ProviderFakes(std::string defaultKey) : default_key_(std::move(defaultKey)) {}
+  explicit ProviderFakes(std::string defaultKey) : defaultKey_(std::move(defaultKey)) {}
 
   bool accepts(const std::string& provider, const std::string& key);
   void accept(const std::string& provider, const std::string& key);
   void queue(const std::string& provider, QueuedProviderReply reply);
-  std::optional<QueuedProviderReply> take_queued(const std::string& provider);
+  std::optional<QueuedProviderReply> takeQueued(const std::string& provider);
   void record(const std::string& provider, nlohmann::json request);
   nlohmann::json last(const std::string& provider);
   void reset();
 
  private:
   std::mutex mutex_;
-  std::string default_key_;
+  std::string defaultKey_;
   std::map<std::string, std::set<std::string>> keys_;
   std::map<std::string, std::deque<QueuedProviderReply>> queued_;
   std::map<std::string, nlohmann::json> last_;

@@ -22,7 +22,7 @@ using KeyedHandler =
 
 const std::set<std::string> kProviders = {"openai", "anthropic", "gemini", "openrouter"};
 
-void provider_json(httplib::Response& res, int status, const json& body) {
+void providerJson(httplib::Response& res, int status, const json& body) {
   res.status = status;
   res.set_content(body.dump(), "application/json");
 }
@@ -32,37 +32,36 @@ std::string bearer(const httplib::Request& req) {
   return value.starts_with("Bearer ") ? value.substr(7) : std::string();
 }
 
-std::string key_of(const std::string& provider, const httplib::Request& req) {
+std::string keyOf(const std::string& provider, const httplib::Request& req) {
   if (provider == "anthropic") return req.get_header_value("x-api-key");
   if (provider == "gemini") return req.get_header_value("x-goog-api-key");
   return bearer(req);
 }
 
 // Each provider's own refusal of a key it does not know.
-void refuse_key(const std::string& provider, const std::string& key, httplib::Response& res) {
+void refuseKey(const std::string& provider, const std::string& key, httplib::Response& res) {
   if (provider == "openai") {
-    provider_json(res, 401,
-                  {{"error",
-                    {{"message", "Incorrect API key provided: " + key + "."},
-                     {"type", "invalid_request_error"},
-                     {"code", "invalid_api_key"}}}});
+    providerJson(res, 401,
+                 {{"error",
+                   {{"message", "Incorrect API key provided: " + key + "."},
+                    {"type", "invalid_request_error"},
+                    {"code", "invalid_api_key"}}}});
   } else if (provider == "anthropic") {
-    provider_json(
-        res, 401,
-        {{"type", "error"},
-         {"error", {{"type", "authentication_error"}, {"message", "invalid x-api-key"}}}});
+    providerJson(res, 401,
+                 {{"type", "error"},
+                  {"error", {{"type", "authentication_error"}, {"message", "invalid x-api-key"}}}});
   } else if (provider == "gemini") {
-    provider_json(res, 400,
-                  {{"error",
-                    {{"code", 400},
-                     {"message", "API key not valid. Please pass a valid API key."},
-                     {"status", "INVALID_ARGUMENT"}}}});
+    providerJson(res, 400,
+                 {{"error",
+                   {{"code", 400},
+                    {"message", "API key not valid. Please pass a valid API key."},
+                    {"status", "INVALID_ARGUMENT"}}}});
   } else {
-    provider_json(res, 401, {{"error", {{"message", "User not found."}, {"code", 401}}}});
+    providerJson(res, 401, {{"error", {{"message", "User not found."}, {"code", 401}}}});
   }
 }
 
-void replace_all(std::string& text, const std::string& from, const std::string& to) {
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
     text.replace(at, from.size(), to);
     at += to.size();
@@ -71,11 +70,11 @@ void replace_all(std::string& text, const std::string& from, const std::string& 
 
 // Records the request, plays a queued reply if a test set one, checks the key, and only then
 // hands over to the provider's own handling.
-httplib::Server::Handler provider_call(const std::shared_ptr<ProviderFakes>& fakes,
-                                       std::string provider, KeyedHandler handle) {
+httplib::Server::Handler providerCall(const std::shared_ptr<ProviderFakes>& fakes,
+                                      std::string provider, KeyedHandler handle) {
   return [fakes, provider = std::move(provider), handle = std::move(handle)](
              const httplib::Request& req, httplib::Response& res) {
-    const std::string key = key_of(provider, req);
+    const std::string key = keyOf(provider, req);
     json headers = json::object();
     for (const auto& [name, value] : req.headers) {
       std::string lower = name;
@@ -94,28 +93,28 @@ httplib::Server::Handler provider_call(const std::shared_ptr<ProviderFakes>& fak
     fakes->record(
         provider,
         {{"method", req.method}, {"path", target}, {"headers", headers}, {"body", req.body}});
-    if (std::optional<QueuedProviderReply> queued = fakes->take_queued(provider)) {
+    if (std::optional<QueuedProviderReply> queued = fakes->takeQueued(provider)) {
       std::this_thread::sleep_for(std::chrono::milliseconds(queued->delayMs));
       if (queued->status != 0) {
         std::string body = queued->body;
-        replace_all(body, "{key}", key);
+        replaceAll(body, "{key}", key);
         res.status = queued->status;
         res.set_content(body, "application/json");
         return;
       }
     }
     if (!fakes->accepts(provider, key)) {
-      refuse_key(provider, key, res);
+      refuseKey(provider, key, res);
       return;
     }
     handle(req, res, key);
   };
 }
 
-json parse_body(const httplib::Request& req, httplib::Response& res) {
+json parseBody(const httplib::Request& req, httplib::Response& res) {
   auto parsed = tessaline::base::parseJson<json>(req.body);
   if (parsed.problem == tessaline::base::JsonProblem::tooDeep) {
-    provider_json(
+    providerJson(
         res, 400,
         {{"error",
           {{"message", "The request body is " + tessaline::base::tooDeepReason() + "."}}}});
@@ -123,24 +122,24 @@ json parse_body(const httplib::Request& req, httplib::Response& res) {
   }
   json body = std::move(parsed.value);
   if (body.is_discarded() || !body.is_object()) {
-    provider_json(res, 400, {{"error", {{"message", "The request body is not valid JSON."}}}});
+    providerJson(res, 400, {{"error", {{"message", "The request body is not valid JSON."}}}});
     return nullptr;
   }
   return body;
 }
 
 // The stand-in's answer names the last thing it was told, so a test sees what travelled.
-std::string answer_to(const std::string& provider, const std::string& last_content) {
-  return "Answer from the " + provider + " stand-in to: " + last_content;
+std::string answerTo(const std::string& provider, const std::string& lastContent) {
+  return "Answer from the " + provider + " stand-in to: " + lastContent;
 }
 
-std::string last_content(const json& messages, const char* text_member) {
+std::string lastContent(const json& messages, const char* textMember) {
   if (!messages.is_array() || messages.empty()) return "";
   const json& last = messages.back();
-  if (text_member != nullptr) {
+  if (textMember != nullptr) {
     if (last.contains("parts") && last["parts"].is_array() && !last["parts"].empty() &&
-        last["parts"][0].contains(text_member) && last["parts"][0][text_member].is_string()) {
-      return last["parts"][0][text_member].get<std::string>();
+        last["parts"][0].contains(textMember) && last["parts"][0][textMember].is_string()) {
+      return last["parts"][0][textMember].get<std::string>();
     }
     return "";
   }
@@ -186,31 +185,31 @@ bool lists(const json& models, const char* member, const std::string& id) {
                      [&](const json& model) { return model[member] == id; });
 }
 
-void register_openai(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+void registerOpenAi(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
   server.Get("/providers/openai/v1/models",
-             provider_call(fakes, "openai",
-                           [](const httplib::Request&, httplib::Response& res, const std::string&) {
-                             provider_json(res, 200, {{"object", "list"}, {"data", kOpenAiModels}});
-                           }));
+             providerCall(fakes, "openai",
+                          [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                            providerJson(res, 200, {{"object", "list"}, {"data", kOpenAiModels}});
+                          }));
   server.Post(
       "/providers/openai/v1/chat/completions",
-      provider_call(
+      providerCall(
           fakes, "openai",
           [](const httplib::Request& req, httplib::Response& res, const std::string&) {
-            const json body = parse_body(req, res);
+            const json body = parseBody(req, res);
             if (body.is_null()) return;
             const std::string model = body.value("model", "");
             if (!lists(kOpenAiModels, "id", model)) {
-              provider_json(res, 404,
-                            {{"error",
-                              {{"message", "The model `" + model +
-                                               "` does not exist or you do not have "
-                                               "access to it."},
-                               {"code", "model_not_found"}}}});
+              providerJson(res, 404,
+                           {{"error",
+                             {{"message", "The model `" + model +
+                                              "` does not exist or you do not have "
+                                              "access to it."},
+                              {"code", "model_not_found"}}}});
               return;
             }
-            const std::string text = answer_to("openai", last_content(body["messages"], nullptr));
-            provider_json(
+            const std::string text = answerTo("openai", lastContent(body["messages"], nullptr));
+            providerJson(
                 res, 200,
                 {{"id", "chatcmpl-standin"},
                  {"model", model + "-2024-08-06"},
@@ -220,73 +219,73 @@ void register_openai(httplib::Server& server, const std::shared_ptr<ProviderFake
           }));
 }
 
-void register_anthropic(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
-  auto needs_version = [](const httplib::Request& req, httplib::Response& res) {
+void registerAnthropic(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+  auto needsVersion = [](const httplib::Request& req, httplib::Response& res) {
     if (req.get_header_value("anthropic-version") == "2023-06-01") return false;
-    provider_json(res, 400,
-                  {{"type", "error"},
-                   {"error",
-                    {{"type", "invalid_request_error"},
-                     {"message", "anthropic-version: header is required"}}}});
+    providerJson(res, 400,
+                 {{"type", "error"},
+                  {"error",
+                   {{"type", "invalid_request_error"},
+                    {"message", "anthropic-version: header is required"}}}});
     return true;
   };
   server.Get(
       "/providers/anthropic/v1/models",
-      provider_call(
+      providerCall(
           fakes, "anthropic",
-          [needs_version](const httplib::Request& req, httplib::Response& res, const std::string&) {
-            if (needs_version(req, res)) return;
-            provider_json(res, 200, {{"data", kAnthropicModels}, {"has_more", false}});
+          [needsVersion](const httplib::Request& req, httplib::Response& res, const std::string&) {
+            if (needsVersion(req, res)) return;
+            providerJson(res, 200, {{"data", kAnthropicModels}, {"has_more", false}});
           }));
   server.Post(
       "/providers/anthropic/v1/messages",
-      provider_call(
+      providerCall(
           fakes, "anthropic",
-          [needs_version](const httplib::Request& req, httplib::Response& res, const std::string&) {
-            if (needs_version(req, res)) return;
-            const json body = parse_body(req, res);
+          [needsVersion](const httplib::Request& req, httplib::Response& res, const std::string&) {
+            if (needsVersion(req, res)) return;
+            const json body = parseBody(req, res);
             if (body.is_null()) return;
             const std::string model = body.value("model", "");
             if (!lists(kAnthropicModels, "id", model)) {
-              provider_json(
+              providerJson(
                   res, 404,
                   {{"type", "error"},
                    {"error", {{"type", "not_found_error"}, {"message", "model: " + model}}}});
               return;
             }
             // Two text blocks around a block of another kind, as a reply with a tool call has.
-            provider_json(res, 200,
-                          {{"type", "message"},
-                           {"role", "assistant"},
-                           {"model", model},
-                           {"content",
-                            {{{"type", "text"}, {"text", "Answer from the anthropic stand-in"}},
-                             {{"type", "tool_use"},
-                              {"id", "tool_1"},
-                              {"name", "noop"},
-                              {"input", json::object()}},
-                             {{"type", "text"},
-                              {"text", " to: " + last_content(body["messages"], nullptr)}}}},
-                           {"usage", {{"input_tokens", 30}, {"output_tokens", 9}}}});
+            providerJson(
+                res, 200,
+                {{"type", "message"},
+                 {"role", "assistant"},
+                 {"model", model},
+                 {"content",
+                  {{{"type", "text"}, {"text", "Answer from the anthropic stand-in"}},
+                   {{"type", "tool_use"},
+                    {"id", "tool_1"},
+                    {"name", "noop"},
+                    {"input", json::object()}},
+                   {{"type", "text"}, {"text", " to: " + lastContent(body["messages"], nullptr)}}}},
+                 {"usage", {{"input_tokens", 30}, {"output_tokens", 9}}}});
           }));
 }
 
-void register_gemini(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+void registerGemini(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
   server.Get("/providers/gemini/v1beta/models",
-             provider_call(fakes, "gemini",
-                           [](const httplib::Request&, httplib::Response& res, const std::string&) {
-                             provider_json(res, 200, {{"models", kGeminiModels}});
-                           }));
+             providerCall(fakes, "gemini",
+                          [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                            providerJson(res, 200, {{"models", kGeminiModels}});
+                          }));
   server.Post(
       R"(/providers/gemini/v1beta/models/([^/]+):generateContent)",
-      provider_call(
+      providerCall(
           fakes, "gemini",
           [](const httplib::Request& req, httplib::Response& res, const std::string&) {
-            const json body = parse_body(req, res);
+            const json body = parseBody(req, res);
             if (body.is_null()) return;
             const std::string model = req.matches[1];
             if (!lists(kGeminiModels, "name", "models/" + model)) {
-              provider_json(
+              providerJson(
                   res, 404,
                   {{"error",
                     {{"code", 404},
@@ -294,8 +293,8 @@ void register_gemini(httplib::Server& server, const std::shared_ptr<ProviderFake
                      {"status", "NOT_FOUND"}}}});
               return;
             }
-            const std::string text = answer_to("gemini", last_content(body["contents"], "text"));
-            provider_json(
+            const std::string text = answerTo("gemini", lastContent(body["contents"], "text"));
+            providerJson(
                 res, 200,
                 {{"candidates",
                   {{{"content",
@@ -307,79 +306,78 @@ void register_gemini(httplib::Server& server, const std::shared_ptr<ProviderFake
           }));
 }
 
-void register_openrouter(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+void registerOpenRouter(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
   server.Get(
       "/providers/openrouter/api/v1/key",
-      provider_call(fakes, "openrouter",
-                    [](const httplib::Request&, httplib::Response& res, const std::string&) {
-                      provider_json(res, 200, {{"data", {{"label", "stand-in"}, {"usage", 0}}}});
-                    }));
+      providerCall(fakes, "openrouter",
+                   [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                     providerJson(res, 200, {{"data", {{"label", "stand-in"}, {"usage", 0}}}});
+                   }));
   server.Get("/providers/openrouter/api/v1/models",
-             provider_call(fakes, "openrouter",
-                           [](const httplib::Request&, httplib::Response& res, const std::string&) {
-                             provider_json(res, 200, {{"data", kOpenRouterModels}});
-                           }));
+             providerCall(fakes, "openrouter",
+                          [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                            providerJson(res, 200, {{"data", kOpenRouterModels}});
+                          }));
   server.Post(
       "/providers/openrouter/api/v1/chat/completions",
-      provider_call(
+      providerCall(
           fakes, "openrouter",
           [](const httplib::Request& req, httplib::Response& res, const std::string&) {
-            const json body = parse_body(req, res);
+            const json body = parseBody(req, res);
             if (body.is_null()) return;
             const std::string model = body.value("model", "");
             if (!lists(kOpenRouterModels, "id", model)) {
-              provider_json(
+              providerJson(
                   res, 400,
                   {{"error", {{"message", model + " is not a valid model ID"}, {"code", 400}}}});
               return;
             }
-            const std::string text =
-                answer_to("openrouter", last_content(body["messages"], nullptr));
+            const std::string text = answerTo("openrouter", lastContent(body["messages"], nullptr));
             // No usage numbers: OpenRouter leaves them out unless asked.
-            provider_json(
+            providerJson(
                 res, 200,
                 {{"model", model},
                  {"choices", {{{"message", {{"role", "assistant"}, {"content", text}}}}}}});
           }));
 }
 
-std::string provider_param(const json& body) {
-  const std::string provider = required_string(body, "provider");
-  if (kProviders.count(provider) == 0) throw invalid_request("There is no such provider.");
+std::string providerParam(const json& body) {
+  const std::string provider = requiredString(body, "provider");
+  if (kProviders.count(provider) == 0) throw invalidRequest("There is no such provider.");
   return provider;
 }
 
-void register_controls(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+void registerControls(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
   server.Post("/test/providers/key",
               guarded([fakes](const httplib::Request& req, httplib::Response& res) {
-                const json body = parse_object_body(req);
-                fakes->accept(provider_param(body), required_string(body, "key"));
+                const json body = parseObjectBody(req);
+                fakes->accept(providerParam(body), requiredString(body, "key"));
                 res.status = 204;
               }));
   server.Post("/test/providers/next",
               guarded([fakes](const httplib::Request& req, httplib::Response& res) {
-                const json body = parse_object_body(req);
+                const json body = parseObjectBody(req);
                 QueuedProviderReply reply;
-                reply.status = static_cast<int>(optional_count(body, "status").value_or(0));
+                reply.status = static_cast<int>(optionalCount(body, "status").value_or(0));
                 if (reply.status != 0 && (reply.status < 200 || reply.status > 599)) {
-                  throw invalid_request("The status must be from 200 to 599.");
+                  throw invalidRequest("The status must be from 200 to 599.");
                 }
                 if (body.contains("body")) {
                   reply.body = body["body"].dump();
                 } else {
-                  reply.body = optional_string(body, "raw").value_or("");
+                  reply.body = optionalString(body, "raw").value_or("");
                 }
                 reply.delayMs = static_cast<int>(
-                    std::min<long long>(optional_count(body, "delayMs").value_or(0), 30'000));
-                fakes->queue(provider_param(body), std::move(reply));
+                    std::min<long long>(optionalCount(body, "delayMs").value_or(0), 30'000));
+                fakes->queue(providerParam(body), std::move(reply));
                 res.status = 204;
               }));
   server.Get("/test/providers/last",
              guarded([fakes](const httplib::Request& req, httplib::Response& res) {
                const std::string provider = req.get_param_value("provider");
                if (kProviders.count(provider) == 0)
-                 throw invalid_request("There is no such provider.");
-               reply_json(res, 200, fakes->last(provider));
+                 throw invalidRequest("There is no such provider.");
+               replyJson(res, 200, fakes->last(provider));
              }));
   server.Post("/test/providers/reset",
               guarded([fakes](const httplib::Request&, httplib::Response& res) {
@@ -390,14 +388,14 @@ void register_controls(httplib::Server& server, const std::shared_ptr<ProviderFa
 
 }  // namespace
 
-void register_provider_routes(httplib::Server& server, ServiceContext& context) {
-  const char* default_key = std::getenv("TESSALINE_STANDIN_PROVIDER_KEY");
-  auto fakes = std::make_shared<ProviderFakes>(default_key == nullptr ? "" : default_key);
-  register_openai(server, fakes);
-  register_anthropic(server, fakes);
-  register_gemini(server, fakes);
-  register_openrouter(server, fakes);
-  if (context.options.testControls) register_controls(server, fakes);
+void registerProviderRoutes(httplib::Server& server, ServiceContext& context) {
+  const char* defaultKey = std::getenv("TESSALINE_STANDIN_PROVIDER_KEY");
+  auto fakes = std::make_shared<ProviderFakes>(defaultKey == nullptr ? "" : defaultKey);
+  registerOpenAi(server, fakes);
+  registerAnthropic(server, fakes);
+  registerGemini(server, fakes);
+  registerOpenRouter(server, fakes);
+  if (context.options.testControls) registerControls(server, fakes);
 }
 
 }  // namespace standin

@@ -20,6 +20,6 @@ namespace standin {
 //        as providers that echo a key do); without a status it only waits, then answers
 //   GET  /test/providers/last?provider=<id>: the last request {method, path, headers, body}
 //   POST /test/providers/reset: forget keys, queued replies and recorded requests
-void register_provider_routes(httplib::Server& server, ServiceContext& context);
+void registerProviderRoutes(httplib::Server& server, ServiceContext& context);
 
 }  // namespace standin

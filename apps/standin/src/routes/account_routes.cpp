@@ -27,7 +27,7 @@ std::string cut(const std::string& text, std::size_t limit) {
 // A trimmed, shortened text; none when it is null, absent or blank.
 std::optional<std::string> cleaned(const nlohmann::json& body, const char* field,
                                    std::size_t limit) {
-  std::optional<std::string> value = optional_string(body, field);
+  std::optional<std::string> value = optionalString(body, field);
   if (!value) return std::nullopt;
   std::string text = cut(tessaline::base::trimmed(*value), limit);
   if (text.empty()) return std::nullopt;
@@ -35,78 +35,77 @@ std::optional<std::string> cleaned(const nlohmann::json& body, const char* field
 }
 
 // Applies a `ProfileFields` change; every field is checked before anything changes.
-void apply_profile(const nlohmann::json& body, Account& account) {
-  const bool has_name = body.contains("displayName");
+void applyProfile(const nlohmann::json& body, Account& account) {
+  const bool hasName = body.contains("displayName");
   std::string name;
-  if (has_name) {
+  if (hasName) {
     if (!body["displayName"].is_string()) {
-      throw invalid_request("The field displayName must be a string.");
+      throw invalidRequest("The field displayName must be a string.");
     }
     name = cut(tessaline::base::trimmed(body["displayName"].get<std::string>()), kMaxName);
-    if (name.empty()) throw invalid_request("A name cannot be blank.");
+    if (name.empty()) throw invalidRequest("A name cannot be blank.");
   }
 
-  const bool has_occupation = body.contains("occupation");
+  const bool hasOccupation = body.contains("occupation");
   const std::optional<std::string> occupation = cleaned(body, "occupation", kMaxOccupation);
 
-  const bool has_occupation_id = body.contains("occupationId");
-  const std::optional<std::string> occupation_id = optional_string(body, "occupationId");
-  if (occupation_id) {
-    if (!is_occupation_id_shape(*occupation_id)) {
-      throw invalid_request("An occupation id is lower snake case.");
+  const bool hasOccupationId = body.contains("occupationId");
+  const std::optional<std::string> occupationId = optionalString(body, "occupationId");
+  if (occupationId) {
+    if (!isOccupationIdShape(*occupationId)) {
+      throw invalidRequest("An occupation id is lower snake case.");
     }
-    if (!is_known_occupation(*occupation_id)) {
-      throw invalid_request("That occupation is not in the list.");
+    if (!isKnownOccupation(*occupationId)) {
+      throw invalidRequest("That occupation is not in the list.");
     }
   }
-  if (occupation && occupation_id) {
-    throw invalid_request("Pick an occupation from the list or type your own words, not both.");
+  if (occupation && occupationId) {
+    throw invalidRequest("Pick an occupation from the list or type your own words, not both.");
   }
 
-  const bool has_jurisdiction = body.contains("jurisdiction");
-  const std::optional<std::string> jurisdiction = optional_string(body, "jurisdiction");
-  if (jurisdiction && !is_jurisdiction(*jurisdiction)) {
-    throw invalid_request("The jurisdiction must be IN, US, EU or null.");
+  const bool hasJurisdiction = body.contains("jurisdiction");
+  const std::optional<std::string> jurisdiction = optionalString(body, "jurisdiction");
+  if (jurisdiction && !isJurisdiction(*jurisdiction)) {
+    throw invalidRequest("The jurisdiction must be IN, US, EU or null.");
   }
-  const bool has_region = body.contains("jurisdictionRegion");
+  const bool hasRegion = body.contains("jurisdictionRegion");
   const std::optional<std::string> region = cleaned(body, "jurisdictionRegion", kMaxRegion);
 
-  if (has_name) account.displayName = name;
+  if (hasName) account.displayName = name;
   // A picked occupation and typed words exclude each other: the one sent last is kept.
-  if (has_occupation) {
+  if (hasOccupation) {
     account.occupation = occupation;
     if (occupation) account.occupationId.reset();
   }
-  if (has_occupation_id) {
-    account.occupationId = occupation_id;
-    if (occupation_id) account.occupation.reset();
+  if (hasOccupationId) {
+    account.occupationId = occupationId;
+    if (occupationId) account.occupation.reset();
   }
-  if (has_jurisdiction) account.jurisdiction = jurisdiction;
-  if (has_region) account.jurisdictionRegion = region;
+  if (hasJurisdiction) account.jurisdiction = jurisdiction;
+  if (hasRegion) account.jurisdictionRegion = region;
   // A region means nothing without the place it is in.
   if (!account.jurisdiction) account.jurisdictionRegion.reset();
   // Any answer to the onboarding questions, an empty one included, marks them as asked.
-  if (!account.onboardedAt) account.onboardedAt = now_rfc3339();
+  if (!account.onboardedAt) account.onboardedAt = nowRfc3339();
 }
 
 }  // namespace
 
-void register_account_routes(httplib::Server& server, ServiceContext& context) {
+void registerAccountRoutes(httplib::Server& server, ServiceContext& context) {
   server.Get("/auth/me", guarded([&context](const httplib::Request& req, httplib::Response& res) {
-               const Account account = context.account_of(context.authenticate(req));
-               reply_json(res, 200, account_response(account, context.store->free_credit_micros()));
+               const Account account = context.accountOf(context.authenticate(req));
+               replyJson(res, 200, accountResponse(account, context.store->freeCreditMicros()));
              }));
 
-  server.Patch(
-      "/auth/me", guarded([&context](const httplib::Request& req, httplib::Response& res) {
-        const Identity identity = context.authenticate(req);
-        const nlohmann::json body = parse_object_body(req);
-        context.consented_account_of(identity);
-        const Account account =
-            context.store->update(identity.subject, identity.email,
-                                  [&body](Account& stored) { apply_profile(body, stored); });
-        reply_json(res, 200, account_response(account, context.store->free_credit_micros()));
-      }));
+  server.Patch("/auth/me", guarded([&context](const httplib::Request& req, httplib::Response& res) {
+                 const Identity identity = context.authenticate(req);
+                 const nlohmann::json body = parseObjectBody(req);
+                 context.consentedAccountOf(identity);
+                 const Account account = context.store->update(
+                     identity.subject, identity.email,
+                     [&body](Account& stored) { applyProfile(body, stored); });
+                 replyJson(res, 200, accountResponse(account, context.store->freeCreditMicros()));
+               }));
 
   server.Delete("/auth/me",
                 guarded([&context](const httplib::Request& req, httplib::Response& res) {
@@ -115,27 +114,27 @@ void register_account_routes(httplib::Server& server, ServiceContext& context) {
                   res.status = 204;
                 }));
 
-  server.Post(
-      "/auth/consent", guarded([&context](const httplib::Request& req, httplib::Response& res) {
-        const Identity identity = context.authenticate(req);
-        const nlohmann::json body = parse_object_body(req);
-        const std::string terms = required_string(body, "termsVersion");
-        const std::string privacy = required_string(body, "privacyVersion");
-        if (optional_bool(body, "confirmedAdult") != true) {
-          throw invalid_request("Consent needs confirmedAdult set to true.");
-        }
-        optional_string(body, "installationId");  // checked for its type only
-        const std::string app_version = req.get_header_value("x-tessaline-version");
-        const Account account =
-            context.store->update(identity.subject, identity.email, [&](Account& stored) {
-              stored.termsVersion = terms;
-              stored.privacyVersion = privacy;
-              stored.consentedAt = now_rfc3339();
-              stored.consentAppVersion =
-                  app_version.empty() ? std::nullopt : std::optional(app_version);
-            });
-        reply_json(res, 200, account_response(account, context.store->free_credit_micros()));
-      }));
+  server.Post("/auth/consent",
+              guarded([&context](const httplib::Request& req, httplib::Response& res) {
+                const Identity identity = context.authenticate(req);
+                const nlohmann::json body = parseObjectBody(req);
+                const std::string terms = requiredString(body, "termsVersion");
+                const std::string privacy = requiredString(body, "privacyVersion");
+                if (optionalBool(body, "confirmedAdult") != true) {
+                  throw invalidRequest("Consent needs confirmedAdult set to true.");
+                }
+                optionalString(body, "installationId");  // checked for its type only
+                const std::string appVersion = req.get_header_value("x-tessaline-version");
+                const Account account =
+                    context.store->update(identity.subject, identity.email, [&](Account& stored) {
+                      stored.termsVersion = terms;
+                      stored.privacyVersion = privacy;
+                      stored.consentedAt = nowRfc3339();
+                      stored.consentAppVersion =
+                          appVersion.empty() ? std::nullopt : std::optional(appVersion);
+                    });
+                replyJson(res, 200, accountResponse(account, context.store->freeCreditMicros()));
+              }));
 }
 
 }  // namespace standin

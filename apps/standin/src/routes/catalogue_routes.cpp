@@ -8,76 +8,75 @@ namespace standin {
 
 namespace {
 
-nlohmann::json model_entry(const std::string& id, const std::string& label,
-                           const std::string& provider, long long context_window) {
-  return {{"id", id}, {"label", label}, {"provider", provider}, {"contextWindow", context_window}};
+nlohmann::json modelEntry(const std::string& id, const std::string& label,
+                          const std::string& provider, long long contextWindow) {
+  return {{"id", id}, {"label", label}, {"provider", provider}, {"contextWindow", contextWindow}};
 }
 
-nlohmann::json models_on_offer(const StandinOptions& options) {
+nlohmann::json modelsOnOffer(const StandinOptions& options) {
   nlohmann::json models = nlohmann::json::array();
   if (options.upstream) {
     models.push_back(
-        model_entry(options.upstream->model, options.upstream->model, "upstream", 128000));
+        modelEntry(options.upstream->model, options.upstream->model, "upstream", 128000));
   }
   models.push_back(
-      model_entry(OfflineAnswerer::kModelId, OfflineAnswerer::kModelLabel, "tessaline", 128000));
-  models.push_back(model_entry("tessaline-offline-brief", "Tessaline offline answerer (brief)",
-                               "tessaline", 32000));
+      modelEntry(OfflineAnswerer::kModelId, OfflineAnswerer::kModelLabel, "tessaline", 128000));
+  models.push_back(modelEntry("tessaline-offline-brief", "Tessaline offline answerer (brief)",
+                              "tessaline", 32000));
   return models;
 }
 
-long long count_field(const nlohmann::json& body, const char* field) {
-  std::optional<long long> value = optional_count(body, field);
-  if (!value) throw invalid_request(std::string("The field ") + field + " is required.");
+long long countField(const nlohmann::json& body, const char* field) {
+  std::optional<long long> value = optionalCount(body, field);
+  if (!value) throw invalidRequest(std::string("The field ") + field + " is required.");
   return *value;
 }
 
 }  // namespace
 
-void register_catalogue_routes(httplib::Server& server, ServiceContext& context) {
+void registerCatalogueRoutes(httplib::Server& server, ServiceContext& context) {
   server.Get("/ai/models", guarded([&context](const httplib::Request& req, httplib::Response& res) {
-               const Account account = context.account_of(context.authenticate(req));
-               reply_json(res, 200,
-                          {{"tessalineConfigured", true},
-                           {"byokAllowed", byok_allowed(account.plan)},
-                           {"models", models_on_offer(context.options)},
-                           {"freeCreditMicros", context.store->free_credit_micros()},
-                           {"webSearch", context.search->available()}});
+               const Account account = context.accountOf(context.authenticate(req));
+               replyJson(res, 200,
+                         {{"tessalineConfigured", true},
+                          {"byokAllowed", byokAllowed(account.plan)},
+                          {"models", modelsOnOffer(context.options)},
+                          {"freeCreditMicros", context.store->freeCreditMicros()},
+                          {"webSearch", context.search->available()}});
              }));
 
   server.Get("/ai/usage", guarded([&context](const httplib::Request& req, httplib::Response& res) {
-               const Account account = context.account_of(context.authenticate(req));
-               reply_json(
-                   res, 200,
-                   {{"usage",
-                     {{"creditRemainingMicros", account.creditRemainingMicros},
-                      {"lifetimeCostMicros", account.lifetimeCostMicros}}},
-                    {"limits", {{"freeCreditMicros", context.store->free_credit_micros()}}}});
+               const Account account = context.accountOf(context.authenticate(req));
+               replyJson(res, 200,
+                         {{"usage",
+                           {{"creditRemainingMicros", account.creditRemainingMicros},
+                            {"lifetimeCostMicros", account.lifetimeCostMicros}}},
+                          {"limits", {{"freeCreditMicros", context.store->freeCreditMicros()}}}});
              }));
 
   server.Post(
       "/ai/usage/external",
       guarded([&context](const httplib::Request& req, httplib::Response& res) {
         const Identity identity = context.authenticate(req);
-        const nlohmann::json body = parse_object_body(req);
-        const std::string provider = required_string(body, "provider");
+        const nlohmann::json body = parseObjectBody(req);
+        const std::string provider = requiredString(body, "provider");
         if (provider != "openai" && provider != "anthropic" && provider != "gemini" &&
             provider != "openrouter") {
-          throw invalid_request("The provider must be openai, anthropic, gemini or openrouter.");
+          throw invalidRequest("The provider must be openai, anthropic, gemini or openrouter.");
         }
-        const std::string model = required_string(body, "model");
+        const std::string model = requiredString(body, "model");
         if (model.empty() || model.size() > 200) {
-          throw invalid_request("The field model must be 1 to 200 characters.");
+          throw invalidRequest("The field model must be 1 to 200 characters.");
         }
-        const long long input = count_field(body, "inputTokens");
-        const long long output = count_field(body, "outputTokens");
-        count_field(body, "latencyMs");
-        const std::string outcome = required_string(body, "outcome");
+        const long long input = countField(body, "inputTokens");
+        const long long output = countField(body, "outputTokens");
+        countField(body, "latencyMs");
+        const std::string outcome = requiredString(body, "outcome");
         if (outcome != "succeeded" && outcome != "failed") {
-          throw invalid_request("The outcome must be succeeded or failed.");
+          throw invalidRequest("The outcome must be succeeded or failed.");
         }
-        optional_string(body, "workspaceId");
-        context.consented_account_of(identity);
+        optionalString(body, "workspaceId");
+        context.consentedAccountOf(identity);
         // Only counts are kept; an own-key answer costs the free credit nothing.
         context.store->update(identity.subject, identity.email, [&](Account& stored) {
           stored.externalAnswers += 1;

@@ -23,43 +23,43 @@ struct PreparedAnswer {
 
 PreparedAnswer prepare(ServiceContext& context, const httplib::Request& req) {
   // Every request that reached the service is kept for a test, refused ones included.
-  if (context.options.testControls) context.controls.record_request(req.body);
+  if (context.options.testControls) context.controls.recordRequest(req.body);
   PreparedAnswer prepared;
   prepared.identity = context.authenticate(req);
-  prepared.request = parse_completion_request(parse_object_body(req));
-  const Account account = context.consented_account_of(prepared.identity);
+  prepared.request = parseCompletionRequest(parseObjectBody(req));
+  const Account account = context.consentedAccountOf(prepared.identity);
   if (account.creditRemainingMicros <= 0) {
     throw ApiError(402, "quota_exceeded",
                    "The free AI credit on this account is used up. Answers with your own API "
                    "key still work.");
   }
-  prepared.profile.family = family_of(account.occupationId);
+  prepared.profile.family = familyOf(account.occupationId);
   prepared.profile.jurisdiction = account.jurisdiction;
-  if (context.options.testControls) prepared.directive = context.controls.take_next();
+  if (context.options.testControls) prepared.directive = context.controls.takeNext();
   return prepared;
 }
 
 // Runs the answer and charges it once, whoever is still listening.
-CompletionOutcome answer_and_charge(ServiceContext& context, const PreparedAnswer& prepared,
-                                    const ProgressSink& progress) {
+CompletionOutcome answerAndCharge(ServiceContext& context, const PreparedAnswer& prepared,
+                                  const ProgressSink& progress) {
   CompletionOutcome outcome =
-      run_completion(prepared.request, prepared.profile, *context.model, prepared.directive,
-                     context.controls, context.jobs.stopping(), progress);
+      runCompletion(prepared.request, prepared.profile, *context.model, prepared.directive,
+                    context.controls, context.jobs.stopping(), progress);
   if (outcome.result) context.store->charge(prepared.identity.subject, outcome.costMicros);
   return outcome;
 }
 
 }  // namespace
 
-void register_completion_routes(httplib::Server& server, ServiceContext& context) {
+void registerCompletionRoutes(httplib::Server& server, ServiceContext& context) {
   server.Post("/ai/complete",
               guarded([&context](const httplib::Request& req, httplib::Response& res) {
                 const PreparedAnswer prepared = prepare(context, req);
-                const CompletionOutcome outcome = answer_and_charge(context, prepared, nullptr);
+                const CompletionOutcome outcome = answerAndCharge(context, prepared, nullptr);
                 if (outcome.result) {
-                  reply_json(res, 200, *outcome.result);
+                  replyJson(res, 200, *outcome.result);
                 } else {
-                  reply_json(res, outcome.status, {{"error", outcome.error}});
+                  replyJson(res, outcome.status, {{"error", outcome.error}});
                 }
               }));
 
@@ -70,7 +70,7 @@ void register_completion_routes(httplib::Server& server, ServiceContext& context
         auto channel = std::make_shared<EventChannel>();
         context.jobs.start([&context, prepared, channel] {
           const CompletionOutcome outcome =
-              answer_and_charge(context, *prepared, [&channel](const nlohmann::json& event) {
+              answerAndCharge(context, *prepared, [&channel](const nlohmann::json& event) {
                 channel->push({"progress", event.dump()});
               });
           if (outcome.result) {
@@ -84,26 +84,26 @@ void register_completion_routes(httplib::Server& server, ServiceContext& context
         });
 
         const auto heartbeat = std::chrono::milliseconds(context.options.heartbeatMs);
-        const std::optional<int> drop_after = prepared->directive.dropAfter;
+        const std::optional<int> dropAfter = prepared->directive.dropAfter;
         res.set_header("Cache-Control", "no-cache");
         res.set_header("X-Accel-Buffering", "no");
         res.set_chunked_content_provider(
-            "text/event-stream", [channel, heartbeat, drop_after](size_t, httplib::DataSink& sink) {
+            "text/event-stream", [channel, heartbeat, dropAfter](size_t, httplib::DataSink& sink) {
               int sent = 0;
               StreamEvent event;
               for (;;) {
                 switch (channel->next(heartbeat, event)) {
                   case EventChannel::Wait::Event:
                     // A test asked for the connection to drop here, as a network would.
-                    if (drop_after && sent >= *drop_after) return false;
+                    if (dropAfter && sent >= *dropAfter) return false;
                     {
-                      const std::string frame = frame_event(event);
+                      const std::string frame = frameEvent(event);
                       if (!sink.write(frame.data(), frame.size())) return false;
                     }
                     ++sent;
                     break;
                   case EventChannel::Wait::Timeout: {
-                    const std::string beat = heartbeat_frame();
+                    const std::string beat = heartbeatFrame();
                     if (!sink.write(beat.data(), beat.size())) return false;
                     break;
                   }

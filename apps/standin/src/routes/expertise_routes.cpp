@@ -16,59 +16,59 @@ constexpr std::size_t kMaxWordLength = 300;
 constexpr long long kMaxPassages = 20;
 constexpr std::size_t kResultsPerQuery = 4;
 
-std::vector<std::string> string_list(const nlohmann::json& body, const char* field,
-                                     std::size_t max_count) {
+std::vector<std::string> stringList(const nlohmann::json& body, const char* field,
+                                    std::size_t maxCount) {
   auto it = body.find(field);
   if (it == body.end() || !it->is_array()) {
-    throw invalid_request(std::string("The field ") + field + " must be a list of strings.");
+    throw invalidRequest(std::string("The field ") + field + " must be a list of strings.");
   }
-  if (it->size() > max_count) {
-    throw invalid_request(std::string("The field ") + field + " may hold at most " +
-                          std::to_string(max_count) + " entries.");
+  if (it->size() > maxCount) {
+    throw invalidRequest(std::string("The field ") + field + " may hold at most " +
+                         std::to_string(maxCount) + " entries.");
   }
   std::vector<std::string> values;
   for (const auto& entry : *it) {
     if (!entry.is_string() || entry.get<std::string>().size() > kMaxWordLength) {
-      throw invalid_request(std::string("Each entry of ") + field +
-                            " must be a string of at most 300 characters.");
+      throw invalidRequest(std::string("Each entry of ") + field +
+                           " must be a string of at most 300 characters.");
     }
     values.push_back(entry.get<std::string>());
   }
   return values;
 }
 
-std::string family_field(const nlohmann::json& body) {
-  const std::string family = required_string(body, "family");
-  if (!is_family(family)) throw invalid_request("The family is not one this service knows.");
+std::string familyField(const nlohmann::json& body) {
+  const std::string family = requiredString(body, "family");
+  if (!isFamily(family)) throw invalidRequest("The family is not one this service knows.");
   return family;
 }
 
-std::optional<std::string> jurisdiction_field(const nlohmann::json& body) {
+std::optional<std::string> jurisdictionField(const nlohmann::json& body) {
   if (!body.contains("jurisdiction")) {
-    throw invalid_request("The field jurisdiction is required (it may be null).");
+    throw invalidRequest("The field jurisdiction is required (it may be null).");
   }
-  std::optional<std::string> jurisdiction = optional_string(body, "jurisdiction");
-  if (jurisdiction && !is_jurisdiction(*jurisdiction)) {
-    throw invalid_request("The jurisdiction must be IN, US, EU or null.");
+  std::optional<std::string> jurisdiction = optionalString(body, "jurisdiction");
+  if (jurisdiction && !isJurisdiction(*jurisdiction)) {
+    throw invalidRequest("The jurisdiction must be IN, US, EU or null.");
   }
   return jurisdiction;
 }
 
 }  // namespace
 
-void register_expertise_routes(httplib::Server& server, ServiceContext& context) {
+void registerExpertiseRoutes(httplib::Server& server, ServiceContext& context) {
   server.Post("/ai/expertise/knowledge",
               guarded([&context](const httplib::Request& req, httplib::Response& res) {
                 const Identity identity = context.authenticate(req);
-                const nlohmann::json body = parse_object_body(req);
-                const std::vector<std::string> terms = string_list(body, "terms", kMaxTerms);
-                const std::string family = family_field(body);
-                const std::optional<std::string> jurisdiction = jurisdiction_field(body);
-                const long long limit = optional_count(body, "limit").value_or(6);
+                const nlohmann::json body = parseObjectBody(req);
+                const std::vector<std::string> terms = stringList(body, "terms", kMaxTerms);
+                const std::string family = familyField(body);
+                const std::optional<std::string> jurisdiction = jurisdictionField(body);
+                const long long limit = optionalCount(body, "limit").value_or(6);
                 if (limit < 1 || limit > kMaxPassages) {
-                  throw invalid_request("The field limit must be between 1 and 20.");
+                  throw invalidRequest("The field limit must be between 1 and 20.");
                 }
-                context.consented_account_of(identity);
+                context.consentedAccountOf(identity);
                 std::vector<std::string> lowered;
                 for (std::string term : terms) {
                   for (char& c : term) {
@@ -77,28 +77,28 @@ void register_expertise_routes(httplib::Server& server, ServiceContext& context)
                   lowered.push_back(std::move(term));
                 }
                 nlohmann::json passages = nlohmann::json::array();
-                for (const KnowledgePassage& passage : retrieve_passages(
+                for (const KnowledgePassage& passage : retrievePassages(
                          lowered, family, jurisdiction, static_cast<std::size_t>(limit))) {
-                  passages.push_back(passage_wire(passage));
+                  passages.push_back(passageWire(passage));
                 }
-                reply_json(res, 200, {{"passages", passages}});
+                replyJson(res, 200, {{"passages", passages}});
               }));
 
   server.Post(
       "/ai/expertise/search",
       guarded([&context](const httplib::Request& req, httplib::Response& res) {
         const Identity identity = context.authenticate(req);
-        const nlohmann::json body = parse_object_body(req);
-        const std::vector<std::string> queries = string_list(body, "queries", kMaxQueries);
-        family_field(body);
-        jurisdiction_field(body);
-        context.consented_account_of(identity);
+        const nlohmann::json body = parseObjectBody(req);
+        const std::vector<std::string> queries = stringList(body, "queries", kMaxQueries);
+        familyField(body);
+        jurisdictionField(body);
+        context.consentedAccountOf(identity);
         if (!context.search->available()) {
           throw ApiError(503, "search_unavailable",
                          "Web search is not set up on this service, so answers rely on "
                          "the knowledge base and the model alone.");
         }
-        const std::string today = today_utc();
+        const std::string today = todayUtc();
         bool allowed = false;
         context.store->update(identity.subject, identity.email, [&](Account& stored) {
           if (stored.searchDay != today) {
@@ -115,9 +115,9 @@ void register_expertise_routes(httplib::Server& server, ServiceContext& context)
         }
         nlohmann::json results = nlohmann::json::array();
         for (const SearchResult& result : context.search->search(queries, kResultsPerQuery)) {
-          results.push_back(search_result_wire(result));
+          results.push_back(searchResultWire(result));
         }
-        reply_json(res, 200, {{"results", results}});
+        replyJson(res, 200, {{"results", results}});
       }));
 }
 

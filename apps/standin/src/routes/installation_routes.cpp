@@ -9,33 +9,33 @@ namespace standin {
 namespace {
 
 std::string bounded(const nlohmann::json& body, const char* field, std::size_t limit) {
-  std::string value = required_string(body, field);
+  std::string value = requiredString(body, field);
   if (value.empty() || value.size() > limit) {
-    throw invalid_request(std::string("The field ") + field + " must be 1 to " +
-                          std::to_string(limit) + " characters.");
+    throw invalidRequest(std::string("The field ") + field + " must be 1 to " +
+                         std::to_string(limit) + " characters.");
   }
   return value;
 }
 
 }  // namespace
 
-void register_installation_routes(httplib::Server& server, ServiceContext& context) {
+void registerInstallationRoutes(httplib::Server& server, ServiceContext& context) {
   server.Post("/installations",
               guarded([&context](const httplib::Request& req, httplib::Response& res) {
-                const std::optional<Identity> identity = context.authenticate_optional(req);
-                const nlohmann::json body = parse_object_body(req);
+                const std::optional<Identity> identity = context.authenticateOptional(req);
+                const nlohmann::json body = parseObjectBody(req);
                 InstallationRecord report;
                 const std::string id = bounded(body, "installationId", 64);
-                report.platform = required_string(body, "platform");
+                report.platform = requiredString(body, "platform");
                 if (report.platform != "macos" && report.platform != "windows" &&
                     report.platform != "linux") {
-                  throw invalid_request("The platform must be macos, windows or linux.");
+                  throw invalidRequest("The platform must be macos, windows or linux.");
                 }
                 report.osVersion = bounded(body, "osVersion", 200);
                 report.appVersion = bounded(body, "appVersion", 64);
-                report.lastSeen = now_rfc3339();
+                report.lastSeen = nowRfc3339();
                 if (identity) report.accountId = identity->subject;
-                context.store->record_installation(id, report);
+                context.store->recordInstallation(id, report);
                 res.status = 204;
               }));
 }

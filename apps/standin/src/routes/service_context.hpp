@@ -34,12 +34,12 @@ struct ServiceContext {
   Identity authenticate(const httplib::Request& req);
   // The identity when a token is sent, none when the request carries no authorization header;
   // a token that is sent must still be valid.
-  std::optional<Identity> authenticate_optional(const httplib::Request& req);
+  std::optional<Identity> authenticateOptional(const httplib::Request& req);
 
   // The caller's account, created on first sight.
-  Account account_of(const Identity& identity);
+  Account accountOf(const Identity& identity);
   // Refuses with 403 "consent_required" until the current legal documents are accepted.
-  Account consented_account_of(const Identity& identity);
+  Account consentedAccountOf(const Identity& identity);
 };
 
 using RouteHandler = std::function<void(const httplib::Request&, httplib::Response&)>;
@@ -49,11 +49,11 @@ using RouteHandler = std::function<void(const httplib::Request&, httplib::Respon
 httplib::Server::Handler guarded(RouteHandler handler);
 
 // One registration function per concept; each adds its calls to the server.
-void register_account_routes(httplib::Server& server, ServiceContext& context);
-void register_installation_routes(httplib::Server& server, ServiceContext& context);
-void register_catalogue_routes(httplib::Server& server, ServiceContext& context);
-void register_completion_routes(httplib::Server& server, ServiceContext& context);
-void register_expertise_routes(httplib::Server& server, ServiceContext& context);
-void register_test_control_routes(httplib::Server& server, ServiceContext& context);
+void registerAccountRoutes(httplib::Server& server, ServiceContext& context);
+void registerInstallationRoutes(httplib::Server& server, ServiceContext& context);
+void registerCatalogueRoutes(httplib::Server& server, ServiceContext& context);
+void registerCompletionRoutes(httplib::Server& server, ServiceContext& context);
+void registerExpertiseRoutes(httplib::Server& server, ServiceContext& context);
+void registerTestControlRoutes(httplib::Server& server, ServiceContext& context);
 
 }  // namespace standin

@@ -8,30 +8,30 @@
 
 namespace standin {
 
-void register_test_control_routes(httplib::Server& server, ServiceContext& context) {
+void registerTestControlRoutes(httplib::Server& server, ServiceContext& context) {
   if (!context.options.testControls) return;
 
   server.Post("/test/next-completion",
               guarded([&context](const httplib::Request& req, httplib::Response& res) {
-                const nlohmann::json body = parse_object_body(req);
+                const nlohmann::json body = parseObjectBody(req);
                 CompletionDirective directive;
                 if (body.contains("fail") && !body["fail"].is_null()) {
                   const nlohmann::json& fail = body["fail"];
-                  if (!fail.is_object()) throw invalid_request("The field fail must be an object.");
+                  if (!fail.is_object()) throw invalidRequest("The field fail must be an object.");
                   CompletionDirective::Failure failure;
-                  failure.code = required_string(fail, "code");
-                  failure.message = required_string(fail, "message");
-                  failure.status = static_cast<int>(optional_count(fail, "status").value_or(500));
+                  failure.code = requiredString(fail, "code");
+                  failure.message = requiredString(fail, "message");
+                  failure.status = static_cast<int>(optionalCount(fail, "status").value_or(500));
                   if (failure.status < 400 || failure.status > 599) {
-                    throw invalid_request("The failure status must be from 400 to 599.");
+                    throw invalidRequest("The failure status must be from 400 to 599.");
                   }
                   directive.fail = failure;
                 }
-                directive.stall = optional_bool(body, "stall").value_or(false);
-                if (std::optional<long long> drop = optional_count(body, "dropAfterEvents")) {
+                directive.stall = optionalBool(body, "stall").value_or(false);
+                if (std::optional<long long> drop = optionalCount(body, "dropAfterEvents")) {
                   directive.dropAfter = static_cast<int>(std::min<long long>(*drop, 1'000'000));
                 }
-                context.controls.set_next(directive);
+                context.controls.setNext(directive);
                 res.status = 204;
               }));
 
@@ -39,10 +39,10 @@ void register_test_control_routes(httplib::Server& server, ServiceContext& conte
   server.Get("/test/completions",
              guarded([&context](const httplib::Request&, httplib::Response& res) {
                nlohmann::json bodies = nlohmann::json::array();
-               for (std::string& body : context.controls.recorded_requests()) {
+               for (std::string& body : context.controls.recordedRequests()) {
                  bodies.push_back(std::move(body));
                }
-               reply_json(res, 200, {{"requests", bodies}});
+               replyJson(res, 200, {{"requests", bodies}});
              }));
 
   server.Post("/test/release", guarded([&context](const httplib::Request&, httplib::Response& res) {
@@ -52,12 +52,12 @@ void register_test_control_routes(httplib::Server& server, ServiceContext& conte
 
   server.Post(
       "/test/credit", guarded([&context](const httplib::Request& req, httplib::Response& res) {
-        const nlohmann::json body = parse_object_body(req);
-        const std::string subject = required_string(body, "subject");
-        const std::optional<long long> credit = optional_count(body, "creditRemainingMicros");
-        if (!credit) throw invalid_request("The field creditRemainingMicros is required.");
-        const std::optional<std::string> plan = optional_string(body, "plan");
-        if (plan && !is_plan(*plan)) throw invalid_request("That plan does not exist.");
+        const nlohmann::json body = parseObjectBody(req);
+        const std::string subject = requiredString(body, "subject");
+        const std::optional<long long> credit = optionalCount(body, "creditRemainingMicros");
+        if (!credit) throw invalidRequest("The field creditRemainingMicros is required.");
+        const std::optional<std::string> plan = optionalString(body, "plan");
+        if (plan && !isPlan(*plan)) throw invalidRequest("That plan does not exist.");
         if (!context.store->find(subject)) {
           throw ApiError(404, "not_found", "There is no account with that subject.");
         }
@@ -65,7 +65,7 @@ void register_test_control_routes(httplib::Server& server, ServiceContext& conte
           stored.creditRemainingMicros = *credit;
           if (plan) stored.plan = *plan;
         });
-        reply_json(res, 200, account_response(account, context.store->free_credit_micros()));
+        replyJson(res, 200, accountResponse(account, context.store->freeCreditMicros()));
       }));
 }
 

@@ -9,11 +9,11 @@
 
 namespace standin {
 
-SearchService::SearchService(const std::optional<std::filesystem::path>& results_file) {
-  if (!results_file) return;
-  std::ifstream in(*results_file, std::ios::binary);
+SearchService::SearchService(const std::optional<std::filesystem::path>& resultsFile) {
+  if (!resultsFile) return;
+  std::ifstream in(*resultsFile, std::ios::binary);
   if (!in)
-    throw std::runtime_error("the search results file " + results_file->string() +
+    throw std::runtime_error("the search results file " + resultsFile->string() +
                              " cannot be opened");
   std::stringstream text;
   text << in.rdbuf();
@@ -33,15 +33,15 @@ SearchService::SearchService(const std::optional<std::filesystem::path>& results
 }
 
 std::vector<SearchResult> SearchService::search(const std::vector<std::string>& queries,
-                                                std::size_t per_query) const {
+                                                std::size_t perQuery) const {
   std::vector<SearchResult> found;
   std::set<std::string> urls;
   for (const std::string& query : queries) {
-    const std::vector<std::string> terms = key_terms(query);
+    const std::vector<std::string> terms = keyTerms(query);
     std::size_t taken = 0;
     for (const SearchResult& result : results_) {
-      if (taken >= per_query) break;
-      const std::vector<std::string> words = key_terms(result.title + " " + result.snippet, 400);
+      if (taken >= perQuery) break;
+      const std::vector<std::string> words = keyTerms(result.title + " " + result.snippet, 400);
       const std::set<std::string> present(words.begin(), words.end());
       bool matches = false;
       for (const std::string& term : terms) matches = matches || present.count(term) != 0;
@@ -53,7 +53,7 @@ std::vector<SearchResult> SearchService::search(const std::vector<std::string>& 
   return found;
 }
 
-nlohmann::json search_result_wire(const SearchResult& result) {
+nlohmann::json searchResultWire(const SearchResult& result) {
   return {{"title", result.title}, {"url", result.url}, {"snippet", result.snippet}};
 }
 

@@ -22,14 +22,14 @@ struct SearchResult {
 class SearchService {
  public:
   // Throws std::runtime_error when the file cannot be read as such a list.
-  explicit SearchService(const std::optional<std::filesystem::path>& results_file);
+  explicit SearchService(const std::optional<std::filesystem::path>& resultsFile);
 
   bool available() const { return configured_; }
 
-  // Up to `per_query` results for each query that share a key word with it; a result appears
+  // Up to `perQuery` results for each query that share a key word with it; a result appears
   // once however many queries found it.
   std::vector<SearchResult> search(const std::vector<std::string>& queries,
-                                   std::size_t per_query) const;
+                                   std::size_t perQuery) const;
 
   static constexpr long long kDailyLimit = 50;
 
@@ -38,6 +38,6 @@ class SearchService {
   std::vector<SearchResult> results_;
 };
 
-nlohmann::json search_result_wire(const SearchResult& result);
+nlohmann::json searchResultWire(const SearchResult& result);
 
 }  // namespace standin

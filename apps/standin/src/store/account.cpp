@@ -10,7 +10,7 @@ nlohmann::json nullable(const std::optional<std::string>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
 }
 
-std::optional<std::string> read_nullable(const nlohmann::json& stored, const char* field) {
+std::optional<std::string> readNullable(const nlohmann::json& stored, const char* field) {
   auto it = stored.find(field);
   if (it == stored.end() || !it->is_string()) return std::nullopt;
   return it->get<std::string>();
@@ -18,19 +18,19 @@ std::optional<std::string> read_nullable(const nlohmann::json& stored, const cha
 
 }  // namespace
 
-bool is_plan(const std::string& plan) {
+bool isPlan(const std::string& plan) {
   return plan == "free" || plan == "beta" || plan == "pro" || plan == "enterprise";
 }
 
-bool byok_allowed(const std::string& plan) {
+bool byokAllowed(const std::string& plan) {
   return plan != "free";
 }
 
-bool consent_current(const Account& account) {
+bool consentCurrent(const Account& account) {
   return account.termsVersion == kTermsVersion && account.privacyVersion == kPrivacyVersion;
 }
 
-nlohmann::json account_wire(const Account& account) {
+nlohmann::json accountWire(const Account& account) {
   return {
       {"id", account.id},
       {"email", account.email},
@@ -45,17 +45,17 @@ nlohmann::json account_wire(const Account& account) {
   };
 }
 
-nlohmann::json account_response(const Account& account, long long free_credit_micros) {
+nlohmann::json accountResponse(const Account& account, long long freeCreditMicros) {
   return {
-      {"account", account_wire(account)},
+      {"account", accountWire(account)},
       {"limits",
-       {{"freeCreditMicros", free_credit_micros}, {"byokAllowed", byok_allowed(account.plan)}}},
-      {"consentRequired", !consent_current(account)},
+       {{"freeCreditMicros", freeCreditMicros}, {"byokAllowed", byokAllowed(account.plan)}}},
+      {"consentRequired", !consentCurrent(account)},
   };
 }
 
-nlohmann::json account_stored(const Account& account) {
-  nlohmann::json stored = account_wire(account);
+nlohmann::json accountStored(const Account& account) {
+  nlohmann::json stored = accountWire(account);
   stored["createdAt"] = account.createdAt;
   stored["termsVersion"] = nullable(account.termsVersion);
   stored["privacyVersion"] = nullable(account.privacyVersion);
@@ -71,23 +71,23 @@ nlohmann::json account_stored(const Account& account) {
   return stored;
 }
 
-Account account_from_stored(const nlohmann::json& stored) {
+Account accountFromStored(const nlohmann::json& stored) {
   Account account;
   account.id = stored.at("id").get<std::string>();
   account.email = stored.value("email", "");
   account.displayName = stored.value("displayName", "");
-  account.occupation = read_nullable(stored, "occupation");
-  account.occupationId = read_nullable(stored, "occupationId");
-  account.jurisdiction = read_nullable(stored, "jurisdiction");
-  account.jurisdictionRegion = read_nullable(stored, "jurisdictionRegion");
-  account.onboardedAt = read_nullable(stored, "onboardedAt");
+  account.occupation = readNullable(stored, "occupation");
+  account.occupationId = readNullable(stored, "occupationId");
+  account.jurisdiction = readNullable(stored, "jurisdiction");
+  account.jurisdictionRegion = readNullable(stored, "jurisdictionRegion");
+  account.onboardedAt = readNullable(stored, "onboardedAt");
   account.status = stored.value("status", "active");
   account.plan = stored.value("plan", "beta");
   account.createdAt = stored.value("createdAt", "");
-  account.termsVersion = read_nullable(stored, "termsVersion");
-  account.privacyVersion = read_nullable(stored, "privacyVersion");
-  account.consentedAt = read_nullable(stored, "consentedAt");
-  account.consentAppVersion = read_nullable(stored, "consentAppVersion");
+  account.termsVersion = readNullable(stored, "termsVersion");
+  account.privacyVersion = readNullable(stored, "privacyVersion");
+  account.consentedAt = readNullable(stored, "consentedAt");
+  account.consentAppVersion = readNullable(stored, "consentAppVersion");
   account.creditRemainingMicros = stored.value("creditRemainingMicros", 0LL);
   account.lifetimeCostMicros = stored.value("lifetimeCostMicros", 0LL);
   account.externalAnswers = stored.value("externalAnswers", 0LL);

@@ -36,19 +36,19 @@ struct Account {
   long long searchesToday = 0;
 };
 
-bool byok_allowed(const std::string& plan);
-bool is_plan(const std::string& plan);
+bool byokAllowed(const std::string& plan);
+bool isPlan(const std::string& plan);
 
 // Whether the current versions of both legal documents have been accepted.
-bool consent_current(const Account& account);
+bool consentCurrent(const Account& account);
 
 // The account as the interface reads it.
-nlohmann::json account_wire(const Account& account);
+nlohmann::json accountWire(const Account& account);
 // The `AccountResponse`: account, limits and whether consent is still required.
-nlohmann::json account_response(const Account& account, long long free_credit_micros);
+nlohmann::json accountResponse(const Account& account, long long freeCreditMicros);
 
 // The stored form, with everything the service keeps.
-nlohmann::json account_stored(const Account& account);
-Account account_from_stored(const nlohmann::json& stored);
+nlohmann::json accountStored(const Account& account);
+Account accountFromStored(const nlohmann::json& stored);
 
 }  // namespace standin

@@ -10,7 +10,7 @@ namespace standin {
 
 namespace {
 
-nlohmann::json installation_stored(const InstallationRecord& record) {
+nlohmann::json installationStored(const InstallationRecord& record) {
   return {
       {"platform", record.platform},
       {"osVersion", record.osVersion},
@@ -21,7 +21,7 @@ nlohmann::json installation_stored(const InstallationRecord& record) {
   };
 }
 
-InstallationRecord installation_from_stored(const nlohmann::json& stored) {
+InstallationRecord installationFromStored(const nlohmann::json& stored) {
   InstallationRecord record;
   record.platform = stored.value("platform", "");
   record.osVersion = stored.value("osVersion", "");
@@ -36,10 +36,10 @@ InstallationRecord installation_from_stored(const nlohmann::json& stored) {
 
 }  // namespace
 
-AccountStore::AccountStore(long long free_credit_micros, std::string default_plan,
+AccountStore::AccountStore(long long freeCreditMicros, std::string defaultPlan,
                            std::optional<std::filesystem::path> file)
-    : free_credit_micros_(free_credit_micros),
-      default_plan_(std::move(default_plan)),
+    : freeCreditMicros_(freeCreditMicros),
+      defaultPlan_(std::move(defaultPlan)),
       file_(std::move(file)) {
   if (!file_ || !std::filesystem::exists(*file_)) return;
   std::ifstream in(*file_, std::ios::binary);
@@ -48,10 +48,10 @@ AccountStore::AccountStore(long long free_credit_micros, std::string default_pla
   try {
     const nlohmann::json stored = nlohmann::json::parse(text.str());
     for (const auto& [subject, account] : stored.at("accounts").items()) {
-      accounts_.emplace(subject, account_from_stored(account));
+      accounts_.emplace(subject, accountFromStored(account));
     }
     for (const auto& [id, record] : stored.at("installations").items()) {
-      installations_.emplace(id, installation_from_stored(record));
+      installations_.emplace(id, installationFromStored(record));
     }
   } catch (const nlohmann::json::exception& e) {
     throw std::runtime_error("the account file " + file_->string() +
@@ -59,30 +59,30 @@ AccountStore::AccountStore(long long free_credit_micros, std::string default_pla
   }
 }
 
-Account AccountStore::fresh_account(const std::string& subject, const std::string& email) const {
+Account AccountStore::freshAccount(const std::string& subject, const std::string& email) const {
   Account account;
   account.id = subject;
   account.email = email;
-  account.plan = default_plan_;
-  account.createdAt = now_rfc3339();
-  account.creditRemainingMicros = free_credit_micros_;
+  account.plan = defaultPlan_;
+  account.createdAt = nowRfc3339();
+  account.creditRemainingMicros = freeCreditMicros_;
   return account;
 }
 
-Account AccountStore::get_or_create(const std::string& subject, const std::string& email) {
+Account AccountStore::getOrCreate(const std::string& subject, const std::string& email) {
   std::lock_guard lock(mutex_);
   auto it = accounts_.find(subject);
   if (it != accounts_.end()) {
     // The sign-in address may change at Cognito; the token is the authority on it.
     if (!email.empty() && it->second.email != email) {
       it->second.email = email;
-      persist_locked();
+      persistLocked();
     }
     return it->second;
   }
-  Account account = fresh_account(subject, email);
+  Account account = freshAccount(subject, email);
   accounts_.emplace(subject, account);
-  persist_locked();
+  persistLocked();
   return account;
 }
 
@@ -97,10 +97,10 @@ Account AccountStore::update(const std::string& subject, const std::string& emai
                              const std::function<void(Account&)>& change) {
   std::lock_guard lock(mutex_);
   auto it = accounts_.find(subject);
-  Account account = it != accounts_.end() ? it->second : fresh_account(subject, email);
+  Account account = it != accounts_.end() ? it->second : freshAccount(subject, email);
   change(account);
   accounts_.insert_or_assign(subject, account);
-  persist_locked();
+  persistLocked();
   return account;
 }
 
@@ -110,57 +110,56 @@ bool AccountStore::remove(const std::string& subject) {
   for (auto& [id, record] : installations_) {
     if (record.accountId == subject) record.accountId.reset();
   }
-  persist_locked();
+  persistLocked();
   return true;
 }
 
-void AccountStore::charge(const std::string& subject, long long cost_micros) {
+void AccountStore::charge(const std::string& subject, long long costMicros) {
   std::lock_guard lock(mutex_);
   auto it = accounts_.find(subject);
   if (it == accounts_.end()) return;
   Account& account = it->second;
-  account.creditRemainingMicros = cost_micros >= account.creditRemainingMicros
-                                      ? 0
-                                      : account.creditRemainingMicros - cost_micros;
-  account.lifetimeCostMicros += cost_micros;
-  persist_locked();
+  account.creditRemainingMicros =
+      costMicros >= account.creditRemainingMicros ? 0 : account.creditRemainingMicros - costMicros;
+  account.lifetimeCostMicros += costMicros;
+  persistLocked();
 }
 
-void AccountStore::record_installation(const std::string& installation_id,
-                                       const InstallationRecord& report) {
+void AccountStore::recordInstallation(const std::string& installationId,
+                                      const InstallationRecord& report) {
   std::lock_guard lock(mutex_);
-  InstallationRecord& record = installations_[installation_id];
+  InstallationRecord& record = installations_[installationId];
   const long long reports = record.reports;
   const std::optional<std::string> linked = record.accountId;
   record = report;
   record.reports = reports + 1;
   // An anonymous report never unlinks an installation from the account it was seen with.
   if (!record.accountId) record.accountId = linked;
-  persist_locked();
+  persistLocked();
 }
 
 std::optional<InstallationRecord> AccountStore::installation(
-    const std::string& installation_id) const {
+    const std::string& installationId) const {
   std::lock_guard lock(mutex_);
-  auto it = installations_.find(installation_id);
+  auto it = installations_.find(installationId);
   if (it == installations_.end()) return std::nullopt;
   return it->second;
 }
 
-std::size_t AccountStore::installation_count() const {
+std::size_t AccountStore::installationCount() const {
   std::lock_guard lock(mutex_);
   return installations_.size();
 }
 
-void AccountStore::persist_locked() const {
+void AccountStore::persistLocked() const {
   if (!file_) return;
   nlohmann::json stored = {{"accounts", nlohmann::json::object()},
                            {"installations", nlohmann::json::object()}};
   for (const auto& [subject, account] : accounts_) {
-    stored["accounts"][subject] = account_stored(account);
+    stored["accounts"][subject] = accountStored(account);
   }
   for (const auto& [id, record] : installations_) {
-    stored["installations"][id] = installation_stored(record);
+    stored["installations"][id] = installationStored(record);
   }
   std::filesystem::path temp = *file_;
   temp += ".tmp";

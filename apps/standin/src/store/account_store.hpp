@@ -29,11 +29,11 @@ class AccountStore {
  public:
   // Reads the file when it exists; throws std::runtime_error when it cannot be read, and leaves
   // it untouched, rather than starting empty and overwriting it.
-  AccountStore(long long free_credit_micros, std::string default_plan,
+  AccountStore(long long freeCreditMicros, std::string defaultPlan,
                std::optional<std::filesystem::path> file = std::nullopt);
 
   // The account for `subject`, created on first sight with the free credit.
-  Account get_or_create(const std::string& subject, const std::string& email);
+  Account getOrCreate(const std::string& subject, const std::string& email);
   std::optional<Account> find(const std::string& subject) const;
 
   // Applies `change` to the account (created first if needed) and stores the result. When
@@ -44,22 +44,22 @@ class AccountStore {
   // Closes the account: everything kept about it is removed.
   bool remove(const std::string& subject);
 
-  // Takes `cost_micros` from the account's credit (never below zero) and adds it to the
+  // Takes `costMicros` from the account's credit (never below zero) and adds it to the
   // lifetime cost. An account closed meanwhile is not brought back.
-  void charge(const std::string& subject, long long cost_micros);
+  void charge(const std::string& subject, long long costMicros);
 
-  void record_installation(const std::string& installation_id, const InstallationRecord& report);
-  std::optional<InstallationRecord> installation(const std::string& installation_id) const;
-  std::size_t installation_count() const;
+  void recordInstallation(const std::string& installationId, const InstallationRecord& report);
+  std::optional<InstallationRecord> installation(const std::string& installationId) const;
+  std::size_t installationCount() const;
 
-  long long free_credit_micros() const { return free_credit_micros_; }
+  long long freeCreditMicros() const { return freeCreditMicros_; }
 
  private:
-  Account fresh_account(const std::string& subject, const std::string& email) const;
-  void persist_locked() const;
+  Account freshAccount(const std::string& subject, const std::string& email) const;
+  void persistLocked() const;
 
-  long long free_credit_micros_;
-  std::string default_plan_;
+  long long freeCreditMicros_;
+  std::string defaultPlan_;
   std::optional<std::filesystem::path> file_;
   mutable std::mutex mutex_;
   std::map<std::string, Account> accounts_;

@@ -5,7 +5,7 @@
 namespace standin {
 
 namespace {
-std::string format_now(const char* pattern) {
+std::string formatNow(const char* pattern) {
   std::time_t now = std::time(nullptr);
   std::tm parts{};
   gmtime_r(&now, &parts);
@@ -15,11 +15,11 @@ std::string format_now(const char* pattern) {
 }
 }  // namespace
 
-std::string now_rfc3339() {
-  return format_now("%Y-%m-%dT%H:%M:%S+00:00");
+std::string nowRfc3339() {
+  return formatNow("%Y-%m-%dT%H:%M:%S+00:00");
 }
-std::string today_utc() {
-  return format_now("%Y-%m-%d");
+std::string todayUtc() {
+  return formatNow("%Y-%m-%d");
 }
 
 }  // namespace standin

@@ -6,8 +6,8 @@
 namespace standin {
 
 // The current time as RFC 3339 in UTC with the numeric offset, like "2026-12-14T10:00:00+00:00".
-std::string now_rfc3339();
+std::string nowRfc3339();
 // Today's date in UTC, "2026-12-14".
-std::string today_utc();
+std::string todayUtc();
 
 }  // namespace standin
