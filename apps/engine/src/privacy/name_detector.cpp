@@ -1,5 +1,6 @@
 // People, organisations and places without a model: capitalised runs of words judged by the
 // gazetteers and by the words around them (forms of address, legal suffixes, cue words).
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,29 @@ bool isDevanagari(std::string_view w) {
          (static_cast<unsigned char>(w[1]) == 0xA4 || static_cast<unsigned char>(w[1]) == 0xA5);
 }
 
+// English words before an uncapitalised name, and for each length the first letters they
+// start with ("is" for "my name is").
+constexpr std::string_view kEnglishCues[] = {
+    "client",   "patient",  "name",      "dear",       "mr",          "mrs",      "ms",
+    "dr",       "shri",     "smt",       "petitioner", "respondent",  "accused",  "applicant",
+    "employee", "tenant",   "witness",   "claimant",   "complainant", "deceased", "insured",
+    "nominee",  "customer", "plaintiff", "defendant",  "appellant",   "hi",       "hello"};
+constexpr std::size_t kLongestCue = 11;
+struct CueInitials {
+  std::uint32_t bits[kLongestCue + 1] = {};
+  constexpr CueInitials() {
+    for (const auto c : kEnglishCues) bits[c.size()] |= 1u << (c[0] - 'a');
+    bits[2] |= 1u << ('i' - 'a');
+  }
+  constexpr std::uint32_t operator[](std::size_t size) const { return bits[size]; }
+};
+constexpr CueInitials kCueInitials;
+static_assert([] {
+  for (const auto c : kEnglishCues)
+    if (c.size() > kLongestCue) return false;
+  return true;
+}());
+
 // Words that announce a person strongly enough that the name after them counts even without a
 // capital letter ("my client rajesh sharma") or in another script ("श्री राजेश शर्मा").
 bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::size_t i) {
@@ -188,14 +212,12 @@ bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::siz
       if (p.text == c) return true;
     return false;
   }
-  if (p.text.size() < 2 || p.text.size() > 11) return false;
+  if (p.text.size() < 2 || p.text.size() > kLongestCue) return false;
+  // Asked for nearly every word: most are turned away by their length and first letter alone.
+  const unsigned first = static_cast<unsigned char>(lowerAscii(p.text[0])) - 'a';
+  if (first >= 26 || (kCueInitials[p.text.size()] & (1u << first)) == 0) return false;
   const Lower w(p.text);
-  static constexpr std::string_view cues[] = {
-      "client",   "patient",  "name",      "dear",       "mr",          "mrs",      "ms",
-      "dr",       "shri",     "smt",       "petitioner", "respondent",  "accused",  "applicant",
-      "employee", "tenant",   "witness",   "claimant",   "complainant", "deceased", "insured",
-      "nominee",  "customer", "plaintiff", "defendant",  "appellant",   "hi",       "hello"};
-  for (const auto c : cues)
+  for (const auto c : kEnglishCues)
     if (w == c) return true;
   return w == "is" && i >= 2 && Lower(tokens[i - 2].text) == "name";
 }

@@ -66,6 +66,8 @@ struct Pattern {
   // looks for `hint` (or the whole regex) without tracking starts, and RE2 then finds each value
   // starting at most `reach` bytes before the end of a match of it. No reach: the regex's own
   // longest match when it has one, or else Hyperscan tracks starts.
+  // Any reach at least the longest value finds the same values; RE2 reads about that many bytes
+  // for each end, so a pattern of fixed shape takes its longest length.
   std::size_t reach = 0;
   const char* hint = nullptr;  // a part of the regex that every value contains
 };
@@ -277,9 +279,9 @@ inline constexpr Pattern kPatterns[] = {
     // Added after the patterns above so that, between equal findings, theirs still win.
     {.regex = kCuedIdRegex, .kind = Kind::cuedId, .caseless = true, .reach = kShortValue},
     {R"re(\b\d{2}[A-Z]{5}\d{4}[A-Z][0-9A-Z]Z[0-9A-Z]\b)re", Kind::gstin, false, false, Tail::none,
-     kShortValue},
+     15},
     {R"re(\b(?:DE\d{9}|IT\d{11}|BE[01]\d{9}|FR[0-9A-Z]{2}\d{9}|NL\d{9}B\d{2}|ATU\d{8}|PL\d{10})\b)re",
-     Kind::euVat, false, false, Tail::none, kShortValue},
+     Kind::euVat, false, false, Tail::none, 14},
     // Passwords and PINs after cue words other than the key=value forms above.
     {.regex =
          R"re(\b(?:pass|pwd|passwd|passcode|password|pin|login\s+pin|pin\s*code|pincode|kennwort|passwort|wachtwoord|contrase(?:\xC3\xB1|n)a|has\xC5\x82o|mot\s+de\s+passe)\b(?:\s+(?:is|was|ist|est))?\s*[:=\-]?\s*\S)re",
@@ -294,17 +296,17 @@ inline constexpr Pattern kPatterns[] = {
      .reach = kShortValue},
     // Indian landlines with an STD code: 011-2345 6789, (080) 4123 4567.
     {R"re((?:\(0\d{2,4}\)\s?|\b0\d{2,4}[\s\-])\d{3,4}[\s\-]?\d{4}\b)re", Kind::phone, false, false,
-     Tail::none, kShortValue},
+     Tail::none, 17},
     // Case numbers: Indian benches' abbreviations with a year, appeals and petitions spelt
     // out, US district-court dockets, EU Court of Justice and General Court numbers, ECLI.
     {.regex = kBenchAbbreviationRegex, .kind = Kind::caseNumber, .reach = kShortValue},
     {.regex = kCaseWordsRegex, .kind = Kind::caseNumber, .caseless = true, .reach = kShortValue},
     {R"re(\b(?:\d:)?\d{2}-(?:cv|cr|mc|bk|mj|md|civ|ap|po|sw|misc)-\d{2,6}(?:-[A-Z]{2,4}){0,3}\b)re",
-     Kind::caseNumber, true, false, Tail::none, kShortValue},
+     Kind::caseNumber, true, false, Tail::none, 31},
     {R"re(\b(?:(?:Joined\s+)?Cases?\s+)?[CTF](?:-|\xE2\x80\x91|\xE2\x80\x93)\d{1,4}/\d{2}\b(?:\s(?:P|PPU|RENV|DEP|REC|AVIS)\b)?)re",
      Kind::caseNumber, false, false, Tail::none, kShortValue},
     {R"re(\bECLI:[A-Z]{2}:[A-Z0-9]{1,7}:\d{4}:[A-Za-z0-9.]{1,25}\b)re", Kind::caseNumber, false,
-     false, Tail::none, kShortValue},
+     false, Tail::none, 46},
     // Host names of private networks (a client's infrastructure).
     {.regex =
          R"re(\b[a-z0-9](?:[a-z0-9\-]{0,62}[a-z0-9])?(?:\.[a-z0-9](?:[a-z0-9\-]{0,62}[a-z0-9])?)*\.(?:local|internal|intranet|corp|lan|localdomain|home\.arpa)\b)re",
