@@ -13,7 +13,12 @@ KEY=${UPDATE_PUBLIC_KEY:-}
 if [ -z "$KEY" ]; then
   echo "package: no UPDATE_PUBLIC_KEY given; this build will not offer updates" >&2
 fi
+# g++ 12 at -O3 reports false -Wrestrict overlaps inside std::string's inlined copies (GCC bug
+# 105329); the development builds (-O2, sanitizers) keep every warning as an error.
+RESTRICT_FLAGS=""
+if g++ -dumpversion 2>/dev/null | grep -q '^12'; then RESTRICT_FLAGS="-Wno-restrict"; fi
 cmake -S . -B "$OUT" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
+  -DCMAKE_CXX_FLAGS="$RESTRICT_FLAGS" \
   -DTESSALINE_TEST_SWITCHES=OFF -DTESSALINE_SKIP=bench -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON \
   -DTESSALINE_UPDATE_ENDPOINT="$ENDPOINT" -DTESSALINE_UPDATE_PUBLIC_KEY="$KEY" >/dev/null
 cmake --build "$OUT" -j "${JOBS:-$(nproc)}" --target tessaline tessaline-engine tessaline-standin
