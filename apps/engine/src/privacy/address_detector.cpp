@@ -5,32 +5,27 @@
 #include <cstring>
 #include <string_view>
 
+#include "privacy/ascii.hpp"
 #include "privacy/detectors.hpp"
 
 namespace engine::privacy::detail {
 namespace {
 
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool isUpper(char c) {
-  return c >= 'A' && c <= 'Z';
-}
 bool isSpace(char c) {
   return c == ' ' || c == '\t';
 }
 // A capital, or the first byte of a letter outside ASCII (names with diacritics).
 bool capitalStart(char c) {
-  return isUpper(c) ||
+  return isAsciiUpper(c) ||
          (static_cast<unsigned char>(c) >= 0xC3 && static_cast<unsigned char>(c) <= 0xC5);
 }
 
 bool isLetter(char c) {
-  return (c >= 'a' && c <= 'z') || isUpper(c) || static_cast<unsigned char>(c) >= 0x80;
+  return (c >= 'a' && c <= 'z') || isAsciiUpper(c) || static_cast<unsigned char>(c) >= 0x80;
 }
 
 std::size_t digitRun(std::string_view text, std::size_t i) {
-  while (i < text.size() && isDigit(text[i])) ++i;
+  while (i < text.size() && isAsciiDigit(text[i])) ++i;
   return i;
 }
 
@@ -48,7 +43,7 @@ bool addressWordLower(std::string_view w) {
 
 bool hasDigit(std::string_view w) {
   for (const char c : w)
-    if (isDigit(c)) return true;
+    if (isAsciiDigit(c)) return true;
   return false;
 }
 
@@ -121,7 +116,7 @@ std::size_t addressTail(std::string_view text, std::size_t s, std::size_t e, boo
   for (std::size_t k = first; k < n; ++k) {
     const std::string_view w = wordAt(k);
     const bool unit = unitWord(w);
-    if (unit || isDigit(w[0]) || (w.size() > 1 && isUpper(w[0]) && w[1] == '-')) {
+    if (unit || isAsciiDigit(w[0]) || (w.size() > 1 && isAsciiUpper(w[0]) && w[1] == '-')) {
       starts = true;
       // A street name before its number ("Keizersgracht 123") starts the line itself.
       if (!unit && k > first && capitalStart(wordAt(first)[0]) && hasDigit(wordAt(n - 1)))
@@ -219,7 +214,7 @@ std::size_t addressEnd(std::string_view text, std::size_t end) {
 std::size_t digitEnd(std::string_view text, std::size_t from, std::size_t to) {
   std::size_t last = from;
   for (std::size_t k = from; k < to; ++k)
-    if (isDigit(text[k])) last = k + 1;
+    if (isAsciiDigit(text[k])) last = k + 1;
   return last;
 }
 
@@ -228,9 +223,9 @@ bool boundaryBefore(std::string_view text, std::size_t i) {
                      text[i - 1] == '/' || text[i - 1] == '#' || text[i - 1] == '_');
 }
 bool boundaryAfter(std::string_view text, std::size_t i) {
-  return i >= text.size() ||
-         !(isAsciiAlnum(text[i]) || text[i] == '_' || text[i] == '/' ||
-           ((text[i] == '.' || text[i] == '-') && i + 1 < text.size() && isDigit(text[i + 1])));
+  return i >= text.size() || !(isAsciiAlnum(text[i]) || text[i] == '_' || text[i] == '/' ||
+                               ((text[i] == '.' || text[i] == '-') && i + 1 < text.size() &&
+                                isAsciiDigit(text[i + 1])));
 }
 
 // The town after a European postcode: one or two capitalised words.
@@ -248,7 +243,7 @@ void findAddresses(std::string_view text, std::vector<Finding>& out) {
   const std::size_t n = text.size();
   std::size_t i = 0;
   while (i < n) {
-    if (!isDigit(text[i])) {
+    if (!isAsciiDigit(text[i])) {
       ++i;
       continue;
     }
@@ -260,7 +255,7 @@ void findAddresses(std::string_view text, std::vector<Finding>& out) {
     std::size_t anchor = std::string_view::npos, end = b;
     bool townEnough = false;
     // "560 001", "114 55", "00-950", "1012 AB": postcodes written in two parts.
-    if (len == 3 && b + 4 <= n && text[b] == ' ' && isDigit(text[b + 1])) {
+    if (len == 3 && b + 4 <= n && text[b] == ' ' && isAsciiDigit(text[b + 1])) {
       const std::size_t c = digitRun(text, b + 1);
       if (c - b - 1 == 3 && text[a] >= '1' && text[a] <= '8' && boundaryAfter(text, c)) {
         anchor = a;
@@ -272,7 +267,7 @@ void findAddresses(std::string_view text, std::vector<Finding>& out) {
           end = t;
         }
       }
-    } else if (len == 2 && b + 4 < n && text[b] == '-' && isDigit(text[b + 1])) {
+    } else if (len == 2 && b + 4 < n && text[b] == '-' && isAsciiDigit(text[b + 1])) {
       const std::size_t c = digitRun(text, b + 1);
       if (c - b - 1 == 3 && boundaryAfter(text, c))
         if (const std::size_t t = townAfter(text, c)) {
@@ -284,14 +279,14 @@ void findAddresses(std::string_view text, std::vector<Finding>& out) {
     } else if (len == 6 && text[a] >= '1' && text[a] <= '8') {
       anchor = a;
       townEnough = true;
-    } else if (len == 5 && a >= 4 && text[a - 1] == ' ' && isUpper(text[a - 2]) &&
-               isUpper(text[a - 3]) && (text[a - 4] == ' ' || text[a - 4] == ',')) {
+    } else if (len == 5 && a >= 4 && text[a - 1] == ' ' && isAsciiUpper(text[a - 2]) &&
+               isAsciiUpper(text[a - 3]) && (text[a - 4] == ' ' || text[a - 4] == ',')) {
       // A US state and ZIP ("IL 62704", "CA 94103-1234").
       if (b + 5 <= n && text[b] == '-' && digitRun(text, b + 1) == b + 5) end = b + 5;
       anchor = a - 3;
       townEnough = true;
-    } else if (len == 4 && b + 3 < n && text[b] == ' ' && isUpper(text[b + 1]) &&
-               isUpper(text[b + 2]) && text[b + 3] == ' ') {
+    } else if (len == 4 && b + 3 < n && text[b] == ' ' && isAsciiUpper(text[b + 1]) &&
+               isAsciiUpper(text[b + 2]) && text[b + 3] == ' ') {
       if (const std::size_t t = townAfter(text, b + 3)) {  // Dutch "1012 AB Amsterdam"
         anchor = a;
         end = t;
@@ -305,8 +300,8 @@ void findAddresses(std::string_view text, std::vector<Finding>& out) {
     if (anchor == std::string_view::npos) continue;
     // Groups of a longer number ("885 290 380", a phone) are no postcode.
     const std::size_t last = digitEnd(text, anchor, end);
-    if ((anchor >= 2 && isSpace(text[anchor - 1]) && isDigit(text[anchor - 2])) ||
-        (last + 1 < n && isSpace(text[last]) && isDigit(text[last + 1])))
+    if ((anchor >= 2 && isSpace(text[anchor - 1]) && isAsciiDigit(text[anchor - 2])) ||
+        (last + 1 < n && isSpace(text[last]) && isAsciiDigit(text[last + 1])))
       continue;
     const std::size_t start = addressStart(text, anchor, townEnough);
     if (start == std::string_view::npos || start >= anchor) continue;

@@ -1,4 +1,5 @@
 #include "privacy/validators.hpp"
+#include "privacy/ascii.hpp"
 
 #include <arpa/inet.h>
 
@@ -10,13 +11,6 @@
 
 namespace engine::privacy::validators {
 namespace {
-
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool isUpper(char c) {
-  return c >= 'A' && c <= 'Z';
-}
 
 std::string compact(std::string_view text) {
   std::string out;
@@ -36,7 +30,7 @@ int num(std::string_view digits) {
 std::string digitsOf(std::string_view text) {
   std::string out;
   for (const char c : text)
-    if (isDigit(c)) out += c;
+    if (isAsciiDigit(c)) out += c;
   return out;
 }
 
@@ -45,7 +39,7 @@ bool luhn(std::string_view digits) {
   int sum = 0;
   bool twice = false;
   for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-    if (!isDigit(*it)) return false;
+    if (!isAsciiDigit(*it)) return false;
     int d = *it - '0';
     if (twice) {
       d *= 2;
@@ -96,13 +90,13 @@ bool iban(std::string_view text) {
   if (s.size() < 15 || s.size() > 34) return false;
   const auto it = lengths.find(std::string_view(s).substr(0, 2));
   if (it == lengths.end() || it->second != s.size()) return false;
-  if (!isDigit(s[2]) || !isDigit(s[3])) return false;
+  if (!isAsciiDigit(s[2]) || !isAsciiDigit(s[3])) return false;
   const std::string moved = s.substr(4) + s.substr(0, 4);
   int rem = 0;
   for (const char c : moved) {
-    if (isDigit(c)) {
+    if (isAsciiDigit(c)) {
       rem = (rem * 10 + (c - '0')) % 97;
-    } else if (isUpper(c)) {
+    } else if (isAsciiUpper(c)) {
       const int v = c - 'A' + 10;
       rem = (rem * 100 + v) % 97;
     } else {
@@ -139,7 +133,7 @@ bool verhoeff(std::string_view digits) {
   int c = 0;
   std::size_t i = 0;
   for (auto it = digits.rbegin(); it != digits.rend(); ++it, ++i) {
-    if (!isDigit(*it)) return false;
+    if (!isAsciiDigit(*it)) return false;
     c = d[c][p[i % 8][*it - '0']];
   }
   return c == 0;
@@ -153,10 +147,10 @@ bool aadhaar(std::string_view text) {
 bool indianPan(std::string_view text) {
   if (text.size() != 10) return false;
   for (int i = 0; i < 5; ++i)
-    if (!isUpper(text[i])) return false;
+    if (!isAsciiUpper(text[i])) return false;
   for (int i = 5; i < 9; ++i)
-    if (!isDigit(text[i])) return false;
-  if (!isUpper(text[9])) return false;
+    if (!isAsciiDigit(text[i])) return false;
+  if (!isAsciiUpper(text[9])) return false;
   return std::strchr("ABCFGHLJPTK", text[3]) != nullptr;
 }
 
@@ -166,8 +160,8 @@ bool spanishDni(std::string_view text) {
   if (s.size() != 9) return false;
   if (s[0] == 'X' || s[0] == 'Y' || s[0] == 'Z') s[0] = static_cast<char>('0' + (s[0] - 'X'));
   for (int i = 0; i < 8; ++i)
-    if (!isDigit(s[i])) return false;
-  return isUpper(s[8]) && letters[num(std::string_view(s).substr(0, 8)) % 23] == s[8];
+    if (!isAsciiDigit(s[i])) return false;
+  return isAsciiUpper(s[8]) && letters[num(std::string_view(s).substr(0, 8)) % 23] == s[8];
 }
 
 bool italianFiscalCode(std::string_view text) {
@@ -178,9 +172,9 @@ bool italianFiscalCode(std::string_view text) {
   for (int i = 0; i < 15; ++i) {
     const char c = text[i];
     int v = 0;
-    if (isDigit(c)) {
+    if (isAsciiDigit(c)) {
       v = c - '0';
-    } else if (isUpper(c)) {
+    } else if (isAsciiUpper(c)) {
       v = c - 'A';
     } else {
       return false;
@@ -196,7 +190,7 @@ bool frenchNir(std::string_view text) {
   // Corsica: the departments 2A and 2B count as 19 and 18 for the key.
   if (s[5] == '2' && (s[6] == 'A' || s[6] == 'B')) s.replace(5, 2, s[6] == 'A' ? "19" : "18");
   for (const char c : s)
-    if (!isDigit(c)) return false;
+    if (!isAsciiDigit(c)) return false;
   if (s[0] != '1' && s[0] != '2') return false;
   const long long body = std::stoll(s.substr(0, 13));
   const int key = num(std::string_view(s).substr(13, 2));
@@ -206,7 +200,7 @@ bool frenchNir(std::string_view text) {
 bool polishPesel(std::string_view text) {
   if (text.size() != 11) return false;
   for (const char c : text)
-    if (!isDigit(c)) return false;
+    if (!isAsciiDigit(c)) return false;
   static constexpr int w[10] = {1, 3, 7, 9, 1, 3, 7, 9, 1, 3};
   int sum = 0;
   for (int i = 0; i < 10; ++i) sum += w[i] * (text[i] - '0');
@@ -230,7 +224,7 @@ bool dutchBsn(std::string_view text) {
   if (text.size() != 9) return false;
   int sum = 0;
   for (int i = 0; i < 9; ++i) {
-    if (!isDigit(text[i])) return false;
+    if (!isAsciiDigit(text[i])) return false;
     sum += (i < 8 ? (9 - i) : -1) * (text[i] - '0');
   }
   return sum % 11 == 0 && text != "000000000";
@@ -238,12 +232,14 @@ bool dutchBsn(std::string_view text) {
 
 bool gstin(std::string_view text) {
   const std::string v = compact(text);
-  if (v.size() != 15 || !isDigit(v[0]) || !isDigit(v[1]) || !indianPan(v.substr(2, 10)) ||
+  if (v.size() != 15 || !isAsciiDigit(v[0]) || !isAsciiDigit(v[1]) || !indianPan(v.substr(2, 10)) ||
       v[13] != 'Z')
     return false;
   const int state = num(std::string_view(v).substr(0, 2));
   if (state < 1 || state > 38) return false;
-  const auto value = [](char c) { return isDigit(c) ? c - '0' : isUpper(c) ? c - 'A' + 10 : -1; };
+  const auto value = [](char c) {
+    return isAsciiDigit(c) ? c - '0' : isAsciiUpper(c) ? c - 'A' + 10 : -1;
+  };
   int sum = 0;
   for (std::size_t i = 0; i < 14; ++i) {
     const int d = value(v[i]);
@@ -261,7 +257,7 @@ bool euVat(std::string_view text) {
   const std::string_view cc = std::string_view(v).substr(0, 2);
   const std::string_view n = std::string_view(v).substr(2);
   const auto allDigits = [](std::string_view s) {
-    return !s.empty() && std::all_of(s.begin(), s.end(), isDigit);
+    return !s.empty() && std::all_of(s.begin(), s.end(), isAsciiDigit);
   };
   if (cc == "DE") {  // ISO 7064 MOD 11,10
     if (n.size() != 9 || !allDigits(n) || n[0] == '0') return false;
@@ -296,7 +292,7 @@ bool euVat(std::string_view text) {
     if ((sum - (n[8] - '0')) % 11 == 0) return true;
     int rem = 0;
     for (const char c : v) {
-      const int d = isDigit(c) ? c - '0' : c - 'A' + 10;
+      const int d = isAsciiDigit(c) ? c - '0' : c - 'A' + 10;
       rem = (d >= 10 ? rem * 100 + d : rem * 10 + d) % 97;
     }
     return rem == 1;
@@ -326,7 +322,7 @@ bool abaRouting(std::string_view text) {
   int sum = 0;
   static constexpr int w[9] = {3, 7, 1, 3, 7, 1, 3, 7, 1};
   for (int i = 0; i < 9; ++i) {
-    if (!isDigit(text[i])) return false;
+    if (!isAsciiDigit(text[i])) return false;
     sum += w[i] * (text[i] - '0');
   }
   return sum % 10 == 0 && text[0] <= '3';
@@ -337,7 +333,7 @@ bool ipv4(std::string_view text) {
   std::size_t i = 0;
   while (i <= text.size()) {
     std::size_t j = i;
-    while (j < text.size() && isDigit(text[j])) ++j;
+    while (j < text.size() && isAsciiDigit(text[j])) ++j;
     const std::size_t len = j - i;
     if (len == 0 || len > 3) return false;
     if (len > 1 && text[i] == '0') return false;
