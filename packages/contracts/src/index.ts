@@ -15,5 +15,7 @@ export {
 export type { OccupationIdCheck } from "./expertise/knownIdSchema";
 export { Dollars, microsPerDollar } from "./common/money";
 export type { Micros } from "./common/money";
-export { currentLegalVersions, legalTitles } from "./legal/legalVersions";
+export { currentLegalVersions, legalTitles, supportEmail } from "./legal/legalVersions";
+export { currentLegalDocuments, legalBodyOf } from "./legal/legalDocuments";
+export type { LegalDocument, LegalDocumentKey } from "./legal/legalDocuments";
 export * from "./bridge/bridgeClient.generated";

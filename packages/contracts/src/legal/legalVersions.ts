@@ -11,3 +11,6 @@ export const legalTitles = {
   terms: "Terms of Service",
   privacy: "Privacy Notice",
 } as const;
+
+/** Where questions, requests and complaints about the account and its data go. */
+export const supportEmail = "support@tessaline.app";
