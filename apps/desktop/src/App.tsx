@@ -4,8 +4,7 @@ import { AppShell } from "./shell/AppShell";
 import { ConsentNotice } from "./shell/ConsentNotice";
 import { ErrorNotice } from "./shell/ErrorNotice";
 import { Onboarding } from "./shell/Onboarding";
-import { WordMark } from "./shell/PellMark";
-import { SignInPanel } from "./shell/SignInPanel";
+import { SignIn } from "./shell/SignIn";
 
 export const restoringText = "Opening your vault…";
 
@@ -30,13 +29,10 @@ export function AppStates() {
   }
   if (state.kind === "signedOut") {
     return (
-      <main className="centred-page">
-        <div className="panel">
-          <WordMark />
-          {restoreProblem && <ErrorNotice testId="restore-problem">{restoreProblem}</ErrorNotice>}
-          <SignInPanel />
-        </div>
-      </main>
+      <div className="signed-out">
+        {restoreProblem && <ErrorNotice testId="restore-problem">{restoreProblem}</ErrorNotice>}
+        <SignIn />
+      </div>
     );
   }
   // Nothing opens before consent, not even the first-run questions, which would collect data.

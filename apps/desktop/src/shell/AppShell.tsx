@@ -5,6 +5,7 @@ import { ErrorNotice } from "./ErrorNotice";
 import { Home } from "./Home";
 import { navigationGroups, type Destination } from "./navigation";
 import { ScreenPlaceholder } from "./ScreenPlaceholder";
+import { Settings } from "./settings/Settings";
 import { Sidebar } from "./Sidebar";
 import { useCreditReading } from "./useCreditReading";
 import { useWorkspaceList } from "./useWorkspaceList";
@@ -60,6 +61,8 @@ export function AppShell() {
             <ScreenPlaceholder title={titleOf(destination)} />
           </EngineGate>
         );
+      case "settings":
+        return <Settings />;
       default:
         return <ScreenPlaceholder title={titleOf(destination)} />;
     }

@@ -1,7 +1,6 @@
 import { Dollars } from "@tessaline/contracts";
 import type { ValueTotals } from "@tessaline/expertise";
 import { useEffect, useState, type ReactNode } from "react";
-import { LocalEngine } from "../engine/localEngine";
 import type { Hardware } from "../engine/records";
 import { useSignedInSession } from "../session/SessionProvider";
 import { VaultStore } from "../session/vaultStore";
@@ -9,6 +8,7 @@ import { ValueMeter } from "./chat/ValueMeter";
 import { ErrorNotice } from "./ErrorNotice";
 import { HomeWords } from "./homeWords";
 import { Icon } from "./Icon";
+import { readHardware } from "./readHardware";
 import type { Destination } from "./navigation";
 
 export const countProblemText = "Tessaline could not count your documents and workspaces from the vault.";
@@ -20,20 +20,11 @@ interface WorkCounts {
   workspaces: number;
 }
 
-const modes: readonly string[] = ["fast", "balanced", "thorough"];
-
 /** Every document in Global memory and in each workspace. */
 async function countWork(): Promise<WorkCounts> {
   const workspaces = await VaultStore.workspaces();
   const lists = await Promise.all([null, ...workspaces.map((w) => w.id)].map((id) => VaultStore.documents(id)));
   return { documents: lists.reduce((sum, list) => sum + list.length, 0), workspaces: workspaces.length };
-}
-
-async function readHardware(): Promise<Hardware> {
-  const hardware = await LocalEngine.hardware();
-  // A reply without a known mode cannot be explained, so it reads as a failed check.
-  if (!modes.includes(hardware?.recommendedMode)) throw new Error("unknown speed setting");
-  return hardware;
 }
 
 const nextSteps: readonly { title: string; text: string; to: Destination; icon: "document" | "chat" | "workspace" }[] =
