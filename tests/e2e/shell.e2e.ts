@@ -106,6 +106,7 @@ describe("the application's states", () => {
     await page.getByRole("heading", { name: "A few quick things" }).waitFor({ timeout: 20_000 });
     await lookAt(page, "state-onboarding");
     await page.getByLabel("What should we call you?").fill("Mira");
+    await page.getByRole("button", { name: "Continue" }).click();
     await page.getByRole("button", { name: "Finish" }).click();
 
     // Complete: the shell at home, with the greeting, the credit and this computer's setting.

@@ -45,6 +45,8 @@ export interface Cognito {
   dir: string;
   target: (name: string, body: unknown) => Promise<Record<string, unknown>>;
   confirmationCode: (userSub: string) => string;
+  /** The user kept for an address, with the code cognito-local last made for it; null when there is none. */
+  userByEmail: (email: string) => { sub: string; code: string } | null;
   stop: () => Promise<void>;
 }
 
@@ -74,17 +76,21 @@ export async function startCognito(): Promise<Cognito> {
   const pool = (await target("CreateUserPool", { PoolName: "journeys" })).UserPool as { Id: string };
   const client = (await target("CreateUserPoolClient", { UserPoolId: pool.Id, ClientName: "desktop" }))
     .UserPoolClient as { ClientId: string };
+  type PoolUser = { ConfirmationCode?: string; Attributes?: { Name: string; Value: string }[] };
+  const users = () =>
+    (JSON.parse(readFileSync(join(dir, ".cognito", "db", `${pool.Id}.json`), "utf8")) as { Users?: Record<string, PoolUser> })
+      .Users ?? {};
+  const attribute = (user: PoolUser, name: string) => user.Attributes?.find((a) => a.Name === name)?.Value;
   return {
     endpoint,
     poolId: pool.Id,
     clientId: client.ClientId,
     dir,
     target,
-    confirmationCode: (userSub) => {
-      const db = JSON.parse(readFileSync(join(dir, ".cognito", "db", `${pool.Id}.json`), "utf8")) as {
-        Users: Record<string, { ConfirmationCode?: string }>;
-      };
-      return db.Users[userSub]?.ConfirmationCode ?? "";
+    confirmationCode: (userSub) => users()[userSub]?.ConfirmationCode ?? "",
+    userByEmail: (email) => {
+      const user = Object.values(users()).find((u) => attribute(u, "email") === email);
+      return user ? { sub: attribute(user, "sub") ?? "", code: user.ConfirmationCode ?? "" } : null;
     },
     stop: () => stop(child),
   };

@@ -43,6 +43,7 @@ describe("AuthClient", () => {
       [{ code: "sign_in_failed", message: "That email or password is not right." }, SignInFailed, "That email or password is not right."],
       [{ code: "unreachable", message: "" }, SignInFailed, "That did not work just now. Please try again."],
       ["invalid args `email` for command `auth_sign_in`: x", SignInFailed, "invalid args `email` for command `auth_sign_in`: x"],
+      [new TypeError("Failed to fetch"), SignInFailed, "That did not work just now. Please try again."],
     ];
     for (const [failure, kind, message] of cases) {
       invoke.mockImplementation(() => Promise.reject(failure));

@@ -31,7 +31,12 @@ export class SessionExpired extends Error {
   }
 }
 
+/**
+ * The host's {code, message}. A thrown Error is the bridge itself breaking (a failed fetch, a
+ * reply that is not JSON), whose words are not for the person: it gets the general sentence.
+ */
 function commandError(failure: unknown): { code: string | null; message: string | null } {
+  if (failure instanceof Error) return { code: null, message: null };
   if (failure !== null && typeof failure === "object") {
     const { code, message } = failure as { code?: unknown; message?: unknown };
     return {
