@@ -6,6 +6,7 @@ import { ErrorNotice } from "./ErrorNotice";
 import { WordMark } from "./PellMark";
 import { Spinner } from "./Spinner";
 import "./account.css";
+import { failureMessage } from "./failureMessage";
 
 const boxes = [
   "I have read the Privacy Notice and consent to Tessaline processing my personal data as it describes.",
@@ -36,7 +37,7 @@ export function ConsentNotice() {
     try {
       await step();
     } catch (failure) {
-      setProblem(failure instanceof Error && failure.message ? failure.message : fallback);
+      setProblem(failureMessage(failure, fallback));
       setWorking(null);
     }
   }

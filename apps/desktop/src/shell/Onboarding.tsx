@@ -9,6 +9,7 @@ import { PracticeChoices, ProfessionChoices, type PracticeChoice, type Professio
 import { Spinner } from "./Spinner";
 import { Stepper } from "./Stepper";
 import "./account.css";
+import { failureMessage } from "./failureMessage";
 
 const steps = [
   { id: "you", label: "You and your work", detail: "Name and occupation" },
@@ -39,7 +40,7 @@ export function Onboarding({ onDone }: { onDone: () => void }) {
       await session.updateProfile(fields);
       onDone();
     } catch (failure) {
-      setProblem(failure instanceof Error && failure.message ? failure.message : "That could not be saved just now.");
+      setProblem(failureMessage(failure, "That could not be saved just now."));
       setBusy(false);
     }
   }

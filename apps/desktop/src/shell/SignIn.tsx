@@ -6,6 +6,7 @@ import { WordMark } from "./PellMark";
 import { Spinner } from "./Spinner";
 import { SuccessNotice } from "./SuccessNotice";
 import "./account.css";
+import { failureMessage } from "./failureMessage";
 
 export const MINIMUM_PASSWORD = 10;
 export const CODE_LENGTH = 6;
@@ -84,7 +85,7 @@ export function SignIn() {
     try {
       await step();
     } catch (failure) {
-      setProblem(failure instanceof Error && failure.message ? failure.message : fallbackProblem);
+      setProblem(failureMessage(failure, fallbackProblem));
     } finally {
       setBusy(false);
     }
@@ -128,7 +129,7 @@ export function SignIn() {
       else await AuthClient.forgotPassword(target);
       setNotice(`We sent a new code to ${target}.`);
     } catch (failure) {
-      setProblem(failure instanceof Error && failure.message ? failure.message : fallbackProblem);
+      setProblem(failureMessage(failure, fallbackProblem));
     }
   }
 

@@ -2,6 +2,7 @@ import { useState } from "react";
 import { useSignedInSession } from "../../session/SessionProvider";
 import { ErrorNotice } from "../ErrorNotice";
 import { Spinner } from "../Spinner";
+import { failureMessage } from "../failureMessage";
 
 /** Withdrawing consent, made as easy to find as giving it was. It closes the account; files on this computer stay. */
 export function CloseAccountCard() {
@@ -17,7 +18,7 @@ export function CloseAccountCard() {
       await session.closeAccount();
     } catch (failure) {
       setProblem(
-        failure instanceof Error && failure.message ? failure.message : "Your account could not be closed just now. Try again.",
+        failureMessage(failure, "Your account could not be closed just now. Try again."),
       );
       setBusy(false);
     }

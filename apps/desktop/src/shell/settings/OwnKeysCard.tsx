@@ -3,15 +3,12 @@ import { OwnKeys, ownKeyProviders, type OwnKeyProvider, type SavedOwnKey } from 
 import { ErrorNotice } from "../ErrorNotice";
 import { Spinner } from "../Spinner";
 import { SuccessNotice } from "../SuccessNotice";
+import { failureMessage } from "../failureMessage";
 
 type Action = "list" | "check" | "save" | "remove";
 
 function labelOf(provider: OwnKeyProvider): string {
   return ownKeyProviders.find((p) => p.id === provider)?.label ?? provider;
-}
-
-function messageOf(failure: unknown, fallback: string): string {
-  return failure instanceof Error && failure.message ? failure.message : fallback;
 }
 
 /**
@@ -35,7 +32,7 @@ export function OwnKeysCard() {
       setSaved(await OwnKeys.list());
       setListProblem(null);
     } catch (failure) {
-      setListProblem(messageOf(failure, "Your keys could not be read."));
+      setListProblem(failureMessage(failure, "Your keys could not be read."));
     }
   }, []);
 
@@ -46,7 +43,7 @@ export function OwnKeysCard() {
         if (live) setSaved(keys);
       },
       (failure: unknown) => {
-        if (live) setListProblem(messageOf(failure, "Your keys could not be read."));
+        if (live) setListProblem(failureMessage(failure, "Your keys could not be read."));
       },
     );
     return () => {
@@ -61,7 +58,7 @@ export function OwnKeysCard() {
     try {
       await step();
     } catch (failure) {
-      setProblem(messageOf(failure, "That did not work just now."));
+      setProblem(failureMessage(failure, "That did not work just now."));
     } finally {
       setWorking(null);
     }

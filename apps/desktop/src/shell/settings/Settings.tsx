@@ -12,6 +12,7 @@ import { CloseAccountCard } from "./CloseAccountCard";
 import { OwnKeysCard } from "./OwnKeysCard";
 import { SettingsWords } from "./settingsWords";
 import "./settings.css";
+import { failureMessage } from "../failureMessage";
 
 type HardwareReading = { kind: "checking" } | { kind: "known"; value: Hardware } | { kind: "failed" };
 
@@ -66,7 +67,7 @@ export function Settings() {
       });
       setSaved(true);
     } catch (failure) {
-      setProblem(failure instanceof Error && failure.message ? failure.message : "That could not be saved just now.");
+      setProblem(failureMessage(failure, "That could not be saved just now."));
     } finally {
       setBusy(false);
     }
