@@ -39,6 +39,7 @@ It is not the production service.
   --heartbeat-seconds N     pause between heartbeats on a quiet stream, 1 to 15 (default 10)
   --answer-pace-ms N        pause between streamed pieces of an offline answer (default 30)
   --test-controls           enable the /test/ calls that steer the next answer and set credit
+  --close-deletes-sign-in   closing an account also deletes its user from cognito-local
 
 Environment: TESSALINE_STANDIN_UPSTREAM names an OpenAI-compatible endpoint to forward answers
 to, with its key in TESSALINE_STANDIN_UPSTREAM_KEY and model in TESSALINE_STANDIN_UPSTREAM_MODEL
@@ -91,6 +92,8 @@ StandinOptions parseOptions(const std::vector<std::string>& args,
       options.answerPaceMs = static_cast<int>(parseNumber(flag, value(), 0, 5000));
     } else if (flag == "--test-controls") {
       options.testControls = true;
+    } else if (flag == "--close-deletes-sign-in") {
+      options.closeDeletesSignIn = true;
     } else {
       throw std::invalid_argument("Unknown option " + flag + ". See --help.");
     }

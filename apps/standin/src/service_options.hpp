@@ -17,6 +17,9 @@ struct StandinOptions {
   std::string host = "127.0.0.1";
   int port = 8080;
   bool testControls = false;
+  // Closing an account also deletes the person's user in the user pool, as the service does. The
+  // call is unsigned, which only cognito-local accepts, so it is off unless asked for.
+  bool closeDeletesSignIn = false;
   CognitoSettings cognito;
   std::optional<UpstreamSettings> upstream;
   std::optional<std::filesystem::path> dataFile;

@@ -76,12 +76,13 @@ class CognitoLocal : public ::testing::Test {
           {{"USERNAME", email}, {"PASSWORD", password}}}})["AuthenticationResult"]["IdToken"];
   }
 
-  void startStandin() {
+  void startStandin(const std::vector<std::string>& extra = {}) {
     standinPort_ = freePort();
+    std::vector<std::string> args{TESSALINE_STANDIN_BIN, "--port", std::to_string(standinPort_),
+                                  "--answer-pace-ms", "0"};
+    args.insert(args.end(), extra.begin(), extra.end());
     standin_ = std::make_unique<ChildProcess>(
-        std::vector<std::string>{TESSALINE_STANDIN_BIN, "--port", std::to_string(standinPort_),
-                                 "--answer-pace-ms", "0"},
-        dir_,
+        args, dir_,
         std::map<std::string, std::string>{
             {"TESSALINE_COGNITO_ENDPOINT", "http://127.0.0.1:" + std::to_string(cognitoPort_)},
             {"TESSALINE_COGNITO_USER_POOL_ID", pool_},
@@ -162,6 +163,31 @@ TEST_F(CognitoLocal, TokensOfAnotherAppClientAreRefused) {
   auto reply = get("/auth/me", token);
   ASSERT_TRUE(reply);
   EXPECT_EQ(reply->status, 401);
+}
+
+TEST_F(CognitoLocal, ClosingTheAccountDeletesTheSignInWhenAskedTo) {
+  const std::string kept = signedIn("kept@example.com", client_);
+  const std::string token = signedIn("leaving@example.com", client_);
+  startStandin({"--close-deletes-sign-in"});
+  httplib::Client client("127.0.0.1", standinPort_);
+  auto closed = client.Delete("/auth/me", {{"Authorization", "Bearer " + token}});
+  ASSERT_TRUE(closed);
+  EXPECT_EQ(closed->status, 204) << closed->body;
+
+  std::ifstream db(dir_ / ".cognito" / "db" / (pool_ + ".json"));
+  std::stringstream text;
+  text << db.rdbuf();
+  std::vector<std::string> emails;
+  for (const auto& [name, user] : nlohmann::json::parse(text.str())["Users"].items()) {
+    for (const auto& attribute : user["Attributes"]) {
+      if (attribute["Name"] == "email") emails.push_back(attribute["Value"]);
+    }
+  }
+  EXPECT_EQ(emails, std::vector<std::string>{"kept@example.com"});
+  // The other person is untouched and still signed in.
+  auto other = get("/auth/me", kept);
+  ASSERT_TRUE(other);
+  EXPECT_EQ(other->status, 200);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The account calls: who am I, profile changes, consent and closing the account.
+#include "auth/user_pool_admin.hpp"
 #include "base/trim.hpp"
 #include "catalogue/expertise_catalogue.hpp"
 #include "catalogue/legal_documents.hpp"
@@ -110,6 +111,13 @@ void registerAccountRoutes(httplib::Server& server, ServiceContext& context) {
   server.Delete("/auth/me",
                 guarded([&context](const httplib::Request& req, httplib::Response& res) {
                   const Identity identity = context.authenticate(req);
+                  // The sign-in goes first: an account closed with its sign-in left behind
+                  // would let the person sign in to a fresh one without having asked to.
+                  if (context.options.closeDeletesSignIn &&
+                      !deleteUserPoolUser(context.options.cognito, identity.subject)) {
+                    throw ApiError(502, "sign_in_not_deleted",
+                                   "Your sign-in could not be deleted just now. Try again.");
+                  }
                   context.store->remove(identity.subject);
                   res.status = 204;
                 }));
