@@ -177,8 +177,9 @@ TEST_F(CognitoLocal, ClosingTheAccountDeletesTheSignInWhenAskedTo) {
   std::ifstream db(dir_ / ".cognito" / "db" / (pool_ + ".json"));
   std::stringstream text;
   text << db.rdbuf();
+  const nlohmann::json pool = nlohmann::json::parse(text.str());
   std::vector<std::string> emails;
-  for (const auto& [name, user] : nlohmann::json::parse(text.str())["Users"].items()) {
+  for (const auto& [name, user] : pool["Users"].items()) {
     for (const auto& attribute : user["Attributes"]) {
       if (attribute["Name"] == "email") emails.push_back(attribute["Value"]);
     }
