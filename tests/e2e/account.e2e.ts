@@ -156,6 +156,7 @@ describe("account journeys", () => {
     await signOut();
     await button("Forgot your password?").click();
     await stageIs("Reset your password");
+    await lookAt(page, "account-forgot");
     await page.getByLabel("Your email", { exact: true }).fill(email);
     await button("Send my code").click();
     await stageIs("Choose a new password");
