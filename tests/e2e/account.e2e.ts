@@ -104,7 +104,10 @@ describe("account journeys", () => {
     expect(await text.textContent()).toContain("1. The short version");
     expect(await text.textContent()).toContain("Draft for the makers' legal review");
     await lookAt(page, "account-consent");
-    await page.getByRole("tab", { name: "Terms of Service" }).click();
+    // The arrow keys move between the documents.
+    await page.getByRole("tab", { name: "Privacy Notice" }).focus();
+    await page.keyboard.press("ArrowRight");
+    expect(await page.getByRole("tab", { name: "Terms of Service" }).getAttribute("aria-selected")).toBe("true");
     expect(await page.getByRole("tabpanel", { name: "Terms of Service" }).textContent()).toContain(
       "20. Contact",
     );
@@ -176,8 +179,9 @@ describe("account journeys", () => {
     await page.getByLabel("Your password", { exact: true }).fill(firstPassword);
     await button("Sign in").click();
     await problem().waitFor({ timeout: 20_000 });
+    // By keyboard: Enter in the password field signs in.
     await page.getByLabel("Your password", { exact: true }).fill(newPassword);
-    await button("Sign in").click();
+    await page.getByLabel("Your password", { exact: true }).press("Enter");
     await homeReached();
   });
 
@@ -261,6 +265,10 @@ describe("account journeys", () => {
     await signInForm().waitFor({ timeout: 20_000 });
     expect(serviceCalls.filter((c) => c.startsWith("DELETE"))).toEqual(["DELETE /auth/me"]);
     expect(cognito.userByEmail(email)).toBeNull();
+    // Nothing of the closed session is restored on the next start.
+    await page.reload();
+    await signInForm().waitFor({ timeout: 20_000 });
+    expect(await page.getByRole("alert").count()).toBe(0);
 
     // The sign-in is gone with it.
     await page.getByLabel("Your email", { exact: true }).fill(email);
