@@ -31,6 +31,9 @@ beforeEach(() => {
         return Promise.resolve(savedKeys);
       case "own_key_check":
         return args.key === "sk-good-1234" ? Promise.resolve({ models: ["gpt-4o", "o3-mini"] }) : Promise.reject(refusal);
+      case "own_key_remove":
+        savedKeys = [];
+        return Promise.resolve(null);
       case "own_key_save":
         savedKeys = [{ provider: "openai", model: args.model, keyHint: "…1234", savedAt: "2026-12-14T00:00:00+00:00" }];
         return Promise.resolve(null);
@@ -118,6 +121,11 @@ describe("Settings", () => {
     expect((await screen.findByTestId("own-key")).textContent).toContain("…1234");
     expect((screen.getByLabelText("API key") as HTMLInputElement).value).toBe("");
     expect(screen.queryByLabelText("Model")).toBeNull();
+
+    // Removing lists again, and the row is gone.
+    fireEvent.click(screen.getByRole("button", { name: "Remove OpenAI key" }));
+    await waitFor(() => expect(screen.queryByTestId("own-key")).toBeNull());
+    expect(calls).toContainEqual(["own_key_remove", { provider: "openai" }]);
   });
 
   it("returns from the confirmation with Keep my account, without a request", async () => {
