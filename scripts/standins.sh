@@ -63,7 +63,9 @@ fi
 set -a; . "$standins_data/pool.env"; set +a
 export TESSALINE_COGNITO_ENDPOINT="$standins_cognito_url"
 
+# Always cognito-local here, so closing an account can delete its sign-in as the service does.
 "${TESSALINE_STANDIN_BIN:-build/bin/tessaline-standin}" --data-file "$standins_data/accounts.json" \
+  --close-deletes-sign-in \
   >"$standins_data/standin.log" 2>&1 &
 pids+=("$!")
 if ! standins_wait_http "http://127.0.0.1:8080/" 30; then
