@@ -117,7 +117,7 @@ function EmptyState({ placeName, isGlobal, onExample }: Pick<TranscriptProps, "p
   );
 }
 
-export function Transcript(props: TranscriptProps) {
+export const Transcript = memo(function Transcript(props: TranscriptProps) {
   const { turns, busy, live, answering, problem } = props;
   if (turns.length === 0 && !answering && problem === null) {
     return <EmptyState placeName={props.placeName} isGlobal={props.isGlobal} onExample={props.onExample} />;
@@ -164,4 +164,4 @@ export function Transcript(props: TranscriptProps) {
       )}
     </div>
   );
-}
+});
