@@ -301,6 +301,49 @@ describe("failures in their own places", () => {
     expect(await page.getByTestId("failure-card").count()).toBe(0);
   });
 
+  it("shows a 200 KB answer and one full of placeholders that no longer exist, and keeps working", async () => {
+    const long =
+      "## A long answer\n\n" +
+      Array.from({ length: 2_000 }, (_, i) => `Paragraph ${i}: the tenant pays rent on the first day of each month, and **late payment** accrues interest.`).join("\n\n");
+    const stale = "Write to [PERSON_077] at [EMAIL_042] about [ORG_999].";
+    let next = long;
+    // The stand-in's own stream, with the finished answer's text swapped for the one under test.
+    await page.route("**/ai/complete/stream", async (route) => {
+      const response = await route.fetch();
+      const blocks = (await response.text()).split("\n\n").map((block) => {
+        const lines = block.split("\n");
+        const data = lines.find((line) => line.startsWith("data: "));
+        if (!lines.includes("event: done") || data === undefined) return block;
+        const result = JSON.parse(data.slice("data: ".length)) as { text: string };
+        return `event: done\ndata: ${JSON.stringify({ ...result, text: next })}`;
+      });
+      await route.fulfill({ response, body: blocks.join("\n\n") });
+    });
+    try {
+      await newChat();
+      await ask("Give me the long version.");
+      await expect.poll(() => answers().count(), { timeout: 60_000 }).toBe(1);
+      const shown = await answers().first().evaluate((el) => el.textContent?.length ?? 0);
+      expect(shown).toBeGreaterThan(200_000);
+      expect(long.length).toBeGreaterThan(200_000);
+
+      next = stale;
+      await ask("And the short one?");
+      await expect.poll(() => answers().count(), { timeout: 30_000 }).toBe(2);
+      const last = answers().nth(1);
+      expect(await last.textContent()).toContain("[PERSON_077]");
+      expect(await last.getByTestId("unrestored").textContent()).toContain("could not be put back");
+      expect(await answers().first().getByTestId("unrestored").count()).toBe(0);
+
+      // Still answering to the keyboard.
+      await question().fill("Still here?");
+      expect(await page.getByTestId("send").isEnabled()).toBe(true);
+      await question().fill("");
+    } finally {
+      await page.unroute("**/ai/complete/stream");
+    }
+  });
+
   it("says when the model catalogue or a choice cannot be saved, and keeps working", async () => {
     await page.route("**/ai/models", (route) => route.abort());
     await page.route("**/ipc/setting_write", (route) => route.fulfill({ status: 500, json: { code: "vault_error", message: "the vault is busy" } }));

@@ -76,6 +76,19 @@ describe("the transcript", () => {
     expect(screen.getByText("Shared the command’s output").tagName).toBe("SUMMARY");
   });
 
+  it("says when an answer still holds placeholders that could not be put back, and not for its notes", () => {
+    transcript({
+      turns: [
+        turn("1", "user", "Q"),
+        turn("2", "assistant", `Write to [PERSON_077] at [EMAIL_042].${notes}`),
+        turn("3", "user", "Q2"),
+        turn("4", "assistant", `Nothing hidden here.${notes} [PERSON_001]`),
+      ],
+    });
+    expect(screen.getAllByTestId("unrestored")).toHaveLength(1);
+    expect(screen.getAllByTestId("turn-assistant")[0]?.textContent).toContain("[PERSON_077]");
+  });
+
   it("shows Thinking while busy without an activity, and a failure with Try again when idle", () => {
     const { rerender, props } = transcript({ turns: [turn("1", "user", "Q")], busy: true, answering: true });
     expect(screen.getByTestId("thinking").textContent).toContain("Thinking");
