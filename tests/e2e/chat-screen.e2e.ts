@@ -344,6 +344,36 @@ describe("failures in their own places", () => {
     }
   });
 
+  it("pauses asking while the hidden words cannot be read, and asks again after Retry", async () => {
+    await newChat();
+    await chooseScope("Global memory");
+    await page.route("**/ipc/protected_terms_in_effect", (route) =>
+      route.fulfill({ status: 500, json: { code: "vault_error", message: "the vault is busy" } }),
+    );
+    try {
+      await chooseScope("Kestrel");
+      const notice = page.getByTestId("terms-problem");
+      await notice.waitFor({ timeout: 20_000 });
+      expect(await notice.textContent()).toContain(
+        "Your hidden words could not be read, so asking is paused — a question sent without them could leak what you asked to hide.",
+      );
+      const before = (await received()).length;
+      await ask("What did we decide about pricing?");
+      const failure = page.getByTestId("failure-card");
+      await failure.waitFor({ timeout: 20_000 });
+      expect(await failure.textContent()).toContain(
+        "Your hidden words could not be read, so nothing was sent. Retry loading them with the button above the conversation.",
+      );
+      expect((await received()).length).toBe(before);
+    } finally {
+      await page.unroute("**/ipc/protected_terms_in_effect");
+    }
+    await page.getByTestId("terms-problem").getByRole("button", { name: "Retry" }).click();
+    await expect.poll(() => page.getByTestId("terms-problem").count(), { timeout: 20_000 }).toBe(0);
+    await page.getByTestId("send").click();
+    await answers().first().waitFor({ timeout: 30_000 });
+  });
+
   it("says when the model catalogue or a choice cannot be saved, and keeps working", async () => {
     await page.route("**/ai/models", (route) => route.abort());
     await page.route("**/ipc/setting_write", (route) => route.fulfill({ status: 500, json: { code: "vault_error", message: "the vault is busy" } }));
@@ -368,6 +398,34 @@ describe("failures in their own places", () => {
       await page.unroute("**/ai/models");
       await page.unroute("**/ipc/setting_write");
       await page.getByRole("button", { name: "Show your chats" }).click();
+      // Opened afresh, the screen offers the catalogue again.
+      const nav = page.getByRole("navigation", { name: "Main" });
+      await nav.getByRole("button", { name: "Home" }).click();
+      await nav.getByRole("button", { name: "Chat" }).click();
+      await page.locator("[data-testid=model-picker]:enabled").waitFor({ timeout: 20_000 });
     }
+  });
+});
+
+describe("by keyboard", () => {
+  it("sends with Enter, keeps Shift+Enter for a new line, and works the model chooser with Enter and Escape", async () => {
+    await newChat();
+    await chooseScope("Global memory");
+    await question().focus();
+    await page.keyboard.type("First line");
+    await page.keyboard.press("Shift+Enter");
+    await page.keyboard.type("second line");
+    expect(await question().inputValue()).toBe("First line\nsecond line");
+    await page.keyboard.press("Enter");
+    await answers().first().waitFor({ timeout: 30_000 });
+    expect(await question().inputValue()).toBe("");
+
+    const chooser = page.getByTestId("model-picker");
+    await chooser.focus();
+    await page.keyboard.press("Enter");
+    await page.getByRole("menu").waitFor();
+    await page.keyboard.press("Escape");
+    expect(await page.getByRole("menu").count()).toBe(0);
+    expect(await chooser.evaluate((el) => el === document.activeElement)).toBe(true);
   });
 });
