@@ -147,7 +147,7 @@ describe("asking on the chat screen", () => {
     await newChat();
     await chooseScope("Kestrel");
     expect(await page.getByTestId("chat-empty").textContent()).toContain("Tessaline reads what is in Kestrel");
-    expect(await page.getByText("your 1 hidden word always apply").count()).toBe(1);
+    await page.getByText("your 1 hidden word always apply").waitFor({ timeout: 20_000 });
     await ask(`When are refunds for ${client} paid, and does ${hiddenWord} change that?`);
     await answers().first().waitFor({ timeout: 30_000 });
     expect(await answers().first().textContent()).toContain("14 days");
@@ -231,6 +231,19 @@ describe("checking a question first", () => {
     const before = (await received()).length;
     await ask(`Remind ${client} about the deadline.`);
     await page.getByTestId("privacy-gate").waitFor({ timeout: 30_000 });
+    // A word that cannot be saved says so beside the picker, and the gate stays as it was.
+    await page.route("**/ipc/protected_terms_save", (route) =>
+      route.fulfill({ status: 500, json: { code: "vault_error", message: "the vault is busy" } }),
+    );
+    try {
+      await page.getByTestId("word-picker").getByRole("button", { name: "deadline.", exact: true }).click();
+      const problem = page.getByTestId("word-problem");
+      await problem.waitFor({ timeout: 20_000 });
+      expect(await problem.textContent()).toBe("That word could not be saved to your hidden words, so nothing changed. Try again.");
+      expect(await page.getByTestId("privacy-gate").isVisible()).toBe(true);
+    } finally {
+      await page.unroute("**/ipc/protected_terms_save");
+    }
     await page.getByRole("button", { name: "Cancel" }).click();
     await page.getByTestId("composer").waitFor();
     expect(await question().inputValue()).toBe(`Remind ${client} about the deadline.`);
