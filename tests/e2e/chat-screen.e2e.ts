@@ -319,6 +319,17 @@ describe("failures in their own places", () => {
     expect(await page.getByTestId("failure-card").count()).toBe(0);
   });
 
+  it("says so where the answer would have been when the stream drops midway, with the question kept", async () => {
+    await newChat();
+    await control("/test/next-completion", { dropAfterEvents: 2 });
+    await ask("What changed this week?");
+    const failure = page.getByTestId("failure-card");
+    await failure.waitFor({ timeout: 30_000 });
+    expect(await failure.textContent()).toContain("Tessaline could not be reached. Check your internet connection and try again.");
+    expect(await page.getByTestId("turn-user").count()).toBe(1);
+    expect(await answers().count()).toBe(0);
+  });
+
   it("shows a 200 KB answer and one full of placeholders that no longer exist, and keeps working", async () => {
     const long =
       "## A long answer\n\n" +
