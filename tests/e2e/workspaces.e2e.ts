@@ -260,7 +260,7 @@ describe("workspaces and memory", () => {
 
     const edited = "Kestrel wants every invoice printed on saffron paper.";
     await memoryCard(kestrel.memory).getByRole("button", { name: "Edit" }).click();
-    const text = page.getByLabel("What Tessaline remembers");
+    const text = page.getByLabel("What Tessaline remembers", { exact: true });
     await text.fill(edited);
     await lookAt(page, "memory-editing");
     await page.getByRole("button", { name: "Save" }).click();
