@@ -2,8 +2,9 @@
 // stand-in and cognito-local: two workspaces each with a document, a memory and a conversation
 // never lend anything to each other's questions (read in the stand-in's recorded requests);
 // renaming and selecting; pinning, editing and forgetting a memory change the next context pack;
-// and a deleted workspace leaves nothing behind in the vault or the engine.
-import { mkdtempSync, writeFileSync } from "node:fs";
+// a deleted workspace leaves nothing behind in the vault or the engine; and an engine that cannot
+// forget keeps the workspace whole.
+import { mkdirSync, mkdtempSync, renameSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
@@ -325,5 +326,38 @@ describe("workspaces and memory", () => {
     await page.getByTestId("memory-section").first().waitFor();
     expect(await sectionTitles()).toEqual([osprey.name]);
     await lookAt(page, "memory-after-delete");
+  });
+
+  it("keeps a workspace whole when the engine cannot forget it, and says so on both screens", async () => {
+    // The engine's memory file made unopenable: every memory method now fails inside the engine.
+    await host.stop();
+    const dataDir = join(host.home, "data", "ai.tessaline.desktop");
+    renameSync(join(dataDir, "engine-memory.db"), join(dataDir, "engine-memory.db.kept"));
+    mkdirSync(join(dataDir, "engine-memory.db"));
+    host = await startHost({ home: host.home, env: cognitoEnv(cognito) });
+    await page.goto(host.url);
+    const skip = page.getByRole("button", { name: "Skip for now" });
+    await Promise.race([page.getByTestId("home").waitFor({ timeout: 30_000 }), skip.waitFor({ timeout: 30_000 })]);
+    if (await skip.count()) await skip.click();
+    await page.getByTestId("home").waitFor({ timeout: 20_000 });
+
+    await open("Memory");
+    await page.getByTestId("memory-problem").waitFor({ timeout: 20_000 });
+    expect(await page.getByTestId("memory-problem").textContent()).toBe(
+      "Tessaline could not read what it remembers. The engine may not be running.",
+    );
+    expect(await page.getByTestId("memory-empty").count()).toBe(0);
+    await lookAt(page, "memory-read-failed");
+
+    await open("Workspaces");
+    await dialogs([true]);
+    await card(osprey.name).getByRole("button", { name: "Delete" }).click();
+    await page.getByTestId("workspaces-problem").waitFor({ timeout: 20_000 });
+    expect(await page.getByTestId("workspaces-problem").textContent()).toBe(
+      `Tessaline could not remove what it remembers about ${osprey.name}, so nothing was deleted. Try again.`,
+    );
+    expect((await call<{ id: string }[]>("workspace_list")).map((w) => w.id)).toEqual([ids[osprey.name]]);
+    expect(await call<unknown[]>("document_list", { workspaceId: ids[osprey.name] })).toHaveLength(1);
+    await lookAt(page, "workspaces-delete-refused");
   });
 });
