@@ -178,6 +178,8 @@ export function WorkspacesScreen({ workspaces, active, onChanged, onActivate }: 
         <ul className="place-list" aria-label="Your workspaces">
           {workspaces.map((workspace) => {
             const current = active?.id === workspace.id;
+            // The buttons name their workspace to assistive technology through its heading.
+            const titleId = `workspace-${workspace.id}`;
             return (
               <li
                 key={workspace.id}
@@ -202,7 +204,7 @@ export function WorkspacesScreen({ workspaces, active, onChanged, onActivate }: 
                       className="input"
                       aria-label={`New name for ${workspace.name}`}
                       value={renaming.name}
-                                autoFocus
+                      autoFocus
                       onChange={(e) => setRenaming({ id: workspace.id, name: e.target.value })}
                     />
                     <button type="button" className="button button-quiet" onClick={() => setRenaming(null)}>
@@ -214,7 +216,7 @@ export function WorkspacesScreen({ workspaces, active, onChanged, onActivate }: 
                   </form>
                 ) : (
                   <>
-                    <h2 className="place-title" id={`workspace-${workspace.id}`}>
+                    <h2 className="place-title" id={titleId}>
                       {workspace.name}
                     </h2>
                     {workspace.description.trim() !== "" && <p className="place-text">{workspace.description}</p>}
@@ -225,6 +227,7 @@ export function WorkspacesScreen({ workspaces, active, onChanged, onActivate }: 
                           type="button"
                           className="button button-quiet"
                           disabled={busy}
+                          aria-describedby={titleId}
                           onClick={() => onActivate(workspace)}
                         >
                           <Icon name="check" />
@@ -235,6 +238,7 @@ export function WorkspacesScreen({ workspaces, active, onChanged, onActivate }: 
                         type="button"
                         className="button button-quiet"
                         disabled={busy}
+                        aria-describedby={titleId}
                         onClick={() => setRenaming({ id: workspace.id, name: workspace.name })}
                       >
                         <Icon name="edit" />
@@ -244,6 +248,7 @@ export function WorkspacesScreen({ workspaces, active, onChanged, onActivate }: 
                         type="button"
                         className="button button-quiet place-danger"
                         disabled={busy}
+                        aria-describedby={titleId}
                         onClick={() => void remove(workspace)}
                       >
                         <Icon name="trash" />
