@@ -5,12 +5,14 @@ import { ChatScreen } from "./chat/ChatScreen";
 import { EngineGate } from "./EngineGate";
 import { ErrorNotice } from "./ErrorNotice";
 import { Home } from "./Home";
+import { MemoryScreen } from "./memory/MemoryScreen";
 import { navigationGroups, type Destination } from "./navigation";
 import { ScreenPlaceholder } from "./ScreenPlaceholder";
 import { Settings } from "./settings/Settings";
 import { Sidebar } from "./Sidebar";
 import { useCreditReading } from "./useCreditReading";
 import { useWorkspaceList } from "./useWorkspaceList";
+import { WorkspacesScreen } from "./workspaces/WorkspacesScreen";
 import "./shell.css";
 
 export const signOutProblemText = "Tessaline could not sign you out. You are still signed in.";
@@ -71,6 +73,17 @@ export function AppShell() {
         );
       case "settings":
         return <Settings />;
+      case "workspaces":
+        return (
+          <WorkspacesScreen
+            workspaces={workspaces.list}
+            active={workspaces.active}
+            onChanged={workspaces.reload}
+            onActivate={workspaces.activate}
+          />
+        );
+      case "memory":
+        return <MemoryScreen workspaces={workspaces.list} />;
       default:
         return <ScreenPlaceholder title={titleOf(destination)} />;
     }
