@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 
 #include "privacy/detectors.hpp"
 
@@ -61,65 +63,78 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
   // Longest first (a value that contains another hides both), then the more specific category.
   // Sorted by index with each priority looked up once: findings are heavy to move and the
   // category comparison is a table lookup.
-  struct Rank {
-    std::size_t length;
-    int priority;
-    std::size_t index;
+  struct Rank {  // 32-bit: findings lie within a text of at most a few GB, asserted below
+    std::uint32_t length;
+    std::int32_t priority;
+    std::uint32_t index;
   };
-  std::vector<Rank> order;
-  order.reserve(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i)
-    order.push_back(Rank{all[i].end - all[i].start, priority(all[i].category), i});
-  std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
-    if (a.length != b.length) return a.length > b.length;
-    if (a.priority != b.priority) return a.priority > b.priority;
-    return a.index < b.index;
-  });
-  // The bytes already taken, one bit each: a finding is kept when none of its bytes is. One
-  // pattern's findings do not overlap each other, so each bit is read at most once per
-  // pattern; a map of the accepted spans cost a node and a tree walk per finding.
-  std::size_t extent = text.size();
-  for (const auto& p : protect) extent = std::max(extent, p.end);
-  for (const auto& f : all) extent = std::max(extent, f.end);
-  std::vector<std::uint64_t> taken(extent / 64 + 1, 0);
-  // Calls visit(word, bits) for each 64-byte word that [s, e) touches, with the bits it covers.
-  const auto eachWord = [&](std::size_t s, std::size_t e, auto&& visit) {
-    while (s < e) {
-      const std::size_t word = s / 64;
-      const std::size_t from = s % 64;
-      const std::size_t to = std::min<std::size_t>(e - word * 64, 64);
-      const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
-      if (visit(word, below & (~std::uint64_t{0} << from))) return true;
-      s = word * 64 + to;
-    }
-    return false;
-  };
-  const auto mark = [&](std::size_t s, std::size_t e) {
-    eachWord(s, e, [&](std::size_t word, std::uint64_t bits) {
-      taken[word] |= bits;
-      return false;
+  if (text.size() > std::numeric_limits<std::uint32_t>::max() ||
+      all.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("text too long to scan");
+  // The ranking is dropped before the kept findings are gathered: a dense text has millions.
+  std::vector<bool> keep(all.size(), false);
+  {
+    std::vector<Rank> order;
+    order.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+      order.push_back(Rank{static_cast<std::uint32_t>(all[i].end - all[i].start),
+                           priority(all[i].category), static_cast<std::uint32_t>(i)});
+    std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
+      if (a.length != b.length) return a.length > b.length;
+      if (a.priority != b.priority) return a.priority > b.priority;
+      return a.index < b.index;
     });
-  };
-  const auto overlaps = [&](std::size_t s, std::size_t e) {
-    return eachWord(
-        s, e, [&](std::size_t word, std::uint64_t bits) { return (taken[word] & bits) != 0; });
-  };
-  for (const auto& p : protect)
-    if (p.end > p.start) mark(p.start, p.end);
-  std::vector<std::size_t> keptIndex;
-  for (const auto& r : order) {
-    const Finding& f = all[r.index];
-    if (overlaps(f.start, f.end)) continue;
-    mark(f.start, f.end);
-    keptIndex.push_back(r.index);
+    // The bytes already taken, one bit each: a finding is kept when none of its bytes is. One
+    // pattern's findings do not overlap each other, so each bit is read at most once per
+    // pattern; a map of the accepted spans cost a node and a tree walk per finding.
+    std::size_t extent = text.size();
+    for (const auto& p : protect) extent = std::max(extent, p.end);
+    for (const auto& f : all) extent = std::max(extent, f.end);
+    std::vector<std::uint64_t> taken(extent / 64 + 1, 0);
+    // Calls visit(word, bits) for each 64-byte word that [s, e) touches, with the bits it covers.
+    const auto eachWord = [&](std::size_t s, std::size_t e, auto&& visit) {
+      while (s < e) {
+        const std::size_t word = s / 64;
+        const std::size_t from = s % 64;
+        const std::size_t to = std::min<std::size_t>(e - word * 64, 64);
+        const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+        if (visit(word, below & (~std::uint64_t{0} << from))) return true;
+        s = word * 64 + to;
+      }
+      return false;
+    };
+    const auto mark = [&](std::size_t s, std::size_t e) {
+      eachWord(s, e, [&](std::size_t word, std::uint64_t bits) {
+        taken[word] |= bits;
+        return false;
+      });
+    };
+    const auto overlaps = [&](std::size_t s, std::size_t e) {
+      return eachWord(
+          s, e, [&](std::size_t word, std::uint64_t bits) { return (taken[word] & bits) != 0; });
+    };
+    for (const auto& p : protect)
+      if (p.end > p.start) mark(p.start, p.end);
+    for (const auto& r : order) {
+      const Finding& f = all[r.index];
+      if (overlaps(f.start, f.end)) continue;
+      mark(f.start, f.end);
+      keep[r.index] = true;
+    }
   }
-  // Kept spans are disjoint and non-empty, so their starts are distinct.
-  std::sort(keptIndex.begin(), keptIndex.end(),
-            [&](std::size_t a, std::size_t b) { return all[a].start < all[b].start; });
-  std::vector<Finding> kept;
-  kept.reserve(keptIndex.size());
-  for (const std::size_t i : keptIndex) kept.push_back(std::move(all[i]));
-  return kept;
+  // Gathered in place. Kept spans are disjoint and non-empty, so their starts are distinct and
+  // the order by start is the only one.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (keep[i]) {
+      if (kept != i) all[kept] = std::move(all[i]);
+      ++kept;
+    }
+  all.erase(all.begin() + static_cast<std::ptrdiff_t>(kept), all.end());
+  if (all.capacity() - all.size() > all.size() / 4) all.shrink_to_fit();
+  std::sort(all.begin(), all.end(),
+            [](const Finding& a, const Finding& b) { return a.start < b.start; });
+  return all;
 }
 
 std::vector<std::string> detectorsUsed(Mode mode, bool withProtectedTerms) {
