@@ -52,6 +52,7 @@ int main() {
   // A host that goes away mid-reply must not kill the engine with a signal; writes then fail and
   // the loop ends normally.
   std::signal(SIGPIPE, SIG_IGN);
+  tessaline::base::returnLargeBlocksAtOnce();
   const engine::Dispatcher dispatcher(engine::buildMethodTable());
   ReplyOut out;
 

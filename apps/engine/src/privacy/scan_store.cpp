@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -19,32 +18,6 @@ namespace engine::privacy {
 namespace {
 
 constexpr std::size_t kEvictedRemembered = 16384;
-
-// The scanner's category and detector names (its constants) as one byte each, so a record of a
-// dense scan (one finding per dozen bytes of text) stays a few bytes.
-class NameTable {
- public:
-  static std::uint8_t index(std::string_view name) {
-    const std::size_t n = count_.load(std::memory_order_acquire);
-    for (std::size_t i = 0; i < n; ++i)
-      if (names_[i].data() == name.data() && names_[i].size() == name.size())
-        return static_cast<std::uint8_t>(i);
-    std::lock_guard lock(mutex_);
-    const std::size_t now = count_.load(std::memory_order_relaxed);
-    for (std::size_t i = 0; i < now; ++i)
-      if (names_[i] == name) return static_cast<std::uint8_t>(i);
-    if (now == names_.size()) throw std::length_error("too many scanner names");
-    names_[now] = name;
-    count_.store(now + 1, std::memory_order_release);
-    return static_cast<std::uint8_t>(now);
-  }
-  static std::string_view name(std::uint8_t index) { return names_[index]; }
-
- private:
-  static inline std::array<std::string_view, 256> names_{};
-  static inline std::atomic<std::size_t> count_{0};
-  static inline std::mutex mutex_;
-};
 
 // Bytes that never move once stored: a scan's originals and placeholders, which its records and
 // replies still being written point into.
@@ -71,15 +44,15 @@ class TextArena {
   std::size_t room_ = 0;
 };
 
-// One finding of a scan as the reply gives it.
+// One finding of a scan as the reply gives it (a PackedFinding with its placeholder).
 struct Record {
   std::uint32_t start;  // texts are at most kMaxTextBytes
   std::uint32_t end;
   const char* placeholder;  // placeholderSize bytes in the scan's arena
   std::int16_t confidence;  // in hundredths, as the reply rounds it
   std::uint8_t placeholderSize;
-  std::uint8_t category;  // NameTable
-  std::uint8_t detector;  // NameTable
+  std::uint8_t category;  // findingName
+  std::uint8_t detector;  // findingName
   bool review;
 
   std::string_view placeholderText() const { return {placeholder, placeholderSize}; }
@@ -89,7 +62,7 @@ struct Record {
 struct Held {
   std::string_view placeholder;  // in the scan's arena
   std::string_view original;     // in the scan's arena
-  std::uint8_t category;         // NameTable
+  std::uint8_t category;         // findingName
 };
 
 // Entry numbers by one key of the entries (original or placeholder): open addressing over 32-bit
@@ -164,13 +137,13 @@ void writeRedaction(JsonOut& out, const Record& r, std::string_view disposition)
   out.raw(",\"end\":");
   out.number(r.end);
   out.raw(",\"category\":");
-  out.string(NameTable::name(r.category));
+  out.string(findingName(r.category));
   out.raw(",\"placeholder\":");
   out.string(r.placeholderText());
   out.raw(",\"confidence\":");
   writeConfidence(out, r.confidence);
   out.raw(",\"detector\":");
-  out.string(NameTable::name(r.detector));
+  out.string(findingName(r.detector));
   out.raw(",\"disposition\":");
   out.string(disposition);
   out.raw("}");
@@ -321,30 +294,21 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
     protect.push_back(Span{s, e});
     if (scan.entryOf(token) == EntryIndex::kNone) scan.reserved.insert(token);
   });
-  const std::vector<Finding> findings = findSensitive(text, options, protect);
+  const std::vector<PackedFinding> findings = findSensitivePacked(text, options, protect);
   const bool strict = options.mode == Mode::highSecurity || options.mode == Mode::enterprise;
   Pass pass;
   pass.arena = scan.arena;
   pass.sanitised.reserve(text.size());
   pass.records.reserve(findings.size());
+  // Room for every finding being new (untouched room costs no memory): growing would hold the
+  // old and the new entries at once.
+  scan.entries.reserve(scan.entries.size() + findings.size());
   std::size_t at = 0;
-  std::string_view lastCategory;
-  std::string_view lastDetector;
-  std::uint8_t category = 0;
-  std::uint8_t detector = 0;
   for (const auto& f : findings) {
-    if (f.category.data() != lastCategory.data() || f.category.size() != lastCategory.size()) {
-      lastCategory = f.category;
-      category = NameTable::index(f.category);
-    }
-    if (f.detector.data() != lastDetector.data() || f.detector.size() != lastDetector.size()) {
-      lastDetector = f.detector;
-      detector = NameTable::index(f.detector);
-    }
     const std::string_view original = text.substr(f.start, f.end - f.start);
     std::uint32_t entry = scan.byOriginal.find(scan.entries, original);
     if (entry == EntryIndex::kNone) {
-      const std::string_view label = placeholderLabel(f.category);
+      const std::string_view label = placeholderLabel(findingName(f.category));
       std::size_t& counter = scan.counters[label];
       std::string placeholder;
       do {
@@ -353,7 +317,7 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
                scan.entryOf(placeholder) != EntryIndex::kNone);
       entry = static_cast<std::uint32_t>(scan.entries.size());
       scan.entries.push_back(
-          Held{scan.arena->add(placeholder), scan.arena->add(original), category});
+          Held{scan.arena->add(placeholder), scan.arena->add(original), f.category});
       scan.byOriginal.add(scan.entries, entry);
       scan.byPlaceholder.add(scan.entries, entry);
       scan.bytes += original.size() + placeholder.size() + sizeof(Held) + 16;
@@ -362,13 +326,9 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
     pass.sanitised.append(text.substr(at, f.start - at));
     pass.sanitised += placeholder;
     at = f.end;
-    const double hundredths = std::round(f.confidence * 100);
-    pass.records.push_back(Record{
-        static_cast<std::uint32_t>(f.start), static_cast<std::uint32_t>(f.end), placeholder.data(),
-        static_cast<std::int16_t>(
-            std::isfinite(hundredths) ? std::clamp(hundredths, -30000.0, 30000.0) : 0.0),
-        static_cast<std::uint8_t>(placeholder.size()), category, detector,
-        strict && (f.uncertain || f.confidence < 0.8)});
+    pass.records.push_back(Record{f.start, f.end, placeholder.data(), f.hundredths,
+                                  static_cast<std::uint8_t>(placeholder.size()), f.category,
+                                  f.detector, strict && f.doubtful});
   }
   pass.sanitised.append(text.substr(at));
   return pass;
@@ -424,7 +384,7 @@ Result ScanStore::result(const Scan& scan, const std::string& scanId,
     }
     out.raw("],\"countsByCategory\":");
     Json counts = Json::object();
-    for (const auto& [category, n] : counted) counts[std::string(NameTable::name(category))] = n;
+    for (const auto& [category, n] : counted) counts[std::string(findingName(category))] = n;
     out.value(counts);
     out.raw(",\"routing\":");
     out.value(routing);
@@ -604,7 +564,7 @@ std::vector<ScanStore::Entry> ScanStore::entries(const std::string& scanId) cons
   for (const auto& e : scan.entries)
     if (present.count(std::string(e.placeholder)))
       out.push_back(Entry{std::string(e.placeholder), std::string(e.original),
-                          std::string(NameTable::name(e.category))});
+                          std::string(findingName(e.category))});
   return out;
 }
 

@@ -1,8 +1,12 @@
 #include "privacy/scanner.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 
 #include "privacy/detectors.hpp"
@@ -46,8 +50,12 @@ bool strictMode(Mode mode) {
 
 }  // namespace
 
-std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& options,
-                                   const std::vector<Span>& protect) {
+namespace {
+
+// Every detector's findings, and in `keep` those that survive: the mode's threshold, then
+// overlaps resolved.
+std::vector<Finding> candidates(std::string_view text, const ScanOptions& options,
+                                const std::vector<Span>& protect, std::vector<bool>& keep) {
   std::vector<Finding> all;
   detail::findTerms(text, options.protectedTerms, all);
   detail::findPatterns(text, options.mode, all);
@@ -71,8 +79,7 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
   if (text.size() > std::numeric_limits<std::uint32_t>::max() ||
       all.size() > std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("text too long to scan");
-  // The ranking is dropped before the kept findings are gathered: a dense text has millions.
-  std::vector<bool> keep(all.size(), false);
+  keep.assign(all.size(), false);
   {
     std::vector<Rank> order;
     order.reserve(all.size());
@@ -122,6 +129,15 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
       keep[r.index] = true;
     }
   }
+  return all;
+}
+
+}  // namespace
+
+std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& options,
+                                   const std::vector<Span>& protect) {
+  std::vector<bool> keep;
+  std::vector<Finding> all = candidates(text, options, protect, keep);
   // Gathered in place. Kept spans are disjoint and non-empty, so their starts are distinct and
   // the order by start is the only one.
   std::size_t kept = 0;
@@ -135,6 +151,79 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
   std::sort(all.begin(), all.end(),
             [](const Finding& a, const Finding& b) { return a.start < b.start; });
   return all;
+}
+
+std::vector<PackedFinding> findSensitivePacked(std::string_view text, const ScanOptions& options,
+                                               const std::vector<Span>& protect) {
+  std::vector<bool> keep;
+  std::vector<PackedFinding> packed;
+  {
+    const std::vector<Finding> all = candidates(text, options, protect, keep);
+    packed.reserve(static_cast<std::size_t>(std::count(keep.begin(), keep.end(), true)));
+    std::string_view lastCategory;
+    std::string_view lastDetector;
+    std::uint8_t category = 0;
+    std::uint8_t detector = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (!keep[i]) continue;
+      const Finding& f = all[i];
+      // Findings come in runs from one detector: most names are looked up once per run.
+      if (f.category.data() != lastCategory.data() || f.category.size() != lastCategory.size()) {
+        lastCategory = f.category;
+        category = findingNameIndex(f.category);
+      }
+      if (f.detector.data() != lastDetector.data() || f.detector.size() != lastDetector.size()) {
+        lastDetector = f.detector;
+        detector = findingNameIndex(f.detector);
+      }
+      const double hundredths = std::round(f.confidence * 100);
+      packed.push_back(PackedFinding{
+          static_cast<std::uint32_t>(f.start), static_cast<std::uint32_t>(f.end),
+          static_cast<std::int16_t>(
+              std::isfinite(hundredths) ? std::clamp(hundredths, -30000.0, 30000.0) : 0.0),
+          category, detector, f.uncertain || f.confidence < 0.8});
+    }
+  }  // the full findings are let go before the packed ones are sorted
+  std::sort(packed.begin(), packed.end(),
+            [](const PackedFinding& a, const PackedFinding& b) { return a.start < b.start; });
+  return packed;
+}
+
+namespace {
+
+// Names are the scanner's constants, so the table only grows to their number; entries below
+// `count` never change once published.
+struct NameTable {
+  std::array<std::string_view, 256> names{};
+  std::atomic<std::size_t> count{0};
+  std::mutex mutex;
+};
+NameTable& nameTable() {
+  static NameTable table;
+  return table;
+}
+
+}  // namespace
+
+std::uint8_t findingNameIndex(std::string_view name) {
+  NameTable& t = nameTable();
+  const std::size_t n = t.count.load(std::memory_order_acquire);
+  for (std::size_t i = 0; i < n; ++i)
+    if (t.names[i].data() == name.data() && t.names[i].size() == name.size())
+      return static_cast<std::uint8_t>(i);
+  std::lock_guard lock(t.mutex);
+  const std::size_t now = t.count.load(std::memory_order_relaxed);
+  for (std::size_t i = 0; i < now; ++i)
+    if (t.names[i] == name) return static_cast<std::uint8_t>(i);
+  if (now == t.names.size()) throw std::length_error("too many finding names");
+  t.names[now] = name;
+  t.count.store(now + 1, std::memory_order_release);
+  return static_cast<std::uint8_t>(now);
+}
+
+std::string_view findingName(std::uint8_t index) {
+  NameTable& t = nameTable();
+  return index < t.count.load(std::memory_order_acquire) ? t.names[index] : std::string_view();
 }
 
 std::vector<std::string> detectorsUsed(Mode mode, bool withProtectedTerms) {
