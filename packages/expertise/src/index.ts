@@ -7,7 +7,7 @@ export type { Intent } from "./intent/Intent";
 export type { CommandShell } from "./commands/CommandShell";
 export type { ExpertiseProfile } from "./prompt/ExpertiseProfile";
 export { PromptComposer } from "./prompt/PromptComposer";
-export type { BriefInput, BriefWorkflow } from "./prompt/PromptComposer";
+export type { BriefInput, BriefSections, BriefWorkflow } from "./prompt/PromptComposer";
 export { SearchRequests, searchTag } from "./prompt/SearchRequests";
 export type { ParsedSearchRequests } from "./prompt/SearchRequests";
 export type { KnowledgePassage } from "./sources/KnowledgePassage";

@@ -66,11 +66,16 @@ const widening = /\b(?:site|inurl|intitle|filetype|related|cache):\S*/gi;
 const unsafeCharacters = /[<>{}|\\^`]/g;
 const sourceLabels = /\[(S\d{1,3})\]/g;
 
-const searchFailedNote =
-  "Web search could not be reached for this answer, so it relies on the knowledge base and the model alone.";
-const resultsInNudge = "The search results are now in the REFERENCE MATERIAL. Answer the question now.";
-const nothingFurtherNudge = "Search found nothing further. Answer now with what you have, and say what could not be confirmed.";
-const searchOffNudge = "Web search is not available. Answer now with what you have, and say what could not be confirmed.";
+/** The orchestrator's own words to the model and the notes, shared with the service stand-in. */
+export const orchestratorTexts = {
+  searchFailedNote:
+    "Web search could not be reached for this answer, so it relies on the knowledge base and the model alone.",
+  resultsInNudge: "The search results are now in the REFERENCE MATERIAL. Answer the question now.",
+  nothingFurtherNudge: "Search found nothing further. Answer now with what you have, and say what could not be confirmed.",
+  searchOffNudge: "Web search is not available. Answer now with what you have, and say what could not be confirmed.",
+  freshness: freshness.source,
+} as const;
+const { searchFailedNote, resultsInNudge, nothingFurtherNudge, searchOffNudge } = orchestratorTexts;
 
 function temperatureFor(intent: Intent): number {
   return intent === "draft" || intent === "research" ? 0.2 : 0.3;
