@@ -94,6 +94,12 @@ TEST_F(UpstreamAnswer, ForwardsTheSanitisedRequestAndRelaysTheStream) {
   const nlohmann::json& messages = seenBody_["messages"];
   ASSERT_EQ(messages.size(), 2u);
   EXPECT_EQ(messages[0]["role"], "system");
+  // The persona and the brief an own-key answer gets, from the same generated texts.
+  const std::string system = messages[0]["content"];
+  EXPECT_EQ(system.rfind("You are Tessaline AI, a private assistant", 0), 0u);
+  EXPECT_NE(system.find("\n\nToday is "), std::string::npos);
+  EXPECT_NE(system.find("The user is a Advocate. "), std::string::npos);
+  EXPECT_NE(system.find("This is a drafting task:"), std::string::npos);
   const std::string user = messages[1]["content"];
   EXPECT_EQ(user.rfind(body["messages"][0]["content"].get<std::string>(), 0), 0u);
   EXPECT_NE(user.find("# REFERENCE MATERIAL"), std::string::npos);

@@ -1,10 +1,13 @@
 #include "answer/orchestrator.hpp"
 
+#include <algorithm>
+#include <ctime>
 #include <regex>
 #include <set>
 
 #include "base/trim.hpp"
 #include "catalogue/expertise_catalogue.hpp"
+#include "expertise/expertise_texts.hpp"
 #include "http/api_error.hpp"
 #include "knowledge/question_text.hpp"
 
@@ -13,6 +16,46 @@ namespace standin {
 namespace {
 
 constexpr std::size_t kPassageLimit = 6;
+constexpr std::size_t kFirstQueryQuestionLimit = 160;
+constexpr std::size_t kQueryLimit = 200;
+
+// The first `limit` characters of UTF-8 text, never splitting one.
+std::string cutCharacters(const std::string& text, std::size_t limit) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (count == limit) return text.substr(0, i);
+    ++count;
+  }
+  return text;
+}
+
+// No labels, no fill-in fields and nothing that could widen the trusted sites.
+std::string cleanQuery(const std::string& query) {
+  static const std::regex kWidening(R"(\b(?:site|inurl|intitle|filetype|related|cache):\S*)",
+                                    std::regex::ECMAScript | std::regex::icase);
+  static const std::regex kUnsafe(R"([<>{}|\\^`])");
+  std::string cleaned = std::regex_replace(withoutLabels(query), kWidening, " ");
+  cleaned = withoutLabels(std::regex_replace(cleaned, kUnsafe, " "));
+  return std::string(tessaline::base::trimmed(cutCharacters(cleaned, kQueryLimit)));
+}
+
+bool wantsFreshInformation(const std::string& question, const std::string& intent,
+                           std::size_t sourcesFound) {
+  static const std::regex kFreshness(freshnessPattern(), std::regex::ECMAScript | std::regex::icase);
+  if (std::regex_search(question, kFreshness)) return true;
+  return (intent == "research" || intent == "draft") && sourcesFound < 2;
+}
+
+// The question steered to the field's sources by the pack's title and the place.
+std::string firstQuery(const std::string& question, const AnswerProfile& profile,
+                       const std::string& packTitle) {
+  std::string query = cutCharacters(withoutLabels(question), kFirstQueryQuestionLimit);
+  if (profile.family != "general") query += " " + packTitle;
+  const std::string place = placeLabel(profile.jurisdiction);
+  if (!place.empty()) query += " " + place;
+  return cleanQuery(query);
+}
 
 void tell(const ProgressSink& progress, const nlohmann::json& event) {
   if (!progress) return;
@@ -60,7 +103,7 @@ nlohmann::json sourceOf(const LabelledPassage& entry, bool cited) {
           {"title", passage.title},
           {"url", passage.url ? nlohmann::json(*passage.url) : nlohmann::json()},
           {"citation", passage.citation ? nlohmann::json(*passage.citation) : nlohmann::json()},
-          {"origin", passage.kind == "editorial" ? "editorial" : "knowledge"},
+          {"origin", passage.kind == "editorial" || passage.kind == "web" ? passage.kind : "knowledge"},
           {"cited", cited}};
 }
 
@@ -69,7 +112,7 @@ nlohmann::json sourceOf(const LabelledPassage& entry, bool cited) {
 CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerProfile& profile,
                                 AnswerModel& model, const CompletionDirective& directive,
                                 TestControls& controls, const std::atomic<bool>& stopping,
-                                const ProgressSink& progress) {
+                                const ProgressSink& progress, const SearchPort& search) {
   ModelCall call;
   call.request = &request;
   call.question = extractQuestion(request.payload());
@@ -98,6 +141,55 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
     }
     tell(progress, {{"kind", "knowledge"}, {"state", "done"}, {"found", found}});
   }
+
+  // One search before the model call, as the own-key orchestrator makes when the need is plain.
+  nlohmann::json searches = nlohmann::json::array();
+  nlohmann::json searchNote;
+  if (search && wantsFreshInformation(call.question, call.intent, call.passages.size())) {
+    const std::string query = firstQuery(call.question, profile, call.packTitle);
+    if (query.size() > 2) {
+      tell(progress, {{"kind", "search"}, {"state", "running"}, {"queries", {query}}});
+      try {
+        const std::vector<SearchResult> results = search({query});
+        searches.push_back(query);
+        nlohmann::json added = nlohmann::json::array();
+        for (const SearchResult& result : results) {
+          const bool known = std::any_of(call.passages.begin(), call.passages.end(),
+                                         [&result](const LabelledPassage& entry) {
+                                           return entry.passage.url == result.url;
+                                         });
+          if (known) continue;
+          const std::string label = "S" + std::to_string(call.passages.size() + 1);
+          KnowledgePassage web;
+          web.title = result.title;
+          web.url = result.url;
+          web.body = result.title + "\n" + result.snippet;
+          web.kind = "web";
+          web.family = profile.family;
+          call.passages.push_back({label, web});
+          added.push_back({{"label", label}, {"title", result.title}, {"url", result.url}});
+        }
+        tell(progress, {{"kind", "search"}, {"state", "done"}, {"queries", {query}}, {"results", added}});
+      } catch (const ApiError& e) {
+        searchNote = e.code() == "search_unavailable" ? std::string(e.what()) : searchFailedNote();
+        tell(progress, {{"kind", "search"}, {"state", "failed"}, {"note", searchNote}});
+      } catch (const std::exception&) {
+        searchNote = searchFailedNote();
+        tell(progress, {{"kind", "search"}, {"state", "failed"}, {"note", searchNote}});
+      }
+    }
+  }
+
+  BriefFacts facts;
+  facts.family = profile.family;
+  facts.jurisdiction = profile.jurisdiction;
+  facts.occupationId = profile.occupationId;
+  facts.occupationText = profile.occupationText;
+  facts.region = profile.region;
+  facts.intent = call.intent;
+  facts.commands = request.commands;
+  facts.today = todayLine(static_cast<long long>(std::time(nullptr)));
+  call.system = personaText(request.globalMemory.value_or(false)) + "\n\n" + composeBrief(facts);
 
   if (directive.stall) controls.waitWhileStalled(directive, stopping);
   if (stopping.load()) {
@@ -145,8 +237,8 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
         {"workflowId", nullptr},
         {"sources", sources},
         {"citations", citations},
-        {"searches", nlohmann::json::array()},
-        {"searchNote", nullptr},
+        {"searches", searches},
+        {"searchNote", searchNote},
         {"modelCalls", 1}}},
   };
   return outcome;

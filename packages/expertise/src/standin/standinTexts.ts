@@ -3,6 +3,7 @@
 // stand-in compiles the generated JSON in and only picks sections and fills the marked gaps.
 import {
   AssistantPersona,
+  Jurisdictions,
   domainFamilies,
   jurisdictionIds,
   occupations,
@@ -15,6 +16,7 @@ import { orchestratorTexts } from "../orchestrator/ExpertiseOrchestrator";
 import { DomainPacks } from "../packs/DomainPacks";
 import type { ExpertiseProfile } from "../prompt/ExpertiseProfile";
 import { PromptComposer, type BriefInput } from "../prompt/PromptComposer";
+import { sourceTypeLines } from "../sources/SourceLedger";
 
 /** Gaps the stand-in fills: the date line, the person's region and their own words for their work. */
 export const standinMarkers = { today: "⟦today⟧", region: "⟦region⟧", occupationText: "⟦occupation⟧" } as const;
@@ -63,6 +65,33 @@ function personSections(occupation: Occupation | null, typed: boolean): Record<s
   return sections;
 }
 
+/** Briefs composed here for given facts; the stand-in's tests compose the same facts and compare. */
+function samples() {
+  const lawyer = occupations.find((entry) => entry.id === "lawyer") ?? null;
+  const cases = [
+    {
+      facts: { family: "legal", jurisdiction: "IN", occupationId: "lawyer", occupationText: null, region: "Maha\nrashtra", intent: "research", searchAvailable: true, commands: "zsh" },
+      profile: { occupation: lawyer, occupationText: null, jurisdiction: "IN", region: "Maha\nrashtra" },
+    },
+    {
+      facts: { family: "general", jurisdiction: null, occupationId: null, occupationText: 'Bee "keeper"', region: null, intent: "general", searchAvailable: false, commands: null },
+      profile: { occupation: null, occupationText: 'Bee "keeper"', jurisdiction: null, region: null },
+    },
+  ] as const;
+  return cases.map(({ facts, profile }) => ({
+    facts: { ...facts, today: "9 December 2026" },
+    brief: PromptComposer.brief({
+      profile,
+      pack: DomainPacks.resolve(facts.family, facts.jurisdiction),
+      intent: facts.intent,
+      workflow: null,
+      searchAvailable: facts.searchAvailable,
+      commands: facts.commands,
+      today: "9 December 2026",
+    }),
+  }));
+}
+
 export function standinTexts() {
   const anyone: ExpertiseProfile = { occupation: null, occupationText: null, jurisdiction: null, region: null };
   const people: Record<string, ReturnType<typeof personSections>> = {
@@ -97,7 +126,10 @@ export function standinTexts() {
     commands: { zsh: sectionsFor({ commands: "zsh" }).commands, powershell: sectionsFor({ commands: "powershell" }).commands },
     people,
     packs,
+    placeLabels: Object.fromEntries(jurisdictionIds.map((id) => [id, Jurisdictions.label(id)])),
     userMessage: PromptComposer.userMessage("⟦payload⟧", "⟦material⟧"),
     orchestrator: orchestratorTexts,
+    sourceTypes: sourceTypeLines,
+    samples: samples(),
   };
 }
