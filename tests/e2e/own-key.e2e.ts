@@ -66,6 +66,7 @@ async function control(path: string, body: unknown): Promise<void> {
 function providerReply(text: string): unknown {
   return {
     provider: "openai",
+    status: 200,
     body: {
       id: "chatcmpl-journey",
       model: "gpt-4o-2024-08-06",

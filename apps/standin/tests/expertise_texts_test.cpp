@@ -37,7 +37,9 @@ TEST(ExpertiseTexts, ComposesTheBriefTheDesktopComposesForTheSameFacts) {
 
 TEST(ExpertiseTexts, PutsThePersonaFirstAndTheMaterialAfterThePayload) {
   EXPECT_EQ(standin::personaText(false).rfind("You are Tessaline AI, a private assistant", 0), 0u);
-  EXPECT_EQ(standin::personaText(true).rfind(standin::personaText(false) + "\nThis conversation is using Global memory", 0), 0u);
+  EXPECT_EQ(standin::personaText(true).rfind(
+                standin::personaText(false) + "\nThis conversation is using Global memory", 0),
+            0u);
   EXPECT_EQ(standin::composeUserMessage("Question?", "  "), "Question?");
   const std::string message = standin::composeUserMessage("Q ⟦material⟧", "[S1] Source");
   EXPECT_EQ(message.rfind("Q ⟦material⟧\n\n# REFERENCE MATERIAL\n", 0), 0u);

@@ -19,17 +19,6 @@ constexpr std::size_t kPassageLimit = 6;
 constexpr std::size_t kFirstQueryQuestionLimit = 160;
 constexpr std::size_t kQueryLimit = 200;
 
-// The first `limit` characters of UTF-8 text, never splitting one.
-std::string cutCharacters(const std::string& text, std::size_t limit) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (count == limit) return text.substr(0, i);
-    ++count;
-  }
-  return text;
-}
-
 // No labels, no fill-in fields and nothing that could widen the trusted sites.
 std::string cleanQuery(const std::string& query) {
   static const std::regex kWidening(R"(\b(?:site|inurl|intitle|filetype|related|cache):\S*)",
@@ -42,7 +31,8 @@ std::string cleanQuery(const std::string& query) {
 
 bool wantsFreshInformation(const std::string& question, const std::string& intent,
                            std::size_t sourcesFound) {
-  static const std::regex kFreshness(freshnessPattern(), std::regex::ECMAScript | std::regex::icase);
+  static const std::regex kFreshness(freshnessPattern(),
+                                     std::regex::ECMAScript | std::regex::icase);
   if (std::regex_search(question, kFreshness)) return true;
   return (intent == "research" || intent == "draft") && sourcesFound < 2;
 }
@@ -99,12 +89,13 @@ nlohmann::json citationReport(const std::string& text, const std::set<std::strin
 
 nlohmann::json sourceOf(const LabelledPassage& entry, bool cited) {
   const KnowledgePassage& passage = entry.passage;
-  return {{"label", entry.label},
-          {"title", passage.title},
-          {"url", passage.url ? nlohmann::json(*passage.url) : nlohmann::json()},
-          {"citation", passage.citation ? nlohmann::json(*passage.citation) : nlohmann::json()},
-          {"origin", passage.kind == "editorial" || passage.kind == "web" ? passage.kind : "knowledge"},
-          {"cited", cited}};
+  return {
+      {"label", entry.label},
+      {"title", passage.title},
+      {"url", passage.url ? nlohmann::json(*passage.url) : nlohmann::json()},
+      {"citation", passage.citation ? nlohmann::json(*passage.citation) : nlohmann::json()},
+      {"origin", passage.kind == "editorial" || passage.kind == "web" ? passage.kind : "knowledge"},
+      {"cited", cited}};
 }
 
 }  // namespace
@@ -154,10 +145,9 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
         searches.push_back(query);
         nlohmann::json added = nlohmann::json::array();
         for (const SearchResult& result : results) {
-          const bool known = std::any_of(call.passages.begin(), call.passages.end(),
-                                         [&result](const LabelledPassage& entry) {
-                                           return entry.passage.url == result.url;
-                                         });
+          const bool known = std::any_of(
+              call.passages.begin(), call.passages.end(),
+              [&result](const LabelledPassage& entry) { return entry.passage.url == result.url; });
           if (known) continue;
           const std::string label = "S" + std::to_string(call.passages.size() + 1);
           KnowledgePassage web;
@@ -169,7 +159,8 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
           call.passages.push_back({label, web});
           added.push_back({{"label", label}, {"title", result.title}, {"url", result.url}});
         }
-        tell(progress, {{"kind", "search"}, {"state", "done"}, {"queries", {query}}, {"results", added}});
+        tell(progress,
+             {{"kind", "search"}, {"state", "done"}, {"queries", {query}}, {"results", added}});
       } catch (const ApiError& e) {
         searchNote = e.code() == "search_unavailable" ? std::string(e.what()) : searchFailedNote();
         tell(progress, {{"kind", "search"}, {"state", "failed"}, {"note", searchNote}});

@@ -36,17 +36,6 @@ bool blank(const std::optional<std::string>& value) {
   });
 }
 
-// The first `limit` characters of UTF-8 text, never splitting one.
-std::string cutCharacters(const std::string& text, std::size_t limit) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
-    if (count == limit) return text.substr(0, i);
-    ++count;
-  }
-  return text;
-}
-
 std::string placeKey(const std::optional<std::string>& jurisdiction) {
   if (jurisdiction && texts()["placeLabels"].contains(*jurisdiction)) return *jurisdiction;
   return "none";
@@ -85,6 +74,16 @@ std::string personSection(const BriefFacts& facts) {
 
 }  // namespace
 
+std::string cutCharacters(const std::string& text, std::size_t limit) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if ((static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) continue;
+    if (count == limit) return text.substr(0, i);
+    ++count;
+  }
+  return text;
+}
+
 const std::string& personaText(bool globalMemory) {
   return texts()["persona"][globalMemory ? "global" : "workspace"].get_ref<const std::string&>();
 }
@@ -92,7 +91,8 @@ const std::string& personaText(bool globalMemory) {
 std::string composeBrief(const BriefFacts& facts) {
   const json& pack = packFor(facts.family, facts.jurisdiction);
   std::vector<std::string> sections;
-  sections.push_back(replaced(texts()["grounding"].get<std::string>(), marker("today"), facts.today));
+  sections.push_back(
+      replaced(texts()["grounding"].get<std::string>(), marker("today"), facts.today));
   sections.push_back(personSection(facts));
   for (const json& section : pack["sections"]) sections.push_back(section.get<std::string>());
   const json& intents = texts()["intents"];
@@ -113,7 +113,8 @@ std::string composeBrief(const BriefFacts& facts) {
 }
 
 std::string composeUserMessage(const std::string& payload, const std::string& material) {
-  if (std::all_of(material.begin(), material.end(), [](unsigned char c) { return std::isspace(c); })) {
+  if (std::all_of(material.begin(), material.end(),
+                  [](unsigned char c) { return std::isspace(c); })) {
     return payload;
   }
   const std::string& shape = texts()["userMessage"].get_ref<const std::string&>();
@@ -159,7 +160,8 @@ bool allowedAddress(const std::string& url, const std::vector<std::string>& doma
   const std::string host = authority.substr(0, authority.find(':'));
   if (host.empty()) return false;
   const auto endsWith = [&host](const std::string& tail) {
-    return host.size() >= tail.size() && host.compare(host.size() - tail.size(), tail.size(), tail) == 0;
+    return host.size() >= tail.size() &&
+           host.compare(host.size() - tail.size(), tail.size(), tail) == 0;
   };
   for (std::string entry : domains) {
     std::transform(entry.begin(), entry.end(), entry.begin(),

@@ -54,6 +54,10 @@ std::string placeLabel(const std::optional<std::string>& jurisdiction);
 // need something recent.
 const std::string& freshnessPattern();
 
+// The first `limit` characters of UTF-8 text, never splitting one; cuts match the desktop's,
+// which counts characters, not bytes.
+std::string cutCharacters(const std::string& text, std::size_t limit);
+
 // The line naming a reference block's kind ("editorial" or "web"), or empty for plain authority.
 std::string sourceTypeLine(const std::string& kind);
 

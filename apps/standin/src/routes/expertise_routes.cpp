@@ -84,22 +84,21 @@ void registerExpertiseRoutes(httplib::Server& server, ServiceContext& context) {
                 replyJson(res, 200, {{"passages", passages}});
               }));
 
-  server.Post(
-      "/ai/expertise/search",
-      guarded([&context](const httplib::Request& req, httplib::Response& res) {
-        const Identity identity = context.authenticate(req);
-        const nlohmann::json body = parseObjectBody(req);
-        const std::vector<std::string> queries = stringList(body, "queries", kMaxQueries);
-        const std::string family = familyField(body);
-        const std::optional<std::string> jurisdiction = jurisdictionField(body);
-        context.consentedAccountOf(identity);
-        nlohmann::json results = nlohmann::json::array();
-        for (const SearchResult& result :
-             searchForAccount(context, identity, queries, family, jurisdiction, kResultsPerQuery)) {
-          results.push_back(searchResultWire(result));
-        }
-        replyJson(res, 200, {{"results", results}});
-      }));
+  server.Post("/ai/expertise/search",
+              guarded([&context](const httplib::Request& req, httplib::Response& res) {
+                const Identity identity = context.authenticate(req);
+                const nlohmann::json body = parseObjectBody(req);
+                const std::vector<std::string> queries = stringList(body, "queries", kMaxQueries);
+                const std::string family = familyField(body);
+                const std::optional<std::string> jurisdiction = jurisdictionField(body);
+                context.consentedAccountOf(identity);
+                nlohmann::json results = nlohmann::json::array();
+                for (const SearchResult& result : searchForAccount(
+                         context, identity, queries, family, jurisdiction, kResultsPerQuery)) {
+                  results.push_back(searchResultWire(result));
+                }
+                replyJson(res, 200, {{"results", results}});
+              }));
 }
 
 }  // namespace standin

@@ -1,21 +1,10 @@
 // The ready-made tasks, in the order they are offered. Ids, labels, descriptions, fields of use,
 // places, intents and which ones carry the drafting rules are fixed; starters and blueprints are
 // written the way a specialist in that field would brief a colleague.
-import type { DomainFamily, Jurisdiction } from "@tessaline/contracts";
-import type { Intent } from "../intent/Intent";
 import { draftingRules, type Workflow } from "./Workflow";
 
-interface Row {
-  readonly id: string;
-  readonly label: string;
-  readonly description: string;
-  readonly families: "all" | readonly DomainFamily[];
-  readonly jurisdictions: "all" | readonly Jurisdiction[];
-  readonly intent: Intent;
-  readonly drafting: boolean;
-  readonly starter: string;
-  readonly blueprint: readonly string[];
-}
+/** A catalogue row: the workflow, with whether its blueprint starts with the drafting rules. */
+type Row = Workflow & { readonly drafting: boolean };
 
 function workflow(row: Row): Workflow {
   const { drafting, blueprint, ...rest } = row;

@@ -3,6 +3,7 @@ import { useState } from "react";
 import { Workflows } from "@tessaline/expertise";
 import { afterEach, describe, expect, it } from "vitest";
 import { WorkflowBar } from "./WorkflowBar";
+import { armWorkflow } from "./WorkflowSlot";
 
 afterEach(cleanup);
 
@@ -19,10 +20,7 @@ function Harness({ account, typed = "", disabled = false }: { account: typeof ad
         account={account}
         armed={Workflows.find(armed)}
         disabled={disabled}
-        arm={(workflow) => {
-          setArmed(workflow?.id ?? null);
-          if (workflow !== null && question.trim() === "") setQuestion(workflow.starter);
-        }}
+        arm={(workflow) => armWorkflow(workflow, question, setArmed, setQuestion)}
       />
       <textarea aria-label="Question" value={question} readOnly />
     </>

@@ -1,7 +1,7 @@
 // Where the ready-made tasks sit above the input row; hidden by the screen while the gate is
 // open. An armed workflow goes with the next question and then clears; arming one fills the
 // input box only when it is empty (what was typed is the person's).
-import { Workflows } from "@tessaline/expertise";
+import { Workflows, type Workflow } from "@tessaline/expertise";
 import { useSignedInSession } from "../../session/SessionProvider";
 import { WorkflowBar } from "./WorkflowBar";
 
@@ -18,6 +18,17 @@ export interface WorkflowSlotProps {
   readonly setArmed: (workflow: ArmedWorkflow) => void;
 }
 
+/** Arms a workflow (or disarms with null); its starter goes into the box only when that is empty. */
+export function armWorkflow(
+  workflow: Workflow | null,
+  question: string,
+  setArmed: (workflow: ArmedWorkflow) => void,
+  setQuestion: (text: string) => void,
+): void {
+  setArmed(workflow?.id ?? null);
+  if (workflow !== null && question.trim() === "") setQuestion(workflow.starter);
+}
+
 export function WorkflowSlot({ disabled, question, setQuestion, armed, setArmed }: WorkflowSlotProps) {
   const { account } = useSignedInSession();
   return (
@@ -25,10 +36,7 @@ export function WorkflowSlot({ disabled, question, setQuestion, armed, setArmed 
       account={account}
       armed={Workflows.find(armed)}
       disabled={disabled}
-      arm={(workflow) => {
-        setArmed(workflow?.id ?? null);
-        if (workflow !== null && question.trim() === "") setQuestion(workflow.starter);
-      }}
+      arm={(workflow) => armWorkflow(workflow, question, setArmed, setQuestion)}
     />
   );
 }
