@@ -116,9 +116,9 @@ async function openChat(): Promise<void> {
   await page.getByTestId("chat-screen").waitFor({ timeout: 20_000 });
 }
 
-async function chooseModel(name: RegExp): Promise<void> {
+async function chooseModel(name: string | RegExp): Promise<void> {
   await page.getByTestId("model-picker").click();
-  await page.getByRole("menuitemradio", { name }).click();
+  await page.getByRole("menuitemradio", { name, exact: true }).click();
 }
 
 /** Sends what is in the box, passing the gate when the engine's verdict asks for a look. */
@@ -240,7 +240,7 @@ describe("an answer with the person's own key", () => {
   });
 
   it("shows the same kinds of steps for a managed answer that searches", async () => {
-    await chooseModel(/Tessaline/);
+    await chooseModel("Tessaline offline answerer");
     await page.getByTestId("question").fill("What is the latest on cheque dishonour notices?");
     await sendAndWait(2);
     expect(await stepKinds()).toEqual(ownKeyKinds);
