@@ -29,6 +29,47 @@ std::string cleanQuery(const std::string& query) {
   return std::string(tessaline::base::trimmed(cutCharacters(cleaned, kQueryLimit)));
 }
 
+constexpr int kSearchRounds = 2;
+constexpr std::size_t kMaxSearchQueries = 3;
+
+// A model's requests to search: <search>query</search>, the tag in any case, across lines.
+const std::regex& searchRequestPattern() {
+  static const std::regex kRequest(R"(<search>([\s\S]*?)</search>)",
+                                   std::regex::ECMAScript | std::regex::icase);
+  return kRequest;
+}
+
+struct SearchRequestsFound {
+  std::vector<std::string> queries;  // at most three, whitespace collapsed
+  bool requestOnly = false;          // at least one query and nothing else
+};
+
+// A reply that also holds an answer is an answer: its requests are never acted on.
+SearchRequestsFound parseSearchRequests(const std::string& reply) {
+  static const std::regex kSpaces(R"(\s+)");
+  SearchRequestsFound found;
+  std::size_t asked = 0;
+  for (auto it = std::sregex_iterator(reply.begin(), reply.end(), searchRequestPattern());
+       it != std::sregex_iterator(); ++it) {
+    const std::string query(
+        tessaline::base::trimmed(std::regex_replace((*it)[1].str(), kSpaces, " ")));
+    if (query.empty()) continue;
+    ++asked;
+    if (found.queries.size() < kMaxSearchQueries) found.queries.push_back(query);
+  }
+  const std::string remainder = std::regex_replace(reply, searchRequestPattern(), "");
+  found.requestOnly = asked > 0 && tessaline::base::trimmed(remainder).empty();
+  return found;
+}
+
+// The reply without its search requests, runs of three or more line breaks made two.
+std::string stripSearchRequests(const std::string& reply) {
+  static const std::regex kBreaks(R"(\n{3,})");
+  const std::string stripped =
+      std::regex_replace(std::regex_replace(reply, searchRequestPattern(), ""), kBreaks, "\n\n");
+  return std::string(tessaline::base::trimmed(stripped));
+}
+
 bool wantsFreshInformation(const std::string& question, const std::string& intent,
                            std::size_t sourcesFound) {
   static const std::regex kFreshness(freshnessPattern(),
@@ -133,42 +174,56 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
     tell(progress, {{"kind", "knowledge"}, {"state", "done"}, {"found", found}});
   }
 
-  // One search before the model call, as the own-key orchestrator makes when the need is plain.
+  // Searching as the own-key orchestrator does: queries cleaned, never one searched twice, results
+  // already kept to the allowlist, and the first failure turns search off for this answer.
   nlohmann::json searches = nlohmann::json::array();
   nlohmann::json searchNote;
-  if (search && wantsFreshInformation(call.question, call.intent, call.passages.size())) {
-    const std::string query = firstQuery(call.question, profile, call.packTitle);
-    if (query.size() > 2) {
-      tell(progress, {{"kind", "search"}, {"state", "running"}, {"queries", {query}}});
-      try {
-        const std::vector<SearchResult> results = search({query});
-        searches.push_back(query);
-        nlohmann::json added = nlohmann::json::array();
-        for (const SearchResult& result : results) {
-          const bool known = std::any_of(
-              call.passages.begin(), call.passages.end(),
-              [&result](const LabelledPassage& entry) { return entry.passage.url == result.url; });
-          if (known) continue;
-          const std::string label = "S" + std::to_string(call.passages.size() + 1);
-          KnowledgePassage web;
-          web.title = result.title;
-          web.url = result.url;
-          web.body = result.title + "\n" + result.snippet;
-          web.kind = "web";
-          web.family = profile.family;
-          call.passages.push_back({label, web});
-          added.push_back({{"label", label}, {"title", result.title}, {"url", result.url}});
-        }
-        tell(progress,
-             {{"kind", "search"}, {"state", "done"}, {"queries", {query}}, {"results", added}});
-      } catch (const ApiError& e) {
-        searchNote = e.code() == "search_unavailable" ? std::string(e.what()) : searchFailedNote();
-        tell(progress, {{"kind", "search"}, {"state", "failed"}, {"note", searchNote}});
-      } catch (const std::exception&) {
-        searchNote = searchFailedNote();
-        tell(progress, {{"kind", "search"}, {"state", "failed"}, {"note", searchNote}});
-      }
+  bool searchOn = static_cast<bool>(search);
+  const auto runSearch = [&](const std::vector<std::string>& asked) -> std::size_t {
+    std::vector<std::string> fresh;
+    for (const std::string& query : asked) {
+      const std::string cleaned = cleanQuery(query);
+      const bool seen = std::find(searches.begin(), searches.end(), cleaned) != searches.end() ||
+                        std::find(fresh.begin(), fresh.end(), cleaned) != fresh.end();
+      if (cleaned.size() > 2 && !seen) fresh.push_back(cleaned);
     }
+    if (fresh.empty() || !searchOn) return 0;
+    tell(progress, {{"kind", "search"}, {"state", "running"}, {"queries", fresh}});
+    try {
+      const std::vector<SearchResult> results = search(fresh);
+      for (const std::string& query : fresh) searches.push_back(query);
+      nlohmann::json added = nlohmann::json::array();
+      for (const SearchResult& result : results) {
+        const bool known = std::any_of(
+            call.passages.begin(), call.passages.end(),
+            [&result](const LabelledPassage& entry) { return entry.passage.url == result.url; });
+        if (known) continue;
+        const std::string label = "S" + std::to_string(call.passages.size() + 1);
+        KnowledgePassage web;
+        web.title = result.title;
+        web.url = result.url;
+        web.body = result.title + "\n" + result.snippet;
+        web.kind = "web";
+        web.family = profile.family;
+        call.passages.push_back({label, web});
+        added.push_back({{"label", label}, {"title", result.title}, {"url", result.url}});
+      }
+      tell(progress,
+           {{"kind", "search"}, {"state", "done"}, {"queries", fresh}, {"results", added}});
+      return added.size();
+    } catch (const ApiError& e) {
+      searchNote = e.code() == "search_unavailable" ? std::string(e.what()) : searchFailedNote();
+    } catch (const std::exception&) {
+      searchNote = searchFailedNote();
+    }
+    searchOn = false;
+    tell(progress, {{"kind", "search"}, {"state", "failed"}, {"note", searchNote}});
+    return 0;
+  };
+
+  // One search before the model call when the need is plain.
+  if (searchOn && wantsFreshInformation(call.question, call.intent, call.passages.size())) {
+    runSearch({firstQuery(call.question, profile, call.packTitle)});
   }
 
   BriefFacts facts;
@@ -180,23 +235,59 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
   facts.intent = call.intent;
   facts.commands = request.commands;
   facts.today = todayLine(static_cast<long long>(std::time(nullptr)));
-  call.system = personaText(request.globalMemory.value_or(false)) + "\n\n" + composeBrief(facts);
+  const std::string persona = personaText(request.globalMemory.value_or(false));
 
   if (directive.stall) controls.waitWhileStalled(directive, stopping);
   if (stopping.load()) {
     return refused(503, "service_stopping", "The service is stopping. Try again in a moment.");
   }
 
-  tell(progress, {{"kind", "model"}, {"state", "running"}, {"call", 1}, {"purpose", "answer"}});
+  // A call with search allowed or not, and a nudge after the question: the request is copied so
+  // the one that arrived is never changed.
+  int calls = 0;
+  long long costMicros = 0;
+  CompletionRequest nudged = request;
+  const auto ask = [&](bool allowSearch, const std::string& nudge, const char* purpose) {
+    facts.searchAvailable = allowSearch && searchOn;
+    call.system = persona + "\n\n" + composeBrief(facts);
+    nudged = request;
+    if (!nudge.empty() && !nudged.messages.empty())
+      nudged.messages.back().content += "\n\n" + nudge;
+    call.request = &nudged;
+    const int number = ++calls;
+    tell(progress,
+         {{"kind", "model"}, {"state", "running"}, {"call", number}, {"purpose", purpose}});
+    ModelReply reply = model.answer(call, [&progress, number](const std::string& piece) {
+      tell(progress, {{"kind", "delta"}, {"call", number}, {"text", piece}});
+    });
+    costMicros += reply.costMicros;
+    tell(progress, {{"kind", "model"},
+                    {"state", "done"},
+                    {"call", number},
+                    {"asksToSearch", parseSearchRequests(reply.text).requestOnly}});
+    return reply;
+  };
+
   ModelReply reply;
   try {
-    reply = model.answer(call, [&progress](const std::string& piece) {
-      tell(progress, {{"kind", "delta"}, {"call", 1}, {"text", piece}});
-    });
+    reply = ask(true, "", "answer");
+    for (int round = 1; round <= kSearchRounds; ++round) {
+      const SearchRequestsFound requested = parseSearchRequests(reply.text);
+      if (!requested.requestOnly) break;
+      if (!searchOn) {
+        reply = ask(false, orchestratorText("searchOffNudge"), "final");
+        break;
+      }
+      const std::size_t added = runSearch(requested.queries);
+      const bool last = round == kSearchRounds;
+      reply = ask(!last, orchestratorText(added > 0 ? "resultsInNudge" : "nothingFurtherNudge"),
+                  last ? "final" : "after-search");
+    }
   } catch (const ApiError& e) {
     return refused(e.status(), e.code(), e.what());
   }
-  tell(progress, {{"kind", "model"}, {"state", "done"}, {"call", 1}, {"asksToSearch", false}});
+  reply.text = stripSearchRequests(reply.text);
+  reply.costMicros = costMicros;
 
   if (tessaline::base::trimmed(reply.text).empty()) {
     // Nothing was delivered, so nothing is charged.
@@ -230,7 +321,7 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
         {"citations", citations},
         {"searches", searches},
         {"searchNote", searchNote},
-        {"modelCalls", 1}}},
+        {"modelCalls", calls}}},
   };
   return outcome;
 }

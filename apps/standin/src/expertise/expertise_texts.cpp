@@ -189,6 +189,10 @@ std::string sourceTypeLine(const std::string& kind) {
   return types.contains(kind) ? types[kind].get<std::string>() : std::string();
 }
 
+const std::string& orchestratorText(const char* name) {
+  return texts()["orchestrator"][name].get_ref<const std::string&>();
+}
+
 const std::string& searchFailedNote() {
   return texts()["orchestrator"]["searchFailedNote"].get_ref<const std::string&>();
 }

@@ -61,6 +61,10 @@ std::string cutCharacters(const std::string& text, std::size_t limit);
 // The line naming a reference block's kind ("editorial" or "web"), or empty for plain authority.
 std::string sourceTypeLine(const std::string& kind);
 
+// One of the orchestrator's words to the model: "resultsInNudge", "nothingFurtherNudge" or
+// "searchOffNudge".
+const std::string& orchestratorText(const char* name);
+
 // The note for a search that failed for any reason but the day's limit.
 const std::string& searchFailedNote();
 
