@@ -1,6 +1,7 @@
 #include "answer/orchestrator.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <ctime>
 #include <regex>
 #include <set>
@@ -33,10 +34,41 @@ constexpr int kSearchRounds = 2;
 constexpr std::size_t kMaxSearchQueries = 3;
 
 // A model's requests to search: <search>query</search>, the tag in any case, across lines.
-const std::regex& searchRequestPattern() {
-  static const std::regex kRequest(R"(<search>([\s\S]*?)</search>)",
-                                   std::regex::ECMAScript | std::regex::icase);
-  return kRequest;
+// Found by plain scanning: a long reply must not cost a regular expression's deep recursion.
+struct SearchRequestSpan {
+  std::size_t start;  // the opening tag
+  std::size_t end;    // just past the closing tag
+  std::string inner;
+};
+
+std::vector<SearchRequestSpan> searchRequestSpans(const std::string& reply) {
+  static const std::string kOpen = "<search>";
+  static const std::string kClose = "</search>";
+  std::string lower = reply;
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::vector<SearchRequestSpan> spans;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t open = lower.find(kOpen, from);
+    if (open == std::string::npos) break;
+    const std::size_t close = lower.find(kClose, open + kOpen.size());
+    if (close == std::string::npos) break;
+    spans.push_back({open, close + kClose.size(),
+                     reply.substr(open + kOpen.size(), close - open - kOpen.size())});
+    from = close + kClose.size();
+  }
+  return spans;
+}
+
+std::string withoutSearchRequests(const std::string& reply) {
+  std::string rest;
+  std::size_t at = 0;
+  for (const SearchRequestSpan& span : searchRequestSpans(reply)) {
+    rest += reply.substr(at, span.start - at);
+    at = span.end;
+  }
+  return rest + reply.substr(at);
 }
 
 struct SearchRequestsFound {
@@ -46,28 +78,35 @@ struct SearchRequestsFound {
 
 // A reply that also holds an answer is an answer: its requests are never acted on.
 SearchRequestsFound parseSearchRequests(const std::string& reply) {
-  static const std::regex kSpaces(R"(\s+)");
   SearchRequestsFound found;
   std::size_t asked = 0;
-  for (auto it = std::sregex_iterator(reply.begin(), reply.end(), searchRequestPattern());
-       it != std::sregex_iterator(); ++it) {
-    const std::string query(
-        tessaline::base::trimmed(std::regex_replace((*it)[1].str(), kSpaces, " ")));
+  for (const SearchRequestSpan& span : searchRequestSpans(reply)) {
+    std::string query;
+    for (const char c : span.inner) {
+      if (std::isspace(static_cast<unsigned char>(c)) != 0) {
+        if (!query.empty() && query.back() != ' ') query += ' ';
+      } else {
+        query += c;
+      }
+    }
+    if (!query.empty() && query.back() == ' ') query.pop_back();
     if (query.empty()) continue;
     ++asked;
     if (found.queries.size() < kMaxSearchQueries) found.queries.push_back(query);
   }
-  const std::string remainder = std::regex_replace(reply, searchRequestPattern(), "");
-  found.requestOnly = asked > 0 && tessaline::base::trimmed(remainder).empty();
+  found.requestOnly = asked > 0 && tessaline::base::trimmed(withoutSearchRequests(reply)).empty();
   return found;
 }
 
 // The reply without its search requests, runs of three or more line breaks made two.
 std::string stripSearchRequests(const std::string& reply) {
-  static const std::regex kBreaks(R"(\n{3,})");
-  const std::string stripped =
-      std::regex_replace(std::regex_replace(reply, searchRequestPattern(), ""), kBreaks, "\n\n");
-  return std::string(tessaline::base::trimmed(stripped));
+  std::string stripped;
+  std::size_t breaks = 0;
+  for (const char c : withoutSearchRequests(reply)) {
+    breaks = c == '\n' ? breaks + 1 : 0;
+    if (breaks <= 2) stripped += c;
+  }
+  return tessaline::base::trimmed(stripped);
 }
 
 bool wantsFreshInformation(const std::string& question, const std::string& intent,
