@@ -3,6 +3,7 @@
 #include <regex>
 #include <set>
 
+#include "answer/offline_answerer.hpp"
 #include "base/trim.hpp"
 #include "catalogue/expertise_catalogue.hpp"
 #include "http/api_error.hpp"
@@ -64,6 +65,12 @@ nlohmann::json sourceOf(const LabelledPassage& entry, bool cited) {
           {"cited", cited}};
 }
 
+// A test's scripted answer, made and charged as the offline answerer's would be.
+ModelReply scriptedReply(const std::string& text, const CompletionRequest& request) {
+  return {text, OfflineAnswerer::kModelId, OfflineAnswerer::kModelLabel,
+          estimateCostMicros(estimateTokens(request.payload()), estimateTokens(text))};
+}
+
 }  // namespace
 
 CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerProfile& profile,
@@ -107,9 +114,15 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
   tell(progress, {{"kind", "model"}, {"state", "running"}, {"call", 1}, {"purpose", "answer"}});
   ModelReply reply;
   try {
-    reply = model.answer(call, [&progress](const std::string& piece) {
+    auto delta = [&progress](const std::string& piece) {
       tell(progress, {{"kind", "delta"}, {"call", 1}, {"text", piece}});
-    });
+    };
+    if (directive.answer) {
+      reply = scriptedReply(*directive.answer, request);
+      delta(reply.text);
+    } else {
+      reply = model.answer(call, delta);
+    }
   } catch (const ApiError& e) {
     return refused(e.status(), e.code(), e.what());
   }
