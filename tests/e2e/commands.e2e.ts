@@ -155,11 +155,16 @@ describe("a suggested command", () => {
   }, 180_000);
 
   it("shares through the privacy gate when the person checks questions first, keeping their draft", async () => {
-    await askWithAnswer("Check the contact note again", "This reads it.\n\n<run>cat contact.txt</run>");
+    await askWithAnswer("Check the contact note again", "This reads it.\n\n<run>sleep 2; cat contact.txt</run>");
     await page.getByTestId("check-my-question").check();
-    await page.getByTestId("question").fill("A draft of my own");
     const card = lastCard();
     await card.getByRole("button", { name: "Run" }).click();
+    // The app stays responsive while the command runs: the box takes typing and the host answers.
+    await card.getByText("Running…").waitFor();
+    await page.getByTestId("question").fill("A draft of my own");
+    expect((await host.call("workspace_list")).status).toBe(200);
+    expect(await card.getByText("Running…").count()).toBe(1);
+    await card.getByText("Finished.").waitFor({ timeout: 30_000 });
     await card.getByRole("button", { name: "Share the output with Tessaline" }).click();
     const requests = (await received()).length;
 
