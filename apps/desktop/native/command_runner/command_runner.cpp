@@ -20,6 +20,7 @@
 #include "base/utf8.hpp"
 #include "command_runner/running_groups.hpp"
 #include "host_error.hpp"
+#include "spawn_setup.hpp"
 
 extern char** environ;
 
@@ -55,22 +56,6 @@ struct Capture {
     kept.append(piece.data(), std::min(size, room));
     return true;
   }
-};
-
-// Owns the spawn attributes and file actions for the duration of one start.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
 
 std::string workingFolder() {
