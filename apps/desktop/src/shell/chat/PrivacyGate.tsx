@@ -95,7 +95,7 @@ export function PrivacyGate(props: PrivacyGateProps) {
 
       <div className="gate-group">
         <h3>The exact text</h3>
-        <pre className="gate-outbound" data-testid="gate-outbound" tabIndex={0} aria-label="The exact text">
+        <pre className="gate-outbound" data-testid="gate-outbound" tabIndex={0} role="region" aria-label="The exact text">
           {outbound}
         </pre>
         <p className="small muted">

@@ -12,6 +12,15 @@ import { AssistantContent } from "./AssistantContent";
 import { LiveAnswer, ThreeDots } from "./LiveAnswer";
 import { LocalCommands, type CommandResult } from "./LocalCommands";
 import { MadeHow } from "./MadeHow";
+import { placeholderPattern } from "./placeholderGrammar";
+
+export const unrestoredText =
+  "Some hidden values in this answer could not be put back, so they are shown as placeholders. The originals stayed on this computer.";
+
+/** The answer (without its notes) still holds placeholders: values the restore no longer knew. */
+function hasUnrestored(content: string): boolean {
+  return placeholderPattern().test(AnswerNotes.read(content).answer);
+}
 
 export const globalExamples = ["What am I working on lately?", "What are my priorities?"] as const;
 export const workspaceExamples = [
@@ -89,6 +98,11 @@ const AssistantTurn = memo(function AssistantTurn(props: {
       <div className="answer">
         <AssistantContent content={turn.content} isLast={isLast} busy={busy} onShareOutput={onShareOutput} />
       </div>
+      {hasUnrestored(turn.content) && (
+        <p className="small notice notice-warn" data-testid="unrestored">
+          {unrestoredText}
+        </p>
+      )}
       {madeHow !== null && <MadeHow activity={madeHow} />}
       <div className="turn-foot">
         {turn.model !== null && turn.model !== "" && <span className="small muted turn-model">{turn.model}</span>}
@@ -119,7 +133,7 @@ function EmptyState({ placeName, isGlobal, onExample }: Pick<TranscriptProps, "p
   );
 }
 
-export function Transcript(props: TranscriptProps) {
+export const Transcript = memo(function Transcript(props: TranscriptProps) {
   const { turns, busy, live, answering, problem } = props;
   if (turns.length === 0 && !answering && problem === null) {
     return <EmptyState placeName={props.placeName} isGlobal={props.isGlobal} onExample={props.onExample} />;
@@ -167,4 +181,4 @@ export function Transcript(props: TranscriptProps) {
       )}
     </div>
   );
-}
+});
