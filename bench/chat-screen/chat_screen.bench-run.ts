@@ -89,12 +89,12 @@ async function firstPaint(title: string, count: number): Promise<number> {
   );
 }
 
-/** Per keystroke: from the key event to React's update committed and laid out. */
-async function keystrokeCosts(): Promise<number[]> {
-  const box = page.getByTestId("question");
+/** Per keystroke: from the key event to the page's update committed and laid out. */
+async function keystrokeCosts(on: Page = page): Promise<number[]> {
+  const box = on.locator("textarea").first();
   await box.fill("");
   await box.focus();
-  await page.evaluate(() => {
+  await on.evaluate(() => {
     const costs: number[] = [];
     (window as unknown as { keyCosts: number[] }).keyCosts = costs;
     // After every listener of the event, React's included; a message runs after its microtasks.
@@ -108,11 +108,22 @@ async function keystrokeCosts(): Promise<number[]> {
     });
   });
   const text = "What does the lease say about the deposit and the review date? ".repeat(4).slice(0, keystrokes);
-  for (const key of text) await page.keyboard.type(key);
-  await page.waitForTimeout(100);
-  const costs = await page.evaluate(() => (window as unknown as { keyCosts: number[] }).keyCosts);
+  for (const key of text) await on.keyboard.type(key);
+  await on.waitForTimeout(100);
+  const costs = await on.evaluate(() => (window as unknown as { keyCosts: number[] }).keyCosts);
   await box.fill("");
   return costs;
+}
+
+/** The floor of this browser on this machine: a bare text box on an empty page. */
+async function bareKeystrokeCosts(): Promise<number[]> {
+  const bare = await page.context().newPage();
+  await bare.setContent("<textarea></textarea>");
+  try {
+    return await keystrokeCosts(bare);
+  } finally {
+    await bare.close();
+  }
 }
 
 function quantile(values: readonly number[], q: number): number {
@@ -150,6 +161,7 @@ it("draws a 200-turn conversation and keeps typing under a frame", async () => {
   const longKeys = await keystrokeCosts();
   await firstPaint("2-turn conversation", 2);
   const shortKeys = await keystrokeCosts();
+  const bareKeys = await bareKeystrokeCosts();
 
   const figures = {
     turns,
@@ -161,15 +173,20 @@ it("draws a 200-turn conversation and keeps typing under a frame", async () => {
     keystrokeLongMaxMs: Math.max(...longKeys),
     keystrokeShortMedianMs: quantile(shortKeys, 0.5),
     keystrokeShortMaxMs: Math.max(...shortKeys),
+    keystrokeBareMedianMs: quantile(bareKeys, 0.5),
+    keystrokeBareMaxMs: Math.max(...bareKeys),
     keystrokesOverGoal: longKeys.filter((ms) => ms > goalMs).length,
+    bareKeystrokesOverGoal: bareKeys.filter((ms) => ms > goalMs).length,
   };
   const report = [
     `chat screen, ${turns}-turn conversation of ~6 KB answers against a 2-turn one (same run):`,
     `  first paint of the transcript   ${figures.medianFirstPaintLongMs.toFixed(1)} ms (2 turns: ${figures.medianFirstPaintShortMs.toFixed(1)} ms, ratio ${(figures.medianFirstPaintLongMs / figures.medianFirstPaintShortMs).toFixed(2)})`,
     `  keystroke, 200 turns on screen  median ${figures.keystrokeLongMedianMs.toFixed(2)} ms, p95 ${figures.keystrokeLongP95Ms.toFixed(2)} ms, max ${figures.keystrokeLongMaxMs.toFixed(2)} ms`,
     `  keystroke, 2 turns on screen    median ${figures.keystrokeShortMedianMs.toFixed(2)} ms, max ${figures.keystrokeShortMaxMs.toFixed(2)} ms`,
+    `  keystroke, bare text box        median ${figures.keystrokeBareMedianMs.toFixed(2)} ms, max ${figures.keystrokeBareMaxMs.toFixed(2)} ms`,
     `  ratio of medians (200 / 2)      ${(figures.keystrokeLongMedianMs / figures.keystrokeShortMedianMs).toFixed(2)}`,
-    `  keystrokes over ${goalMs} ms          ${figures.keystrokesOverGoal} of ${longKeys.length} (goal: none)`,
+    `  ratio of medians (200 / bare)   ${(figures.keystrokeLongMedianMs / figures.keystrokeBareMedianMs).toFixed(2)}`,
+    `  keystrokes over ${goalMs} ms          ${figures.keystrokesOverGoal} of ${longKeys.length} (goal: none; bare text box: ${figures.bareKeystrokesOverGoal})`,
   ].join("\n");
   mkdirSync(artifactsDir, { recursive: true });
   writeFileSync(join(artifactsDir, "chat-screen-bench.txt"), `${report}\n`);

@@ -11,7 +11,15 @@ import { launchChromium } from "./support/browser";
 import { binDir, freshHome, startHost, type Host } from "./support/host";
 import { openChatScreen } from "./support/chatScreen";
 import { lookAt } from "./support/look";
-import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
+import {
+  cognitoEnv,
+  registeredPerson,
+  standinCompletions,
+  startCognito,
+  startStandin,
+  steerStandin,
+  type Cognito,
+} from "./support/standins";
 
 const client = "Priya Sharma";
 const email = "priya.sharma@kestrel-legal.example";
@@ -35,20 +43,17 @@ async function call<T>(command: string, args: Record<string, unknown> = {}): Pro
   return reply.body as T;
 }
 
-async function control(path: string, body: unknown): Promise<void> {
-  const response = await fetch(`${standin.url}${path}`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  expect(response.status, path).toBeLessThan(300);
+const control = (path: string, body: unknown) => steerStandin(standin.url, path, body);
+
+interface SentRequest {
+  messages: { content: string }[];
+  workspaceId?: string;
+  globalMemory: boolean;
 }
 
 /** The completion requests the stand-in received, each as the request object that arrived. */
-async function received(): Promise<{ messages: { content: string }[]; workspaceId?: string; globalMemory: boolean }[]> {
-  const response = await fetch(`${standin.url}/test/completions`);
-  const { requests } = (await response.json()) as { requests: string[] };
-  return requests.map((r) => JSON.parse(r) as { messages: { content: string }[]; workspaceId?: string; globalMemory: boolean });
+async function received(): Promise<SentRequest[]> {
+  return (await standinCompletions(standin.url)).map((r) => JSON.parse(r) as SentRequest);
 }
 
 async function lastSent() {
