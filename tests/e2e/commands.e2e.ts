@@ -9,7 +9,15 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { binDir, freshHome, startHost, type Host } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
-import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
+import {
+  cognitoEnv,
+  registeredPerson,
+  standinCompletions,
+  startCognito,
+  startStandin,
+  steerStandin,
+  type Cognito,
+} from "./support/standins";
 
 const email = "noor.commands@example.com";
 // What the command prints from a file in the home folder: a client's address and a key.
@@ -24,26 +32,16 @@ let browser: Browser;
 let page: Page;
 const home = freshHome();
 
-async function control(path: string, body: unknown): Promise<void> {
-  const response = await fetch(`${standin.url}${path}`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  expect(response.status, path).toBeLessThan(300);
-}
-
 /** The completion requests the service received, each as parsed JSON, oldest first. */
 async function received(): Promise<{ messages: { content: string }[]; commands?: string | null }[]> {
-  const response = await fetch(`${standin.url}/test/completions`);
-  const { requests } = (await response.json()) as { requests: string[] };
+  const requests = await standinCompletions(standin.url);
   return requests.map((r) => JSON.parse(r) as { messages: { content: string }[]; commands?: string | null });
 }
 
 /** Scripts the next answer and asks a question; waits until that answer is on screen. */
 async function askWithAnswer(question: string, answer: string): Promise<void> {
   const answers = await page.getByTestId("turn-assistant").count();
-  await control("/test/next-completion", { answer });
+  await steerStandin(standin.url, "/test/next-completion", { answer });
   await page.getByTestId("question").fill(question);
   await page.getByTestId("send").click();
   await expect.poll(() => page.getByTestId("turn-assistant").count(), { timeout: 60_000 }).toBe(answers + 1);
