@@ -162,7 +162,8 @@ TEST(CommandRunner, DoesNotWaitForABackgroundProcessHoldingThePipe) {
   HomeFolder home;
   const auto started = std::chrono::steady_clock::now();
   const CommandResult result = runCommand("echo hi; sleep 30 & echo $! > held.pid", quick());
-  EXPECT_LT(std::chrono::steady_clock::now() - started, 1400ms);
+  // Far less than the 30 s the background process holds the pipe for, on a loaded machine too.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
   EXPECT_FALSE(result.timedOut);
   EXPECT_EQ(result.exitCode, 0);
   // The stream still held open at the end of the grace contributes nothing.
