@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useSignedInSession } from "../session/SessionProvider";
+import { DocumentsScreen } from "./documents/DocumentsScreen";
 import { EngineGate } from "./EngineGate";
 import { ErrorNotice } from "./ErrorNotice";
 import { Home } from "./Home";
@@ -53,8 +54,17 @@ export function AppShell() {
     switch (destination) {
       case "home":
         return <Home navigate={navigate} />;
-      case "chat":
       case "documents":
+        return (
+          <EngineGate>
+            <DocumentsScreen
+              workspaces={workspaces.list}
+              workspace={workspaces.active}
+              onActivate={workspaces.activate}
+            />
+          </EngineGate>
+        );
+      case "chat":
         return (
           <EngineGate>
             <ScreenPlaceholder title={titleOf(destination)} />
