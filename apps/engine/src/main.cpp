@@ -12,6 +12,7 @@
 #include "base/memory_release.hpp"
 #include "engine_methods.hpp"
 #include "protocol/dispatcher.hpp"
+#include "protocol/request_progress.hpp"
 
 namespace {
 
@@ -30,6 +31,9 @@ int main() {
   // A host that goes away mid-reply must not kill the engine with a signal; writes then fail and
   // the loop ends normally.
   std::signal(SIGPIPE, SIG_IGN);
+  // A long read reports its pages as it goes, and stops when the host signals.
+  engine::progress::installStopSignal();
+  engine::progress::setLineSink([](const std::string& line) { writeLine(line); });
   const engine::Dispatcher dispatcher(engine::buildMethodTable());
 
   std::vector<char> chunk(1 << 20);

@@ -7,6 +7,7 @@
 #include "base/json_depth.hpp"
 #include "base/json_params.hpp"
 #include "base/utf8.hpp"
+#include "protocol/request_progress.hpp"
 
 namespace engine {
 namespace {
@@ -72,6 +73,7 @@ std::string Dispatcher::handle(std::string_view line) const {
   if (!params.is_object())
     return serialiseReply(failure(id, "The parameters of \"" + name + "\" must be a JSON object."));
   try {
+    const progress::RequestScope scope(id);
     Json result = entry->second(params);
     Json reply = Json::object();
     reply["id"] = id;
