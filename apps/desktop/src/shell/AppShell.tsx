@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useSignedInSession } from "../session/SessionProvider";
+import { ChatScreen } from "./chat/ChatScreen";
 import { DocumentsScreen } from "./documents/DocumentsScreen";
 import { EngineGate } from "./EngineGate";
 import { ErrorNotice } from "./ErrorNotice";
@@ -54,6 +55,12 @@ export function AppShell() {
     switch (destination) {
       case "home":
         return <Home navigate={navigate} />;
+      case "chat":
+        return (
+          <EngineGate>
+            <ChatScreen workspaces={workspaces.list} />
+          </EngineGate>
+        );
       case "documents":
         return (
           <EngineGate>
@@ -62,12 +69,6 @@ export function AppShell() {
               workspace={workspaces.active}
               onActivate={workspaces.activate}
             />
-          </EngineGate>
-        );
-      case "chat":
-        return (
-          <EngineGate>
-            <ScreenPlaceholder title={titleOf(destination)} />
           </EngineGate>
         );
       default:

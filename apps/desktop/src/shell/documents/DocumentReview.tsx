@@ -5,7 +5,7 @@ import { categoryLabelPlural } from "../../engine/categories";
 import type { Stage } from "./DocumentsScreen";
 import { formatSize, hiddenCount, levelTitleOf, reviewHeading, thousands, uncertainLine } from "./documentWords";
 import { TermChips } from "./TermChips";
-import { WordPicker } from "./WordPicker";
+import { WordPicker } from "../chat/WordPicker";
 
 type Review = Extract<Stage, { kind: "review" }>;
 
@@ -122,6 +122,7 @@ export function DocumentReview({
             onToggle={(word) => {
               if (!saved) onToggle(word);
             }}
+            disabled={saved}
           />
           {!saved && (
             <div className="actions">

@@ -29,6 +29,7 @@ import {
 import { ReadingProgress, type PagesRead } from "./ReadingProgress";
 import { TermChips } from "./TermChips";
 import { useScanTerms } from "./useScanTerms";
+import "../chat/chat.css";
 import "./documents.css";
 
 export type Stage =
