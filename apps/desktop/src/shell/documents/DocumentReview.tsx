@@ -116,14 +116,17 @@ export function DocumentReview({
 
         <div className="card preview-card" aria-labelledby="preview-title">
           <h3 id="preview-title">Preview of what would be sent</h3>
-          <WordPicker
-            text={scan.sanitisedText}
-            protectedTerms={flowWords}
-            onToggle={(word) => {
-              if (!saved) onToggle(word);
-            }}
-            disabled={saved}
-          />
+          {/* Focusable, so the preview can be scrolled from the keyboard once its words are locked. */}
+          <div className="preview-scroll" tabIndex={0} role="region" aria-labelledby="preview-title">
+            <WordPicker
+              text={scan.sanitisedText}
+              protectedTerms={flowWords}
+              onToggle={(word) => {
+                if (!saved) onToggle(word);
+              }}
+              disabled={saved}
+            />
+          </div>
           {!saved && (
             <div className="actions">
               <button
