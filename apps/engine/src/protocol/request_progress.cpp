@@ -1,7 +1,8 @@
 #include "protocol/request_progress.hpp"
 
-#include <atomic>
 #include <signal.h>
+
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 
