@@ -9,6 +9,15 @@ import { WordPicker } from "../chat/WordPicker";
 
 type Review = Extract<Stage, { kind: "review" }>;
 
+/** A button's words while its operation runs: a spinner and the word for it. */
+function Working({ label }: { label: string }) {
+  return (
+    <>
+      <span className="spinner" aria-hidden="true" /> {label}
+    </>
+  );
+}
+
 export function DocumentReview({
   stage,
   destinationName,
@@ -135,13 +144,7 @@ export function DocumentReview({
                 disabled={rescanning || saving || termsBusy}
                 onClick={onUpdatePreview}
               >
-                {rescanning ? (
-                  <>
-                    <span className="spinner" aria-hidden="true" /> Updating
-                  </>
-                ) : (
-                  "Update preview"
-                )}
+                {rescanning ? <Working label="Updating" /> : "Update preview"}
               </button>
             </div>
           )}
@@ -161,13 +164,7 @@ export function DocumentReview({
               disabled={saving || rescanning || termsBusy}
               onClick={onSave}
             >
-              {saving ? (
-                <>
-                  <span className="spinner" aria-hidden="true" /> Saving
-                </>
-              ) : (
-                `Save to ${destinationName}`
-              )}
+              {saving ? <Working label="Saving" /> : `Save to ${destinationName}`}
             </button>
           )}
         </div>
