@@ -142,6 +142,25 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
     return () => clearTimeout(timer);
   }, [viewing, refresh]);
 
+  // Leaving the screen mid-flow leaves nothing behind in the engine: a read is stopped (its scan
+  // is closed when its reply comes), and a scan under review is closed.
+  const stageRef = useRef(stage);
+  useEffect(() => {
+    stageRef.current = stage;
+  }, [stage]);
+  useEffect(
+    () => () => {
+      const left = stageRef.current;
+      if (left.kind === "processing") {
+        cancelled.current = true;
+        void VaultStore.cancelDocument().catch(() => undefined);
+      } else if (left.kind === "review") {
+        void LocalEngine.closeScan(left.scan.scanId).catch(() => undefined);
+      }
+    },
+    [],
+  );
+
   // Pages of the file being read, as the engine reports them.
   useEffect(() => {
     if (stage.kind !== "processing") return;
