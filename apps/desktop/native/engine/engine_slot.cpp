@@ -87,7 +87,11 @@ Json EngineSlot::requestLocked(const std::string& body, const CandidateList& can
     std::optional<EngineReply> reply = readReply(line, id);
     if (!reply) {
       if (onProgress) {
-        if (std::optional<Json> progress = readProgress(line, id)) onProgress(*progress);
+        // Progress is bookkeeping: a listener that fails costs the read nothing.
+        try {
+          if (std::optional<Json> progress = readProgress(line, id)) onProgress(*progress);
+        } catch (...) {
+        }
       }
       continue;
     }
