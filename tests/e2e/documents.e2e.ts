@@ -13,7 +13,14 @@ import { launchChromium } from "./support/browser";
 import { openChatPage } from "./support/chatPage";
 import { binDir, repoRoot, startHost, type Host } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
-import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
+import {
+  cognitoEnv,
+  registeredPerson,
+  standinCompletions,
+  startCognito,
+  startStandin,
+  type Cognito,
+} from "./support/standins";
 
 const email = "nell.documents@example.com";
 const workspaceId = "ws-harrow";
@@ -43,21 +50,32 @@ async function scriptOpen(path: string): Promise<void> {
   expect(response.status).toBe(200);
 }
 
-async function receivedRequests(): Promise<string[]> {
-  const response = await fetch(`${standin.url}/test/completions`);
-  return ((await response.json()) as { requests: string[] }).requests;
-}
-
 async function showing(place: string): Promise<void> {
   await page.getByLabel("Showing").selectOption({ label: place });
 }
 
-/** Chooses `path` through the open dialog and starts reading it at the given level. */
+/**
+ * Presses "Read and check the file" until the read starts: until the destination's hidden words
+ * are read, the screen refuses to scan (and says so), as a person pressing too soon would see.
+ */
+async function readAndCheck(): Promise<void> {
+  const confirming = page.getByTestId("confirming");
+  await expect
+    .poll(async () => {
+      if ((await confirming.count()) > 0) {
+        await page.getByRole("button", { name: "Read and check the file" }).click();
+      }
+      return confirming.count();
+    })
+    .toBe(0);
+}
+
+/** Chooses `path` through the open dialog and starts reading it. */
 async function addFile(path: string): Promise<void> {
   await scriptOpen(path);
   await page.getByRole("button", { name: /^Add (your first|another) document$/ }).click();
   await page.getByTestId("confirming").waitFor();
-  await page.getByRole("button", { name: "Read and check the file" }).click();
+  await readAndCheck();
 }
 
 beforeAll(async () => {
@@ -108,7 +126,7 @@ describe("the documents screen", () => {
     await page.getByTestId("confirming").waitFor();
     expect(await page.getByRole("radio", { name: /Harrow estate/ }).isChecked()).toBe(true);
     await lookAt(page, "documents-confirm");
-    await page.getByRole("button", { name: "Read and check the file" }).click();
+    await readAndCheck();
 
     // The bar moves as pages are read.
     const bar = page.getByRole("progressbar", { name: "Pages read" });
@@ -136,9 +154,12 @@ describe("the documents screen", () => {
     await page.getByTestId("word-picker").getByRole("button", { name: "INVOICE", exact: true }).first().click();
     await page.getByTestId("stale-notice").waitFor();
     await page.getByRole("button", { name: "Save to Harrow estate" }).click();
-    expect(await page.getByTestId("documents-message").textContent()).toBe(
-      "Your hidden words changed after this scan. Update the preview so they are applied, then save.",
-    );
+    await page
+      .getByTestId("documents-message")
+      .filter({
+        hasText: "Your hidden words changed after this scan. Update the preview so they are applied, then save.",
+      })
+      .waitFor();
     await page.getByRole("button", { name: "Update preview" }).click();
     await page.getByTestId("stale-notice").waitFor({ state: "detached", timeout: 60_000 });
     expect(await page.getByTestId("word-picker").textContent()).not.toContain("INVOICE");
@@ -165,7 +186,7 @@ describe("the documents screen", () => {
       await chat.evaluate(() => window.chatHarness!.approve([]));
       view = await chat.evaluate(() => window.chatHarness!.approve([]));
     }
-    const sent = (await receivedRequests()).at(-1) ?? "";
+    const sent = (await standinCompletions(standin.url)).at(-1) ?? "";
     expect(sent.length).toBeGreaterThan(0);
     for (const original of ["INVOICE", "Margaret Thornton", "Peter Okafor"]) expect(sent).not.toContain(original);
     await chat.context().close();
@@ -173,7 +194,10 @@ describe("the documents screen", () => {
 
   it("stores nothing when the read is cancelled midway", async () => {
     await showing("Global memory");
-    await addFile(scannedLetter);
+    // Sixty scanned pages, so the read is still going when Cancel is pressed on a warm engine.
+    const long = join(files, "long-letter.pdf");
+    execFileSync("qpdf", ["--empty", "--pages", ...Array<string>(10).fill(scannedLetter), "--", long]);
+    await addFile(long);
     await page.getByRole("progressbar", { name: "Pages read" }).waitFor({ timeout: 60_000 });
     await page.getByRole("button", { name: "Cancel" }).click();
     await page.getByTestId("no-documents").waitFor({ timeout: 60_000 });
@@ -226,9 +250,10 @@ describe("the documents screen", () => {
         await page.getByText("Saved to Global memory. You can close this now.").waitFor();
         await page.getByRole("button", { name: "Done" }).click();
       } else {
-        await expect
-          .poll(() => page.getByTestId("documents-message").textContent())
-          .toBe("that document is already stored in this place");
+        await page
+          .getByTestId("documents-message")
+          .filter({ hasText: /^that document is already stored in this place$/ })
+          .waitFor();
         await lookAt(page, "documents-saved-twice");
         await page.getByRole("button", { name: "Discard" }).click();
       }
