@@ -1,6 +1,6 @@
 // The real web view of the window under Xvfb, driven by a probe that acts as page content: the
-// bridge answers the interface's own top frame and nothing else, and the window never leaves
-// the interface. (Which addresses go to the person's browser is a table in app_origin_test.)
+// bridge answers the interface's own top frame and nothing else, the host's events reach that
+// page as data, and the window never leaves the interface. (Which addresses go to the person's browser is a table in app_origin_test.)
 import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -9,6 +9,7 @@ import { binDir, freshHome, hostEnv } from "./support/host";
 interface ProbeReport {
   timedOut?: boolean;
   bridge: unknown;
+  hostEvent: unknown;
   blankFrame: { href: string | null; ipc: string };
   appFrame: { href: string | null; ipc: string };
   windowOpenRefused: unknown;
@@ -30,6 +31,11 @@ describe("the window's web view", () => {
 
     // The interface's own page is answered.
     expect(JSON.parse(report.bridge as string)).toEqual({ ok: true, value: "global" });
+    // The host's events arrive as data, whatever their text holds.
+    expect(JSON.parse(report.hostEvent as string)).toEqual({
+      name: "document.progress",
+      detail: { done: 1, total: 2, unit: "</script>\u2028'\"`" },
+    });
     // A frame inside it has no bridge, whether empty or showing the interface itself.
     expect(report.blankFrame.ipc).toBe("undefined");
     expect(report.appFrame).toEqual({ href: "tessaline://app/index.html", ipc: "undefined" });

@@ -7,6 +7,7 @@
 
 #include "auth/auth_settings.hpp"
 #include "engine/engine_slot.hpp"
+#include "host_events.hpp"
 #include "http_client.hpp"
 #include "platform/dialogs.hpp"
 #include "vault/vault_slot.hpp"
@@ -26,6 +27,8 @@ struct AppState {
   // The folder of the running executable (the engine is looked for beside it).
   std::filesystem::path executableDir;
   std::shared_ptr<Dialogs> dialogs;
+  // What the page hears without asking (a long read's progress).
+  HostEvents events;
 
   // Runs `work(db, key)` under the vault and key locks (see withVault).
   template <typename Work>

@@ -12,6 +12,7 @@
 #include "base/memory_release.hpp"
 #include "engine_methods.hpp"
 #include "protocol/dispatcher.hpp"
+#include "protocol/request_progress.hpp"
 
 namespace {
 
@@ -53,8 +54,12 @@ int main() {
   // the loop ends normally.
   std::signal(SIGPIPE, SIG_IGN);
   tessaline::base::returnLargeBlocksAtOnce();
-  const engine::Dispatcher dispatcher(engine::buildMethodTable());
   ReplyOut out;
+  // A long read reports its pages as it goes, and stops when the host signals. Its lines go out
+  // before the reply starts, through the same buffered output.
+  engine::progress::installStopSignal();
+  engine::progress::setLineSink([&out](const std::string& line) { writeLine(out, line); });
+  const engine::Dispatcher dispatcher(engine::buildMethodTable());
 
   std::vector<char> chunk(1 << 20);
   std::string line;

@@ -67,13 +67,22 @@ class EngineProcess {
     }
   }
 
+  // Sends one request and returns its reply, passing over the notification lines (progress)
+  // written before it, as any reader of the protocol may.
   nlohmann::json request(const std::string& method, const nlohmann::json& params) {
     const long id = ++counter_;
     send(nlohmann::json{{"id", id}, {"method", method}, {"params", params}}.dump());
-    const auto reply = nlohmann::json::parse(readLine());
-    if (reply.value("id", -1L) != id) throw std::runtime_error("reply id mismatch");
-    return reply;
+    for (;;) {
+      const auto reply = nlohmann::json::parse(readLine());
+      if (!reply.contains("id")) continue;
+      if (reply.value("id", -1L) != id) throw std::runtime_error("reply id mismatch");
+      return reply;
+    }
   }
+
+  // An id for a request a test writes itself with send().
+  long takeId() { return ++counter_; }
+  pid_t pid() const { return pid_; }
 
   // Result of a request that must succeed.
   nlohmann::json call(const std::string& method, const nlohmann::json& params) {

@@ -16,6 +16,9 @@ namespace tessaline {
 
 namespace {
 
+// The page's event for a long read: {done, total, unit}.
+constexpr const char* kProgressEvent = "document.progress";
+
 constexpr const char* kMalformedFiling = "the engine returned a malformed filing";
 constexpr const char* kMalformedEntry = "the engine returned a malformed map entry";
 constexpr const char* kDestinationChanged =
@@ -121,13 +124,20 @@ void registerDocumentCommands(Registry& registry) {
     const std::optional<std::string> mode = args.optText("mode");
     const bool allowOcr = args.optFlag("allowOcr").value_or(true);
     std::vector<std::string> terms = termsForScope(state, workspaceId);
-    return engineRequest(state, "document.process",
-                         Json{{"path", path},
-                              {"mode", optionalJson(mode)},
-                              {"allowOcr", allowOcr},
-                              {"protectedTerms", terms},
-                              {"termsScope", optionalJson(workspaceId)}});
+    // A scanned file can take minutes: the page hears each page as it is read.
+    return engineLongRequest(
+        state, "document.process",
+        Json{{"path", path},
+             {"mode", optionalJson(mode)},
+             {"allowOcr", allowOcr},
+             {"protectedTerms", terms},
+             {"termsScope", optionalJson(workspaceId)}},
+        [&state](const Json& progress) { state.events.emit(kProgressEvent, progress); });
   });
+
+  // Stops the file being read; its document_begin then fails with the engine's words.
+  registry.add("document_cancel",
+               [](AppState& state, const Args&) -> Json { return stopEngineRead(state); });
 
   registry.add("document_rescan", [](AppState& state, const Args& args) -> Json {
     const std::string scanId = args.text("scanId");

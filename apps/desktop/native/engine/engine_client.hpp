@@ -4,6 +4,7 @@
 // Never call engineRequest while holding the vault lock (AppState::withVault): read what is
 // needed from the vault, let the lock go, and only then call the engine. A request can wait
 // on the engine without limit, and the vault must not be held for that time.
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -17,5 +18,13 @@ struct AppState;
 // reply's `result` (null when the reply had none). Fails with an EngineError, which is a
 // base::CodedError carrying "engine_not_installed", "engine_unavailable" or "engine_error".
 Json engineRequest(AppState& state, const std::string& method, const Json& params);
+
+// The same for a long request (reading a file): each progress line the engine writes for it
+// is passed to `onProgress`, and stopEngineRead can ask the engine to stop it.
+Json engineLongRequest(AppState& state, const std::string& method, const Json& params,
+                       const std::function<void(const Json& progress)>& onProgress);
+
+// Asks the engine to stop the long request in flight; false when none is.
+bool stopEngineRead(AppState& state);
 
 }  // namespace tessaline

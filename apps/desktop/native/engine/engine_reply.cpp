@@ -40,4 +40,29 @@ std::optional<EngineReply> readReply(std::string_view line, std::uint64_t id) {
   return reply;
 }
 
+std::optional<Json> readProgress(std::string_view line, std::uint64_t id) {
+  std::string_view body = base::trim(line);
+  if (body.empty()) return std::nullopt;
+  Json value = base::parseJson<Json>(body).value;
+  if (value.is_discarded() || !value.is_object() || value.contains("id")) return std::nullopt;
+  auto method = value.find("method");
+  auto params = value.find("params");
+  if (method == value.end() || *method != "progress" || params == value.end() ||
+      !params->is_object()) {
+    return std::nullopt;
+  }
+  auto isCount = [&](const char* name) {
+    auto member = params->find(name);
+    return member != params->end() && member->is_number_unsigned();
+  };
+  if (!isCount("requestId") || (*params)["requestId"].get<std::uint64_t>() != id ||
+      !isCount("done") || !isCount("total")) {
+    return std::nullopt;
+  }
+  Json progress{{"done", (*params)["done"]}, {"total", (*params)["total"]}};
+  auto unit = params->find("unit");
+  progress["unit"] = unit != params->end() && unit->is_string() ? *unit : Json("page");
+  return progress;
+}
+
 }  // namespace tessaline

@@ -19,4 +19,9 @@ struct EngineReply {
 // another request's id. `line` must already be known to be UTF-8.
 std::optional<EngineReply> readReply(std::string_view line, std::uint64_t id);
 
+// The `params` of a progress notification for request `id`:
+//   {"method":"progress","params":{"requestId":id,"done":n,"total":n,"unit":"page"}}
+// with `done` and `total` non-negative integers; nullopt for any other line.
+std::optional<Json> readProgress(std::string_view line, std::uint64_t id);
+
 }  // namespace tessaline

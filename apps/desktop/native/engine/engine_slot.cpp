@@ -1,5 +1,8 @@
 #include "engine/engine_slot.hpp"
 
+#include <signal.h>
+
+#include <cstdint>
 #include <system_error>
 
 #include "base/utf8.hpp"
@@ -20,7 +23,7 @@ std::optional<pid_t> EngineSlot::runningPid() const {
 }
 
 Json EngineSlot::request(const std::string& method, const Json& params,
-                         const CandidateList& candidates) {
+                         const CandidateList& candidates, const ProgressSink& onProgress) {
   // Serialised before the lock is taken: a value that cannot be written as JSON (text that
   // is not UTF-8) is the caller's failure and must not count as the engine's.
   std::string body;
@@ -33,7 +36,7 @@ Json EngineSlot::request(const std::string& method, const Json& params,
   std::unique_lock lock(mutex_);
   if (broken_) throw EngineError::unavailable();
   try {
-    return requestLocked(body, candidates);
+    return requestLocked(body, candidates, onProgress);
   } catch (const EngineError&) {
     throw;
   } catch (...) {
@@ -42,10 +45,34 @@ Json EngineSlot::request(const std::string& method, const Json& params,
   }
 }
 
-Json EngineSlot::requestLocked(const std::string& body, const CandidateList& candidates) {
+bool EngineSlot::stopLongRequest() {
+  std::lock_guard lock(longMutex_);
+  const pid_t pid = runningPid_.load();
+  if (longId_ == 0 || pid == 0) return false;
+  sigval value{};
+  value.sival_ptr = reinterpret_cast<void*>(static_cast<std::uintptr_t>(longId_));
+  return ::sigqueue(pid, SIGUSR1, value) == 0;
+}
+
+void EngineSlot::setLongRequest(std::uint64_t id) {
+  std::lock_guard lock(longMutex_);
+  longId_ = id;
+}
+
+Json EngineSlot::requestLocked(const std::string& body, const CandidateList& candidates,
+                               const ProgressSink& onProgress) {
   if (!child_) startEngine(candidates);
 
   const std::uint64_t id = ++counter_;
+  // The stop names this id, so the engine can tell it from a late stop of an earlier request.
+  if (onProgress) setLongRequest(id);
+  struct Unmark {
+    EngineSlot& slot;
+    bool marked;
+    ~Unmark() {
+      if (marked) slot.setLongRequest(0);
+    }
+  } unmark{*this, static_cast<bool>(onProgress)};
   if (!child_->write("{\"id\":" + std::to_string(id) + body)) {
     discardChild();
     throw EngineError::unavailable();
@@ -58,7 +85,16 @@ Json EngineSlot::requestLocked(const std::string& body, const CandidateList& can
       throw EngineError::unavailable();
     }
     std::optional<EngineReply> reply = readReply(line, id);
-    if (!reply) continue;
+    if (!reply) {
+      if (onProgress) {
+        // Progress is bookkeeping: a listener that fails costs the read nothing.
+        try {
+          if (std::optional<Json> progress = readProgress(line, id)) onProgress(*progress);
+        } catch (...) {
+        }
+      }
+      continue;
+    }
     if (!reply->ok) throw EngineError::failed(std::move(reply->failureMessage));
     return std::move(reply->result);
   }
@@ -84,7 +120,10 @@ void EngineSlot::startEngine(const CandidateList& candidates) {
 }
 
 void EngineSlot::discardChild() {
-  runningPid_.store(0);
+  {
+    std::lock_guard lock(longMutex_);
+    runningPid_.store(0);
+  }
   if (child_) child_->kill();
   child_.reset();
 }

@@ -33,11 +33,23 @@ class EngineSlot {
   EngineSlot(const EngineSlot&) = delete;
   EngineSlot& operator=(const EngineSlot&) = delete;
 
+  // The `params` of one progress line (done, total, unit), called on the requesting thread.
+  using ProgressSink = std::function<void(const Json& progress)>;
+
   // Sends one request and returns the reply's `result`, starting the engine from
   // `candidates` when none is running. Throws EngineError. No time limit: a caller waits as
   // long as the engine takes, and an engine that never answers holds every later request
   // until it exits.
-  Json request(const std::string& method, const Json& params, const CandidateList& candidates);
+  //
+  // A request given `onProgress` is a long one: it hears the engine's progress lines for it,
+  // and stopLongRequest may ask the engine to stop it (the reply is then the engine's failure).
+  Json request(const std::string& method, const Json& params, const CandidateList& candidates,
+               const ProgressSink& onProgress = nullptr);
+
+  // Asks the engine to stop the long request in flight: SIGUSR1 queued with that request's id,
+  // so a stop that lands after the reply names an id no later request has. Any thread, without
+  // waiting for the slot's lock. False when no long request is in flight.
+  bool stopLongRequest();
 
   // Set once, before the first request.
   void setEnvironment(EnvironmentSource source) { environment_ = std::move(source); }
@@ -46,7 +58,9 @@ class EngineSlot {
   std::optional<pid_t> runningPid() const;
 
  private:
-  Json requestLocked(const std::string& body, const CandidateList& candidates);
+  Json requestLocked(const std::string& body, const CandidateList& candidates,
+                     const ProgressSink& onProgress);
+  void setLongRequest(std::uint64_t id);
   void startEngine(const CandidateList& candidates);
   void discardChild();
 
@@ -57,6 +71,9 @@ class EngineSlot {
   // Never reset, not even when the engine is replaced: the first request has id 1.
   std::uint64_t counter_ = 0;
   std::atomic<pid_t> runningPid_{0};
+  // The long request in flight (0: none), and the lock held to change it or to signal it.
+  std::mutex longMutex_;
+  std::uint64_t longId_ = 0;
 };
 
 }  // namespace tessaline

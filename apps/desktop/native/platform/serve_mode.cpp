@@ -5,8 +5,12 @@
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <future>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include "app_state.hpp"
@@ -40,6 +44,45 @@ void sendJson(httplib::Response& res, int status, const Json& value) {
   res.status = status;
   res.set_content(value.dump(), "application/json");
 }
+
+// The host's events waiting for the page's next poll of /events. Bounded, so a page that is not
+// polling costs nothing: events are only ever shown as they happen.
+class EventQueue {
+ public:
+  void push(Json event) {
+    {
+      std::lock_guard lock(mutex_);
+      if (events_.size() >= kKept) events_.pop_front();
+      events_.push_back(std::move(event));
+    }
+    ready_.notify_all();
+  }
+
+  // Everything waiting, after waiting up to `limit` for something to arrive.
+  Json take(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mutex_);
+    ready_.wait_for(lock, limit, [&] { return !events_.empty() || closed_; });
+    Json out = Json::array();
+    for (Json& event : events_) out.push_back(std::move(event));
+    events_.clear();
+    return out;
+  }
+
+  void close() {
+    {
+      std::lock_guard lock(mutex_);
+      closed_ = true;
+    }
+    ready_.notify_all();
+  }
+
+ private:
+  static constexpr std::size_t kKept = 64;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::deque<Json> events_;
+  bool closed_ = false;
+};
 
 }  // namespace
 
@@ -113,6 +156,16 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
     base::releaseFreeMemory();
   });
 
+  // The host's events, by long polling: the reply waits up to ten seconds for the first one.
+  auto events = std::make_shared<EventQueue>();
+  state.events.setDeliver([events](const std::string& name, const Json& detail) {
+    events->push(Json{{"name", name}, {"detail", detail}});
+  });
+  server.Post("/events", [&](const httplib::Request& req, httplib::Response& res) {
+    if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+    sendJson(res, 200, events->take(std::chrono::seconds(10)));
+  });
+
   // The scripted dialog double: a test queues answers and reads what was shown.
   server.Post("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
     if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
@@ -146,10 +199,11 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
     g_main_loop_quit(loop);
   });
   g_main_loop_run(loop);
+  state.events.setDeliver(nullptr);
+  events->close();
   server.stop();
   http.join();
   g_main_loop_unref(loop);
-  (void)state;
   return 0;
 }
 

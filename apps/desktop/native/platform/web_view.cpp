@@ -10,6 +10,7 @@
 #include "base/memory_release.hpp"
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
+#include "host_events.hpp"
 #include "json.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/resources.hpp"
@@ -209,6 +210,21 @@ WebKitWebView* createAppWebView(Dispatcher& dispatcher, BrowserOpener openInBrow
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), bridge);
   g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
   return view;
+}
+
+void deliverHostEvents(WebKitWebView* view, HostEvents& events) {
+  events.setDeliver([view](const std::string& name, const Json& detail) {
+    // The detail travels as one JSON string literal, so nothing in it is read as script.
+    std::string script =
+        "document.dispatchEvent(new CustomEvent(\"tessaline-host-event\", {detail: " +
+        Json(Json{{"name", name}, {"detail", detail}}.dump()).dump() + "}));";
+    onMainThread([view, script = std::move(script)] {
+      const char* showing = webkit_web_view_get_uri(view);
+      if (showing == nullptr || !isAppUri(showing)) return;
+      webkit_web_view_evaluate_javascript(view, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
+    });
+  });
 }
 
 }  // namespace tessaline

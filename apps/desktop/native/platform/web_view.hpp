@@ -18,6 +18,7 @@
 namespace tessaline {
 
 class Dispatcher;
+class HostEvents;
 
 // Hands an address to the desktop's handler (the person's browser or mail program).
 using BrowserOpener = std::function<void(const std::string& uri)>;
@@ -27,5 +28,9 @@ void openWithDesktop(const std::string& uri);
 
 // A web view set up as above, not yet loading anything.
 WebKitWebView* createAppWebView(Dispatcher& dispatcher, BrowserOpener openInBrowser);
+
+// Delivers the host's events to the page as the document event "tessaline-host-event", whose
+// detail is the JSON text {name, detail}; only while the view shows the interface.
+void deliverHostEvents(WebKitWebView* view, HostEvents& events);
 
 }  // namespace tessaline

@@ -37,6 +37,7 @@ int runWindow(AppState& state, Dispatcher& dispatcher,
   state.dialogs = std::make_shared<GtkDialogs>(GTK_WINDOW(window));
 
   WebKitWebView* view = createAppWebView(dispatcher, openWithDesktop);
+  deliverHostEvents(view, state.events);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(view, kAppStartPage);

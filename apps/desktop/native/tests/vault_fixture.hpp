@@ -5,11 +5,15 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app_state.hpp"
+#include "commands/bridge_contract.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
 #include "json.hpp"
@@ -109,15 +113,23 @@ class VaultTest : public ::testing::Test {
 
   std::filesystem::path vaultFile() const { return vaultFilePath(*state.dataDir); }
 
+  // Sends a call and answers its reply: a Sync command's at once, a Task's when its worker ends.
   Outcome call(const std::string& name, Json args = Json::object()) {
-    Outcome out;
-    bool replied = false;
-    dispatcher.dispatch(name, std::move(args), [&](bool ok, Json value) {
-      out = {ok, std::move(value)};
-      replied = true;
+    auto promise = std::make_shared<std::promise<Outcome>>();
+    auto future = promise->get_future();
+    dispatcher.dispatch(name, std::move(args), [promise](bool ok, Json value) {
+      promise->set_value({ok, std::move(value)});
     });
-    EXPECT_TRUE(replied) << name << " is expected to answer at once";
-    return out;
+    const ContractCommand* command = bridgeContract().command(name);
+    if (command == nullptr || command->runs == Runs::Sync) {
+      EXPECT_EQ(future.wait_for(std::chrono::seconds(0)), std::future_status::ready)
+          << name << " is expected to answer at once";
+    }
+    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+      ADD_FAILURE() << name << " did not answer";
+      return {};
+    }
+    return future.get();
   }
 
   // Calls a command that must succeed, and answers its value.

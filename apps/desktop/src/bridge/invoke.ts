@@ -25,6 +25,11 @@ function windowHandler(): MessageHandler | undefined {
   return typeof window === "undefined" ? undefined : window.webkit?.messageHandlers?.ipc;
 }
 
+/** True in the window (WebKit's message handler); false in the headless test host. */
+export function inWindow(): boolean {
+  return windowHandler() !== undefined;
+}
+
 /** The serve-mode token: given once in the page's address, kept for reloads of this tab. */
 export function bridgeToken(): string | null {
   const fromUrl = new URLSearchParams(window.location.search).get("token");

@@ -43,6 +43,11 @@ export const VaultStore = {
     return host.document_begin({ ...request });
   },
 
+  /** Asks the engine to stop the file being read; false when nothing was being read. */
+  cancelDocument(): Promise<boolean> {
+    return host.document_cancel();
+  },
+
   rescanDocument(request: RescanDocumentRequest): Promise<ScanResult> {
     return host.document_rescan({ ...request });
   },

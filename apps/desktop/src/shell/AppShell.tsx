@@ -2,6 +2,7 @@ import { useState } from "react";
 import { useChatStore } from "../session/ChatStoreProvider";
 import { useSignedInSession } from "../session/SessionProvider";
 import { ChatScreen } from "./chat/ChatScreen";
+import { DocumentsScreen } from "./documents/DocumentsScreen";
 import { EngineGate } from "./EngineGate";
 import { ErrorNotice } from "./ErrorNotice";
 import { Home } from "./Home";
@@ -68,7 +69,11 @@ export function AppShell() {
       case "documents":
         return (
           <EngineGate>
-            <ScreenPlaceholder title={titleOf(destination)} />
+            <DocumentsScreen
+              workspaces={workspaces.list}
+              workspace={workspaces.active}
+              onActivate={workspaces.activate}
+            />
           </EngineGate>
         );
       case "settings":

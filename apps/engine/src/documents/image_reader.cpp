@@ -6,6 +6,7 @@
 #include "documents/ocr_reader.hpp"
 #include "documents/readers.hpp"
 #include "documents/reading_failure.hpp"
+#include "protocol/request_progress.hpp"
 
 namespace engine::documents {
 
@@ -86,8 +87,14 @@ ExtractedText readImage(const std::string& bytes, bool allowOcr) {
                            " not read because image reading was off.");
     return out;
   }
+  const auto total = static_cast<std::int64_t>(pages.size());
+  std::int64_t done = 0;
+  progress::report(done, total);
   for (auto& page : pages) {
+    progress::throwIfStopped();
     const auto text = recognisePix(page.get());
+    progress::throwIfStopped();
+    progress::report(++done, total);
     if (!text) {
       out.degraded.push_back(
           "Image reading is not available on this computer, so the image could not be read.");

@@ -3,8 +3,11 @@
 #include <dlfcn.h>
 #include <leptonica/allheaders.h>
 #include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
 
 #include <memory>
+
+#include "protocol/request_progress.hpp"
 
 namespace engine::documents {
 
@@ -46,7 +49,15 @@ tesseract::TessBaseAPI* recogniser() {
   return r.api.get();
 }
 
+// Recognises with a monitor that gives up as soon as the request is asked to stop, so a stop
+// does not wait for a dense page to finish.
 std::optional<std::string> takeText(tesseract::TessBaseAPI* api) {
+  tesseract::ETEXT_DESC monitor;
+  monitor.cancel = [](void*, int) { return progress::stopRequested(); };
+  if (api->Recognize(&monitor) != 0 || progress::stopRequested()) {
+    api->Clear();
+    return std::string();
+  }
   std::unique_ptr<char[]> text(api->GetUTF8Text());
   api->Clear();
   if (!text) return std::string();

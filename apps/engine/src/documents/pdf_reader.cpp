@@ -19,6 +19,7 @@
 #include "documents/ocr_reader.hpp"
 #include "documents/readers.hpp"
 #include "documents/reading_failure.hpp"
+#include "protocol/request_progress.hpp"
 
 namespace engine::documents {
 
@@ -52,14 +53,25 @@ struct PageOcr {
 };
 
 // Draws pages one at a time (the document is not safe to draw from two threads) and reads
-// them on up to two threads, so both cores work without oversubscribing them.
+// them on up to two threads, so both cores work without oversubscribing them. Reports each
+// page finished, and stops between pages when asked to (throwing Stopped once both threads
+// are done).
 void readScannedPages(poppler::document& doc, std::vector<PageOcr>& pages) {
   std::mutex drawing;
   std::atomic<std::size_t> next{0};
+  std::atomic<std::int64_t> finished{0};
+  const auto total = static_cast<std::int64_t>(pages.size());
+  progress::report(0, total);
   auto work = [&] {
     for (;;) {
+      if (progress::stopRequested()) return;
       const std::size_t k = next.fetch_add(1);
       if (k >= pages.size()) return;
+      struct Finished {
+        std::atomic<std::int64_t>& count;
+        std::int64_t total;
+        ~Finished() { progress::report(++count, total); }
+      } finishedOne{finished, total};
       PageOcr& job = pages[k];
       poppler::image image;
       double dpi = kOcrDpi;
@@ -97,6 +109,7 @@ void readScannedPages(poppler::document& doc, std::vector<PageOcr>& pages) {
   } else {
     work();
   }
+  progress::throwIfStopped();
 }
 
 }  // namespace
@@ -118,6 +131,7 @@ ExtractedText readPdf(const std::string& bytes, bool allowOcr) {
   std::vector<PageOcr> scanned;
   std::size_t unreadable = 0;
   for (int i = 0; i < count; ++i) {
+    progress::throwIfStopped();
     std::unique_ptr<poppler::page> page(doc->create_page(i));
     if (!page) {
       ++unreadable;

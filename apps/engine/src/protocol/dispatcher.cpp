@@ -7,6 +7,7 @@
 #include "base/json_depth.hpp"
 #include "base/json_params.hpp"
 #include "base/utf8.hpp"
+#include "protocol/request_progress.hpp"
 
 namespace engine {
 namespace {
@@ -86,6 +87,7 @@ bool Dispatcher::handle(std::string&& ownedLine, JsonOut& out) const {
   if (!params.is_object())
     return fail(id, "The parameters of \"" + name + "\" must be a JSON object.");
   try {
+    const progress::RequestScope scope(id);
     const Result result = entry->second(params);
     // An ordinary result is made whole before the reply starts, so a failure still gets its own
     // reply. A written one cannot fail part way short of running out of memory.

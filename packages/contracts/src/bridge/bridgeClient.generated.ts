@@ -342,7 +342,7 @@ export interface HostCommands {
     result: string[];
   };
   document_begin: {
-    runs: "Sync";
+    runs: "Task";
     args: {
       readonly path: string;
       readonly workspaceId?: string | null;
@@ -381,6 +381,11 @@ export interface HostCommands {
       readonly id: string;
     };
     result: null;
+  };
+  document_cancel: {
+    runs: "Sync";
+    args: Record<string, never>;
+    result: boolean;
   };
   command_run: {
     runs: "Task";
@@ -680,6 +685,7 @@ export function makeHostClient(send: BridgeSend) {
       send<HostCommands["document_list"]["result"]>("document_list", args),
     document_delete: (args: HostCommands["document_delete"]["args"]) =>
       send<HostCommands["document_delete"]["result"]>("document_delete", args),
+    document_cancel: () => send<HostCommands["document_cancel"]["result"]>("document_cancel"),
     command_run: (args: HostCommands["command_run"]["args"]) =>
       send<HostCommands["command_run"]["result"]>("command_run", args),
     own_key_list: () => send<HostCommands["own_key_list"]["result"]>("own_key_list"),

@@ -29,6 +29,7 @@ struct Probe {
 };
 
 Probe probe;
+AppState* probeState = nullptr;
 
 void after(unsigned ms, std::function<void()> then) {
   auto* work = new std::function<void()>(std::move(then));
@@ -95,28 +96,47 @@ constexpr const char* kFrameBridge = R"JS(
   return { href, ipc };
 )JS";
 
+// The host's events reach the page as data, whatever text they carry.
+void hostEvent(std::function<void()> then) {
+  inPage(
+      "window.probeEvent = new Promise((resolve) => document.addEventListener("
+      "'tessaline-host-event', (e) => resolve(e.detail), { once: true })); return true;",
+      [then](Json) {
+        probeState->events.emit("document.progress",
+                                Json{{"done", 1}, {"total", 2}, {"unit", "</script>\u2028'\"`"}});
+        inPage("return await window.probeEvent;", [then](Json detail) {
+          probe.report["hostEvent"] = detail;
+          then();
+        });
+      });
+}
+
+// Frames inside the page, a second window and leaving the interface; then the report.
+void frames() {
+  inPage(std::string("const src = null;") + kFrameBridge, [](Json blank) {
+    probe.report["blankFrame"] = blank;
+    inPage(std::string("const src = 'tessaline://app/index.html';") + kFrameBridge, [](Json app) {
+      probe.report["appFrame"] = app;
+      inPage("return window.open('https://example.com/') === null;", [](Json open) {
+        probe.report["windowOpenRefused"] = open;
+        inPage("location.href = 'https://example.com/'; return true;", [](Json) {
+          after(2000, [] {
+            probe.report["afterNavigation"] = showing();
+            finish();
+          });
+        });
+      });
+    });
+  });
+}
+
 void run() {
   inPage(
       "return await window.webkit.messageHandlers.ipc.postMessage("
       "{ cmd: 'global_scope_name', args: {} });",
       [](Json bridge) {
         probe.report["bridge"] = bridge;
-        inPage(std::string("const src = null;") + kFrameBridge, [](Json blank) {
-          probe.report["blankFrame"] = blank;
-          inPage(std::string("const src = 'tessaline://app/index.html';") + kFrameBridge,
-                 [](Json app) {
-                   probe.report["appFrame"] = app;
-                   inPage("return window.open('https://example.com/') === null;", [](Json open) {
-                     probe.report["windowOpenRefused"] = open;
-                     inPage("location.href = 'https://example.com/'; return true;", [](Json) {
-                       after(2000, [] {
-                         probe.report["afterNavigation"] = showing();
-                         finish();
-                       });
-                     });
-                   });
-                 });
-        });
+        hostEvent(frames);
       });
 }
 
@@ -131,6 +151,7 @@ void onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer) {
 int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   AppState state;
+  probeState = &state;
   WorkerPool pool(1);
   Dispatcher dispatcher(state, buildRegistry(), pool);
 
@@ -138,6 +159,7 @@ int main(int argc, char** argv) {
   gtk_window_set_default_size(GTK_WINDOW(window), 800, 600);
   probe.view =
       createAppWebView(dispatcher, [](const std::string& uri) { probe.opened.push_back(uri); });
+  deliverHostEvents(probe.view, state.events);
   g_signal_connect(probe.view, "load-changed", G_CALLBACK(onLoadChanged), nullptr);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(probe.view));
   gtk_widget_show_all(window);

@@ -1,0 +1,126 @@
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+const invoke = vi.fn();
+vi.mock("../../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a), inWindow: () => true }));
+
+import type { WorkspaceRecord } from "../../session/vaultRecords";
+import { DocumentsScreen } from "./DocumentsScreen";
+
+const acme: WorkspaceRecord = { id: "w1", name: "Acme", description: "", createdAt: "c", updatedAt: "u" };
+
+// The host as the screen sees it: the hidden words kept per scope key, and every call recorded.
+let words: Record<string, string[]>;
+let host: Record<string, (args: Record<string, unknown>) => unknown>;
+const calls = (name: string) => invoke.mock.calls.filter(([c]) => c === name).map(([, a]) => a as Record<string, unknown>);
+
+const scan = (text: string) => ({
+  scanId: "s1",
+  sanitisedText: text,
+  redactions: [],
+  needsReview: [],
+  countsByCategory: { person: 1 },
+  routing: { mode: "standard", detectorsUsed: [] },
+  degraded: [],
+});
+
+beforeEach(() => {
+  words = { global: ["Falcon"], w1: [] };
+  host = {
+    document_list: () => [],
+    protected_terms_load: (a) => words[a.scope as string] ?? [],
+    protected_terms_in_effect: (a) => [...(words.global ?? []), ...(a.workspaceId ? (words[a.workspaceId as string] ?? []) : [])],
+    protected_terms_save: (a) => {
+      words[a.scope as string] = a.terms as string[];
+      return null;
+    },
+    dialog_open: () => "/home/nell/minutes.txt",
+    document_begin: () => ({
+      document: { filename: "minutes.txt", format: "text", sha256: "x", sizeBytes: 2048, characterCount: 1234, usedOcr: false, pageCount: null, degraded: [] },
+      scan: scan("[PERSON_001] met Falcon about Osprey."),
+    }),
+    document_rescan: () => scan("[PERSON_001] met Falcon about [REDACTED_001]."),
+    document_commit: () => ({ id: "doc-s1", stored: 2 }),
+    engine_request: () => null,
+  };
+  invoke.mockReset();
+  invoke.mockImplementation(async (command: string, args: Record<string, unknown> = {}) => {
+    const answer = host[command];
+    if (!answer) throw { code: "vault_error", message: `no ${command} here` };
+    return answer(args);
+  });
+});
+afterEach(cleanup);
+
+async function toReview() {
+  render(<DocumentsScreen workspaces={[acme]} workspace={acme} onActivate={() => undefined} />);
+  fireEvent.click(await screen.findByRole("button", { name: "Add your first document" }));
+  await screen.findByTestId("confirming");
+  await waitFor(() => expect(calls("protected_terms_in_effect").length).toBeGreaterThanOrEqual(2));
+  fireEvent.click(screen.getByRole("button", { name: "Read and check the file" }));
+  await screen.findByTestId("review");
+}
+
+describe("the documents screen", () => {
+  it("files into the workspace being viewed, and refuses a save until a new word is in the preview", async () => {
+    await toReview();
+    expect(calls("document_begin")[0]).toMatchObject({ workspaceId: "w1", mode: "standard", allowOcr: true });
+    expect(screen.getByRole("heading", { name: "1 thing will be hidden" })).toBeTruthy();
+
+    fireEvent.click(screen.getByRole("button", { name: "Osprey." }));
+    await screen.findByTestId("stale-notice");
+    expect(words.w1).toEqual(["Osprey"]);
+    fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
+    expect((await screen.findByTestId("documents-message")).textContent).toBe(
+      "Your hidden words changed after this scan. Update the preview so they are applied, then save.",
+    );
+    expect(calls("document_commit")).toEqual([]);
+
+    fireEvent.click(screen.getByRole("button", { name: "Update preview" }));
+    await waitFor(() => expect(screen.queryByTestId("stale-notice")).toBeNull());
+    fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
+    await screen.findByText("Saved to Acme. You can close this now.");
+    expect(calls("document_commit")).toEqual([{ scanId: "s1", workspaceId: "w1" }]);
+    expect(screen.getByRole("heading", { name: "2 things are hidden" })).toBeTruthy();
+  });
+
+  it("refuses to unhide a word the workspace inherits from Global memory", async () => {
+    await toReview();
+    fireEvent.click(screen.getByRole("button", { name: "Falcon" }));
+    expect((await screen.findByTestId("documents-message")).textContent).toBe(
+      '"Falcon" is hidden for all of Global memory. Remove it from the Global memory list to unhide it here.',
+    );
+    expect(calls("protected_terms_save")).toEqual([]);
+  });
+
+  it("removes an owned word typed again in the Add field", async () => {
+    words.w1 = ["Osprey"];
+    await toReview();
+    fireEvent.change(screen.getByLabelText("Type a word or name"), { target: { value: "  Osprey " } });
+    fireEvent.click(screen.getByRole("button", { name: "Add" }));
+    await waitFor(() => expect(words.w1).toEqual([]));
+  });
+
+  it("shows the setup card when the engine is not installed", async () => {
+    host.document_begin = () => {
+      throw { code: "engine_not_installed", message: "The local reading engine is not installed with this copy of Tessaline." };
+    };
+    render(<DocumentsScreen workspaces={[]} workspace={null} onActivate={() => undefined} />);
+    fireEvent.click(await screen.findByRole("button", { name: "Add your first document" }));
+    await screen.findByTestId("confirming");
+    await waitFor(() => expect(calls("protected_terms_load").length).toBeGreaterThanOrEqual(2));
+    fireEvent.click(screen.getByRole("button", { name: "Read and check the file" }));
+    await screen.findByTestId("engine-missing");
+  });
+
+  it("shows no empty-list card when the list cannot be read", async () => {
+    host.document_list = () => {
+      throw { code: "vault_error", message: "the vault could not be read or written" };
+    };
+    render(<DocumentsScreen workspaces={[]} workspace={null} onActivate={() => undefined} />);
+    expect((await screen.findByTestId("documents-message")).textContent).toBe(
+      "Tessaline could not read the documents in this place from the vault.",
+    );
+    expect(screen.queryByTestId("no-documents")).toBeNull();
+  });
+});
