@@ -5,6 +5,7 @@ const invoke = vi.fn();
 vi.mock("../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a) }));
 
 import { ApiUnavailable } from "../session/apiErrors";
+import { ChatStoreProvider } from "../session/ChatStoreProvider";
 import { SessionProvider } from "../session/SessionProvider";
 import type { WorkspaceRecord } from "../session/vaultRecords";
 import { AppShell } from "./AppShell";
@@ -36,7 +37,9 @@ async function openShell(fixture = testSession()) {
   await fixture.session.restore();
   render(
     <SessionProvider session={fixture.session}>
-      <AppShell />
+      <ChatStoreProvider>
+        <AppShell />
+      </ChatStoreProvider>
     </SessionProvider>,
   );
   await screen.findByTestId("home");

@@ -1,5 +1,6 @@
 import { useState } from "react";
 import { useSignedInSession } from "../session/SessionProvider";
+import { ChatScreen } from "./chat/ChatScreen";
 import { EngineGate } from "./EngineGate";
 import { ErrorNotice } from "./ErrorNotice";
 import { Home } from "./Home";
@@ -54,6 +55,11 @@ export function AppShell() {
       case "home":
         return <Home navigate={navigate} />;
       case "chat":
+        return (
+          <EngineGate>
+            <ChatScreen workspaces={workspaces.list} />
+          </EngineGate>
+        );
       case "documents":
         return (
           <EngineGate>
