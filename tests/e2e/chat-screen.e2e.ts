@@ -8,8 +8,9 @@ import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
+import { openChatScreen } from "./support/chatScreen";
 import { binDir, freshHome, startHost, type Host } from "./support/host";
-import { lookAt, windowSizes } from "./support/look";
+import { lookAt } from "./support/look";
 import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
 
 const client = "Priya Sharma";
@@ -90,23 +91,7 @@ beforeAll(async () => {
   const processed = await call<{ scan: { scanId: string } }>("document_begin", { path, workspaceId });
   await call("document_commit", { scanId: processed.scan.scanId, workspaceId });
 
-  // The window's bridge is not HTTP, so nothing is compressed there; serve mode would be.
-  const context = await browser.newContext({ viewport: windowSizes[0], extraHTTPHeaders: { "accept-encoding": "identity" } });
-  page = await context.newPage();
-  await page.goto(host.url);
-  await page.getByTestId("sign-in").waitFor({ timeout: 20_000 });
-  await page.getByLabel("Email").fill(person);
-  await page.getByLabel("Password").fill(password);
-  await page.getByRole("button", { name: "Sign in" }).click();
-  await page.getByRole("heading", { name: "Before you start" }).waitFor({ timeout: 20_000 });
-  for (const box of await page.getByRole("checkbox").all()) await box.check();
-  await page.getByRole("button", { name: "I agree" }).click();
-  await page.getByRole("button", { name: "Skip for now" }).click();
-  await page.getByTestId("home").waitFor({ timeout: 20_000 });
-  await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: "Chat" }).click();
-  await page.getByTestId("chat-screen").waitFor({ timeout: 20_000 });
-  // The model catalogue has loaded when the chooser names a model.
-  await page.locator("[data-testid=model-picker]:enabled").waitFor({ timeout: 20_000 });
+  page = await openChatScreen(browser, host, person, password);
 });
 
 afterAll(async () => {

@@ -1,8 +1,8 @@
-// An answer saved as a Word document and as a PDF through the real host in serve mode, with the
-// save dialog answered by the host's scripted double: the files on disk read back (the Word file
-// through LibreOffice) with the real values, no placeholder and no notes, fonts embedded, and a
-// sound PDF structure. The privacy receipt names kinds and counts and none of the values; bad
-// input and a cancelled dialog write nothing.
+// An answer saved as a Word document and as a PDF from the chat screen, through the real host in
+// serve mode, with the save dialog answered by the host's scripted double: the files on disk read
+// back (the Word file through LibreOffice) with the real values, no placeholder and no notes,
+// fonts embedded, and a sound PDF structure. The privacy receipt from the chat's header names
+// kinds and counts and none of the values; bad input and a cancelled dialog write nothing.
 import { execFile } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -11,10 +11,10 @@ import { promisify } from "node:util";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
-import { openChatPage } from "./support/chatPage";
+import { openChatScreen } from "./support/chatScreen";
 import { binDir, freshHome, startHost, type Host } from "./support/host";
-import { cognitoEnv, freePort, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
-
+import { lookAt } from "./support/look";
+import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
 const run = promisify(execFile);
 
 const client = "Priya Sharma";
@@ -25,8 +25,6 @@ const originals = [client, email, iban];
 // receipt names the conversation: this question's opening holds none of the values.
 const question = `Please write a short formal letter for the client file today. It goes to ${client} (${email}) and confirms the refund to IBAN ${iban}.`;
 const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
-const legalInUs = { paper: "LETTER", serif: true } as const;
-const plainA4 = { paper: "A4", serif: false } as const;
 
 let cognito: Cognito;
 let standin: { url: string; stop: () => Promise<void> };
@@ -50,41 +48,47 @@ async function pdfText(path: string): Promise<string> {
   return stdout.replace(/\s+/g, " ");
 }
 
-/** Every font of the file, and whether each is embedded ("yes" in pdffonts' emb column). */
+/** Whether each font of the file is embedded (pdffonts' "emb" column). */
 async function fontsEmbedded(path: string): Promise<boolean[]> {
   const { stdout } = await run("pdffonts", [path]);
-  // Columns: name type encoding emb sub uni object ID; the name and type may hold spaces, so
-  // the three yes/no columns are read from the end.
+  // Columns end with: emb sub uni object ID; a name or type may hold spaces, so count from the end.
   return stdout
     .split("\n")
     .slice(2)
     .filter((line) => line.trim() !== "")
-    .map((line) => line.trim().split(/\s+/).slice(-5, -2)[0] === "yes");
+    .map((line) => line.trim().split(/\s+/).at(-5) === "yes");
 }
 
-async function saveLatest(kind: "docx" | "pdf", style: typeof legalInUs | typeof plainA4): Promise<string | null> {
-  return page.evaluate(([k, s]) => window.chatHarness!.saveLatest(k, s), [kind, style] as const);
+const answer = () => page.getByTestId("turn-assistant").last();
+const outcome = () => answer().getByRole("status");
+
+/** Presses a save button under the answer with the dialog answering `path`, and waits for the outcome. */
+async function saveFromScreen(button: "Save as Word" | "Save as PDF", path: string | null): Promise<void> {
+  await dialogs([{ kind: "save", path }]);
+  const shownBefore = (await dialogs()).length;
+  await answer().getByRole("button", { name: button }).click();
+  await expect.poll(async () => (await dialogs()).length, { timeout: 30_000 }).toBe(shownBefore + 1);
+  await answer().getByRole("button", { name: button, disabled: false }).waitFor({ timeout: 30_000 });
 }
 
 beforeAll(async () => {
   expect(existsSync(join(binDir, "tessaline-engine")), `no engine beside the host in ${binDir}`).toBe(true);
   cognito = await startCognito();
-  standin = await startStandin(cognito, await freePort(), ["--answer-pace-ms", "1", "--heartbeat-seconds", "1"]);
+  // The built interface talks to the stand-in at its usual address.
+  standin = await startStandin(cognito, 8080, ["--answer-pace-ms", "1", "--heartbeat-seconds", "1"]);
   const person = "eva.export@example.com";
   const password = await registeredPerson(cognito, person);
   host = await startHost({ home: freshHome(), env: cognitoEnv(cognito) });
   browser = await launchChromium();
-  page = await openChatPage(browser, host);
-  await page.evaluate(([url, who, secret]) => window.chatHarness!.setup(url, who, secret, null), [standin.url, person, password] as const);
-  let view = await page.evaluate((q) => window.chatHarness!.ask(q), question);
-  if (view.pending !== null) {
-    await page.evaluate(() => window.chatHarness!.approve([]));
-    view = await page.evaluate(() => window.chatHarness!.approve([]));
-  }
-  expect(view.problem).toBeNull();
-  const answer = view.turns.at(-1)?.content ?? "";
-  for (const value of originals) expect(answer, `${value} not restored in the answer`).toContain(value);
-  expect(answer).toContain("- Privacy: ");
+
+  page = await openChatScreen(browser, host, person, password);
+
+  expect(await page.getByRole("button", { name: "Privacy receipt" }).count()).toBe(0);
+  await page.getByTestId("question").fill(question);
+  await page.getByTestId("send").click();
+  await answer().waitFor({ timeout: 60_000 });
+  const shown = (await answer().textContent()) ?? "";
+  for (const value of originals) expect(shown, `${value} not restored on screen`).toContain(value);
 });
 
 afterAll(async () => {
@@ -102,13 +106,12 @@ function expectTheAnswerItself(text: string) {
   expect(text).not.toContain("Time saved");
 }
 
-describe("saving an answer through the real host", () => {
+describe("saving an answer from the chat screen", () => {
   it("writes a Word document LibreOffice reads with the real values and nothing else", async () => {
     const chosen = join(out, "letter.docx");
-    await dialogs([{ kind: "save", path: chosen }]);
-    expect(await saveLatest("docx", legalInUs)).toBe(chosen);
-    const shown = (await dialogs()).at(-1);
-    expect(shown).toEqual({
+    await saveFromScreen("Save as Word", chosen);
+    expect(await outcome().textContent()).toBe(`Saved to ${chosen}`);
+    expect((await dialogs()).at(-1)).toEqual({
       kind: "save",
       title: "Save answer",
       suggestedName: expect.stringMatching(/\.docx$/),
@@ -128,34 +131,43 @@ describe("saving an answer through the real host", () => {
     expect(fonts.every(Boolean)).toBe(true);
   });
 
-  it("writes a PDF with the real values, its fonts embedded and a sound structure", async () => {
+  it("writes a PDF, pressed from the keyboard, with the real values, its fonts embedded and a sound structure", async () => {
     const chosen = join(out, "letter.pdf");
     await dialogs([{ kind: "save", path: chosen }]);
-    expect(await saveLatest("pdf", plainA4)).toBe(chosen);
+    await answer().getByRole("button", { name: "Save as PDF" }).focus();
+    await page.keyboard.press("Enter");
+    await expect.poll(async () => outcome().textContent(), { timeout: 30_000 }).toBe(`Saved to ${chosen}`);
     expect((await dialogs()).at(-1)?.filter).toEqual({ name: "PDF", extensions: ["pdf"] });
     expectTheAnswerItself(await pdfText(chosen));
     const fonts = await fontsEmbedded(chosen);
     expect(fonts.length).toBeGreaterThan(0);
     expect(fonts.every(Boolean)).toBe(true);
     await run("qpdf", ["--check", chosen]);
+    await lookAt(page, "chat-answer-saved");
   });
 
   it("writes a privacy receipt that names kinds and counts and none of the values", async () => {
     const chosen = join(out, "receipt.pdf");
     await dialogs([{ kind: "save", path: chosen }]);
-    expect(await page.evaluate((s) => window.chatHarness!.saveReceipt(s), plainA4)).toBe(chosen);
+    const receipt = page.getByRole("button", { name: "Privacy receipt" });
+    expect(await receipt.getAttribute("title")).toBe(
+      "A PDF listing when each question was answered and what was hidden before it left. No content.",
+    );
+    await receipt.click();
+    const said = page.locator(".receipt-button").getByRole("status");
+    await expect.poll(async () => said.textContent(), { timeout: 30_000 }).toBe(`Saved to ${chosen}`);
     expect((await dialogs()).at(-1)?.suggestedName).toBe("Privacy receipt.pdf");
+
     const text = await pdfText(chosen);
     expect(text).toContain("Privacy receipt");
     expect(text).toContain("Questions answered: 1");
     expect(text).toContain("This receipt lists kinds and counts only.");
-    // The privacy line of the answer's notes, with its counts, is the receipt's row.
-    const answer = (await page.evaluate(() => window.chatHarness!.view())).turns.at(-1)?.content ?? "";
-    const privacy = /- Privacy: (.*)$/m.exec(answer)?.[1] ?? "";
-    expect(privacy).toMatch(/\d/);
-    for (const word of privacy.split(/\s+/).filter((w) => /\w/.test(w))) expect(text).toContain(word);
+    // The answer's privacy note, with its counts, is the receipt's row.
+    const tally = ((await page.getByTestId("privacy-tally").first().textContent()) ?? "").replace(/\s+/g, " ").trim();
+    expect(tally).toMatch(/\d/);
+    for (const word of tally.split(" ").filter((w) => /\w/.test(w))) expect(text).toContain(word.replace(/[.,]$/, ""));
     for (const value of originals) expect(text, `${value} is in the receipt`).not.toContain(value);
-    expect(text).not.toContain(email.split("@")[0]!);
+    expect(text).not.toContain("priya");
     expect(text).not.toMatch(placeholderPattern);
     await run("qpdf", ["--check", chosen]);
   });
@@ -163,7 +175,6 @@ describe("saving an answer through the real host", () => {
   it("writes nothing for bad input, a cancel or a place that cannot be written", async () => {
     const before = readdirSync(out).sort();
     const shownBefore = (await dialogs()).length;
-
     const refused = await host.call("export_save", {
       suggestedName: "x",
       kind: "docx",
@@ -174,18 +185,13 @@ describe("saving an answer through the real host", () => {
     expect(wrongKind.body).toEqual({ code: "vault_error", message: "only Word and PDF files can be saved" });
     expect(await dialogs()).toHaveLength(shownBefore);
 
-    await dialogs([{ kind: "save", path: null }]);
-    expect(await saveLatest("pdf", plainA4)).toBeNull();
+    await saveFromScreen("Save as PDF", null);
+    expect(await outcome().textContent()).toBe("");
 
     writeFileSync(join(out, "not-a-folder"), "x");
-    await dialogs([{ kind: "save", path: join(out, "not-a-folder", "letter.pdf") }]);
-    const failure = await page.evaluate(() =>
-      window.chatHarness!.saveLatest("pdf", { paper: "A4", serif: false }).then(
-        () => null,
-        (error: Error) => ({ name: error.name, message: error.message }),
-      ),
-    );
-    expect(failure).toEqual({ name: "SaveFailed", message: "the file could not be saved: Not a directory" });
+    await saveFromScreen("Save as PDF", join(out, "not-a-folder", "letter.pdf"));
+    expect(await answer().getByRole("alert").textContent()).toBe("the file could not be saved: Not a directory");
     expect(readdirSync(out).sort()).toEqual([...before, "not-a-folder"].sort());
+    await lookAt(page, "chat-answer-save-failed");
   });
 });

@@ -9,9 +9,6 @@ import { TessalineApi } from "../../../apps/desktop/src/session/tessalineApi";
 import type { RestoreRequest, ScanRequest } from "../../../apps/desktop/src/session/vaultRecords";
 import { VaultStore } from "../../../apps/desktop/src/session/vaultStore";
 import { ValueMeter } from "../../../apps/desktop/src/shell/chat/ValueMeter";
-import { PrivacyReceipt } from "../../../apps/desktop/src/shell/chat/PrivacyReceipt";
-import { saveAnswer, type DocumentKind } from "../../../apps/desktop/src/shell/chat/saveAnswer";
-import type { DocumentStyle } from "../../../apps/desktop/src/shell/document/DocumentStyle";
 import { SendPipeline, type PipelineInputs, type SendPipelineState } from "../../../apps/desktop/src/shell/chat/sendPipeline";
 
 export interface HarnessView {
@@ -186,17 +183,6 @@ const harness = {
   },
   stop(): void {
     pipeline.stop();
-  },
-  /** Saves the latest answer as the save buttons under it do; the path, or null for a cancel. */
-  async saveLatest(kind: DocumentKind, style: DocumentStyle): Promise<string | null> {
-    const last = [...store.current.turns].reverse().find((t) => t.role === "assistant");
-    return saveAnswer(kind, last?.content ?? "", style);
-  },
-  /** Saves the conversation's privacy receipt as the receipt button does. */
-  async saveReceipt(style: DocumentStyle): Promise<string | null> {
-    const { activeId, conversations, turns } = store.current;
-    const title = conversations.find((c) => c.id === activeId)?.title ?? "";
-    return saveAnswer("pdf", PrivacyReceipt.markdown(title, turns), style);
   },
   view,
 };

@@ -1,9 +1,8 @@
-import { useState } from "react";
 import type { Account } from "../../session/apiTypes";
 import { documentStyleFor } from "./documentStyleFor";
 import { PrivacyReceipt, type ReceiptTurn } from "./PrivacyReceipt";
-import { messageOf, saveAnswer } from "./saveAnswer";
-import { SaveOutcome, type Outcome } from "./SaveOutcome";
+import { saveAnswer } from "./saveAnswer";
+import { SaveOutcome, useSave } from "./SaveOutcome";
 import "./export.css";
 
 const receiptFallback = "The receipt could not be saved.";
@@ -18,22 +17,12 @@ export function ReceiptButton({
   turns: readonly ReceiptTurn[];
   account: Pick<Account, "jurisdiction" | "occupationId">;
 }) {
-  const [busy, setBusy] = useState(false);
-  const [outcome, setOutcome] = useState<Outcome | null>(null);
+  const { busy, outcome, run } = useSave<"receipt">(receiptFallback);
   if (!turns.some((turn) => turn.role === "assistant")) return null;
 
-  async function save() {
-    setBusy(true);
-    setOutcome(null);
-    try {
-      const markdown = PrivacyReceipt.markdown(title, turns);
-      const path = await saveAnswer("pdf", markdown, documentStyleFor(account.jurisdiction, account.occupationId));
-      if (path !== null) setOutcome({ text: `Saved to ${path}`, failed: false });
-    } catch (error) {
-      setOutcome({ text: messageOf(error) ?? receiptFallback, failed: true });
-    } finally {
-      setBusy(false);
-    }
+  function save() {
+    const style = documentStyleFor(account.jurisdiction, account.occupationId);
+    return run("receipt", () => saveAnswer("pdf", PrivacyReceipt.markdown(title, turns), style));
   }
 
   return (
@@ -42,11 +31,11 @@ export function ReceiptButton({
         type="button"
         className="button button-quiet save-button"
         title="A PDF listing when each question was answered and what was hidden before it left. No content."
-        disabled={busy}
-        aria-busy={busy}
+        disabled={busy !== null}
+        aria-busy={busy !== null}
         onClick={() => void save()}
       >
-        {busy && <span className="save-spinner" aria-hidden="true" />}
+        {busy !== null && <span className="save-spinner" aria-hidden="true" />}
         Privacy receipt
       </button>
       <SaveOutcome outcome={outcome} />
