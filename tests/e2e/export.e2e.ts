@@ -60,7 +60,7 @@ async function fontsEmbedded(path: string): Promise<boolean[]> {
 }
 
 const answer = () => page.getByTestId("turn-assistant").last();
-const outcome = () => answer().getByRole("status");
+const outcome = () => answer().locator(".save-answer").getByRole("status");
 
 /** Presses a save button under the answer with the dialog answering `path`, and waits for the outcome. */
 async function saveFromScreen(button: "Save as Word" | "Save as PDF", path: string | null): Promise<void> {
@@ -162,10 +162,14 @@ describe("saving an answer from the chat screen", () => {
     expect(text).toContain("Privacy receipt");
     expect(text).toContain("Questions answered: 1");
     expect(text).toContain("This receipt lists kinds and counts only.");
-    // The answer's privacy note, with its counts, is the receipt's row.
-    const tally = ((await page.getByTestId("privacy-tally").first().textContent()) ?? "").replace(/\s+/g, " ").trim();
-    expect(tally).toMatch(/\d/);
-    for (const word of tally.split(" ").filter((w) => /\w/.test(w))) expect(text).toContain(word.replace(/[.,]$/, ""));
+    // The privacy line of the answer's stored notes, with its counts, is the receipt's row.
+    const [conversation] = (await host.call("conversation_list")).body as { id: string }[];
+    const turns = (await host.call("conversation_turns", { conversationId: conversation?.id })).body as { role: string; content: string }[];
+    const stored = turns.find((t) => t.role === "assistant")?.content ?? "";
+    const privacy = (/^- Privacy: (.*)$/m.exec(stored)?.[1] ?? "").replace(/\s+/g, " ");
+    expect(privacy).toMatch(/\d/);
+    // Word by word: a table cell wraps, and pdftotext may read the columns' lines interleaved.
+    for (const word of privacy.split(" ")) expect(text).toContain(word.replace(/[.,;:]$/, ""));
     for (const value of originals) expect(text, `${value} is in the receipt`).not.toContain(value);
     expect(text).not.toContain("priya");
     expect(text).not.toMatch(placeholderPattern);
@@ -190,7 +194,7 @@ describe("saving an answer from the chat screen", () => {
 
     writeFileSync(join(out, "not-a-folder"), "x");
     await saveFromScreen("Save as PDF", join(out, "not-a-folder", "letter.pdf"));
-    expect(await answer().getByRole("alert").textContent()).toBe("the file could not be saved: Not a directory");
+    expect(await answer().locator(".save-answer").getByRole("alert").textContent()).toBe("the file could not be saved: Not a directory");
     expect(readdirSync(out).sort()).toEqual([...before, "not-a-folder"].sort());
     await lookAt(page, "chat-answer-save-failed");
   });
