@@ -196,6 +196,7 @@ describe("saving an answer from the chat screen", () => {
     await saveFromScreen("Save as PDF", join(out, "not-a-folder", "letter.pdf"));
     expect(await answer().locator(".save-answer").getByRole("alert").textContent()).toBe("the file could not be saved: Not a directory");
     expect(readdirSync(out).sort()).toEqual([...before, "not-a-folder"].sort());
+    await answer().locator(".save-answer").scrollIntoViewIfNeeded();
     await lookAt(page, "chat-answer-save-failed");
   });
 });
