@@ -8,10 +8,18 @@ import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
-import { openChatScreen } from "./support/chatScreen";
 import { binDir, freshHome, startHost, type Host } from "./support/host";
+import { openChatScreen } from "./support/chatScreen";
 import { lookAt } from "./support/look";
-import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
+import {
+  cognitoEnv,
+  registeredPerson,
+  standinCompletions,
+  startCognito,
+  startStandin,
+  steerStandin,
+  type Cognito,
+} from "./support/standins";
 
 const client = "Priya Sharma";
 const email = "priya.sharma@kestrel-legal.example";
@@ -35,20 +43,17 @@ async function call<T>(command: string, args: Record<string, unknown> = {}): Pro
   return reply.body as T;
 }
 
-async function control(path: string, body: unknown): Promise<void> {
-  const response = await fetch(`${standin.url}${path}`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  expect(response.status, path).toBeLessThan(300);
+const control = (path: string, body: unknown) => steerStandin(standin.url, path, body);
+
+interface SentRequest {
+  messages: { content: string }[];
+  workspaceId?: string;
+  globalMemory: boolean;
 }
 
 /** The completion requests the stand-in received, each as the request object that arrived. */
-async function received(): Promise<{ messages: { content: string }[]; workspaceId?: string; globalMemory: boolean }[]> {
-  const response = await fetch(`${standin.url}/test/completions`);
-  const { requests } = (await response.json()) as { requests: string[] };
-  return requests.map((r) => JSON.parse(r) as { messages: { content: string }[]; workspaceId?: string; globalMemory: boolean });
+async function received(): Promise<SentRequest[]> {
+  return (await standinCompletions(standin.url)).map((r) => JSON.parse(r) as SentRequest);
 }
 
 async function lastSent() {
@@ -301,6 +306,79 @@ describe("failures in their own places", () => {
     expect(await page.getByTestId("failure-card").count()).toBe(0);
   });
 
+  it("shows a 200 KB answer and one full of placeholders that no longer exist, and keeps working", async () => {
+    const long =
+      "## A long answer\n\n" +
+      Array.from({ length: 2_000 }, (_, i) => `Paragraph ${i}: the tenant pays rent on the first day of each month, and **late payment** accrues interest.`).join("\n\n");
+    const stale = "Write to [PERSON_077] at [EMAIL_042] about [ORG_999].";
+    let next = long;
+    // The stand-in's own stream, with the finished answer's text swapped for the one under test.
+    await page.route("**/ai/complete/stream", async (route) => {
+      const response = await route.fetch();
+      const blocks = (await response.text()).split("\n\n").map((block) => {
+        const lines = block.split("\n");
+        const data = lines.find((line) => line.startsWith("data: "));
+        if (!lines.includes("event: done") || data === undefined) return block;
+        const result = JSON.parse(data.slice("data: ".length)) as { text: string };
+        return `event: done\ndata: ${JSON.stringify({ ...result, text: next })}`;
+      });
+      await route.fulfill({ response, body: blocks.join("\n\n") });
+    });
+    try {
+      await newChat();
+      await ask("Give me the long version.");
+      await expect.poll(() => answers().count(), { timeout: 60_000 }).toBe(1);
+      const shown = await answers().first().evaluate((el) => el.textContent?.length ?? 0);
+      expect(shown).toBeGreaterThan(200_000);
+      expect(long.length).toBeGreaterThan(200_000);
+
+      next = stale;
+      await ask("And the short one?");
+      await expect.poll(() => answers().count(), { timeout: 30_000 }).toBe(2);
+      const last = answers().nth(1);
+      expect(await last.textContent()).toContain("[PERSON_077]");
+      expect(await last.getByTestId("unrestored").textContent()).toContain("could not be put back");
+      expect(await answers().first().getByTestId("unrestored").count()).toBe(0);
+
+      // Still answering to the keyboard.
+      await question().fill("Still here?");
+      expect(await page.getByTestId("send").isEnabled()).toBe(true);
+      await question().fill("");
+    } finally {
+      await page.unroute("**/ai/complete/stream");
+    }
+  });
+
+  it("pauses asking while the hidden words cannot be read, and asks again after Retry", async () => {
+    await newChat();
+    await chooseScope("Global memory");
+    await page.route("**/ipc/protected_terms_in_effect", (route) =>
+      route.fulfill({ status: 500, json: { code: "vault_error", message: "the vault is busy" } }),
+    );
+    try {
+      await chooseScope("Kestrel");
+      const notice = page.getByTestId("terms-problem");
+      await notice.waitFor({ timeout: 20_000 });
+      expect(await notice.textContent()).toContain(
+        "Your hidden words could not be read, so asking is paused — a question sent without them could leak what you asked to hide.",
+      );
+      const before = (await received()).length;
+      await ask("What did we decide about pricing?");
+      const failure = page.getByTestId("failure-card");
+      await failure.waitFor({ timeout: 20_000 });
+      expect(await failure.textContent()).toContain(
+        "Your hidden words could not be read, so nothing was sent. Retry loading them with the button above the conversation.",
+      );
+      expect((await received()).length).toBe(before);
+    } finally {
+      await page.unroute("**/ipc/protected_terms_in_effect");
+    }
+    await page.getByTestId("terms-problem").getByRole("button", { name: "Retry" }).click();
+    await expect.poll(() => page.getByTestId("terms-problem").count(), { timeout: 20_000 }).toBe(0);
+    await page.getByTestId("send").click();
+    await answers().first().waitFor({ timeout: 30_000 });
+  });
+
   it("says when the model catalogue or a choice cannot be saved, and keeps working", async () => {
     await page.route("**/ai/models", (route) => route.abort());
     await page.route("**/ipc/setting_write", (route) => route.fulfill({ status: 500, json: { code: "vault_error", message: "the vault is busy" } }));
@@ -325,6 +403,34 @@ describe("failures in their own places", () => {
       await page.unroute("**/ai/models");
       await page.unroute("**/ipc/setting_write");
       await page.getByRole("button", { name: "Show your chats" }).click();
+      // Opened afresh, the screen offers the catalogue again.
+      const nav = page.getByRole("navigation", { name: "Main" });
+      await nav.getByRole("button", { name: "Home" }).click();
+      await nav.getByRole("button", { name: "Chat" }).click();
+      await page.locator("[data-testid=model-picker]:enabled").waitFor({ timeout: 20_000 });
     }
+  });
+});
+
+describe("by keyboard", () => {
+  it("sends with Enter, keeps Shift+Enter for a new line, and works the model chooser with Enter and Escape", async () => {
+    await newChat();
+    await chooseScope("Global memory");
+    await question().focus();
+    await page.keyboard.type("First line");
+    await page.keyboard.press("Shift+Enter");
+    await page.keyboard.type("second line");
+    expect(await question().inputValue()).toBe("First line\nsecond line");
+    await page.keyboard.press("Enter");
+    await answers().first().waitFor({ timeout: 30_000 });
+    expect(await question().inputValue()).toBe("");
+
+    const chooser = page.getByTestId("model-picker");
+    await chooser.focus();
+    await page.keyboard.press("Enter");
+    await page.getByRole("menu").waitFor();
+    await page.keyboard.press("Escape");
+    expect(await page.getByRole("menu").count()).toBe(0);
+    expect(await chooser.evaluate((el) => el === document.activeElement)).toBe(true);
   });
 });

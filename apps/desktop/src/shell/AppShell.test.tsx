@@ -22,6 +22,7 @@ beforeEach(() => {
     workspace_list: () => [acme],
     document_list: (args) => (args.workspaceId === "w1" ? [{ id: "d1" }] : []),
     setting_read: () => null,
+    conversation_list: () => [],
     engine_request: () => ({ systemClass: "laptop", recommendedMode: "balanced", totalMemoryBytes: 1, hasGpu: false }),
   };
   invoke.mockReset();
@@ -98,6 +99,14 @@ describe("the shell", () => {
       ]),
     );
     expect(screen.getAllByRole("alert").length).toBeGreaterThanOrEqual(2);
+  });
+
+  it("shows the chat store's vault problem as a banner until it is dismissed", async () => {
+    delete host.conversation_list;
+    await openShell();
+    await waitFor(() => expect(banners()).toEqual(["Tessaline could not read your saved chats from the vault.Dismiss"]));
+    fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));
+    expect(banners()).toEqual([]);
   });
 
   it("moves to each destination and marks it as the current page", async () => {

@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { useChatStore } from "../session/ChatStoreProvider";
 import { useSignedInSession } from "../session/SessionProvider";
 import { ChatScreen } from "./chat/ChatScreen";
 import { EngineGate } from "./EngineGate";
@@ -30,6 +31,7 @@ export function AppShell() {
   const { session, account } = useSignedInSession();
   const [destination, setDestination] = useState<Destination>("home");
   const workspaces = useWorkspaceList();
+  const chats = useChatStore();
   const credit = useCreditReading(session);
   const [signOutProblem, setSignOutProblem] = useState<string | null>(null);
   const [signingOut, setSigningOut] = useState(false);
@@ -85,8 +87,20 @@ export function AppShell() {
         signingOut={signingOut}
       />
       <main className={destination === "chat" ? "shell-main shell-main-chat" : "shell-main"} data-testid="shell-main">
-        {banners.length > 0 && (
+        {(chats.vaultProblem !== null || banners.length > 0) && (
           <div className="banners">
+            {chats.vaultProblem !== null && (
+              <ErrorNotice
+                testId="banner"
+                action={
+                  <button type="button" className="button button-quiet" onClick={() => chats.store.dismissVaultProblem()}>
+                    Dismiss
+                  </button>
+                }
+              >
+                {chats.vaultProblem}
+              </ErrorNotice>
+            )}
             {banners.map((text) => (
               <ErrorNotice key={text} testId="banner">
                 {text}

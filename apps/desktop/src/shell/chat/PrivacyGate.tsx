@@ -2,7 +2,7 @@
 // values the engine was unsure of, which stay hidden unless the person ticks them. The gate
 // never sends: the first approval applies the ticks and shows the final payload, the second
 // sends exactly that.
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { categoryLabel } from "../../engine/categories";
 import type { Redaction, VerificationVerdict } from "../../engine/records";
 import { Icon } from "../Icon";
@@ -21,6 +21,18 @@ export interface PrivacyGateProps {
 }
 
 const percent = (confidence: number) => `${Math.round(confidence * 100)}%`;
+
+/** One hidden value: its mark or tick box, the placeholder, what kind of value, how sure. */
+function RedactionRow({ redaction, children }: { redaction: Redaction; children: ReactNode }) {
+  return (
+    <li className="gate-row">
+      {children}
+      <code>{redaction.placeholder}</code>
+      <span>{categoryLabel(redaction.category)}</span>
+      <span className="muted">{percent(redaction.confidence)}</span>
+    </li>
+  );
+}
 
 export function PrivacyGate(props: PrivacyGateProps) {
   const { outbound, verification, automatic, needsReview, busy, decided, problem, onApprove, onCancel } = props;
@@ -57,14 +69,11 @@ export function PrivacyGate(props: PrivacyGateProps) {
           <h3>Hidden for you · {automatic.length}</h3>
           <ul className="gate-rows" data-testid="gate-automatic">
             {automatic.map((r, i) => (
-              <li key={`${r.placeholder}-${i}`} className="gate-row">
+              <RedactionRow key={`${r.placeholder}-${i}`} redaction={r}>
                 <span className="gate-lock" aria-label="hidden" role="img">
                   <Icon name="check" size={14} />
                 </span>
-                <code>{r.placeholder}</code>
-                <span>{categoryLabel(r.category)}</span>
-                <span className="muted">{percent(r.confidence)}</span>
-              </li>
+              </RedactionRow>
             ))}
           </ul>
         </div>
@@ -76,7 +85,7 @@ export function PrivacyGate(props: PrivacyGateProps) {
           <p className="small muted">These stay hidden unless you tick them. Tick one only if it is safe for it to leave.</p>
           <ul className="gate-rows" data-testid="gate-review">
             {needsReview.map((r, i) => (
-              <li key={`${r.placeholder}-${i}`} className="gate-row">
+              <RedactionRow key={`${r.placeholder}-${i}`} redaction={r}>
                 <input
                   type="checkbox"
                   checked={kept.has(r.placeholder)}
@@ -84,10 +93,7 @@ export function PrivacyGate(props: PrivacyGateProps) {
                   aria-label={`Send ${categoryLabel(r.category)} as it is`}
                   onChange={() => toggle(r.placeholder)}
                 />
-                <code>{r.placeholder}</code>
-                <span>{categoryLabel(r.category)}</span>
-                <span className="muted">{percent(r.confidence)}</span>
-              </li>
+              </RedactionRow>
             ))}
           </ul>
         </div>

@@ -10,9 +10,18 @@ import { AnswerSaveSlot } from "./AnswerSaveSlot";
 import { AssistantContent } from "./AssistantContent";
 import { LiveAnswer, ThreeDots } from "./LiveAnswer";
 import { MadeHow } from "./MadeHow";
+import { placeholderPattern } from "./placeholderGrammar";
 
 /** A question that shares a command's output back with the model. */
 const commandOutputOpening = "I ran the command you suggested";
+
+export const unrestoredText =
+  "Some hidden values in this answer could not be put back, so they are shown as placeholders. The originals stayed on this computer.";
+
+/** The answer (without its notes) still holds placeholders: values the restore no longer knew. */
+function hasUnrestored(content: string): boolean {
+  return placeholderPattern().test(AnswerNotes.read(content).answer);
+}
 
 export const globalExamples = ["What am I working on lately?", "What are my priorities?"] as const;
 export const workspaceExamples = [
@@ -87,6 +96,11 @@ const AssistantTurn = memo(function AssistantTurn(props: {
       <div className="answer">
         <AssistantContent content={turn.content} isLast={isLast} busy={busy} />
       </div>
+      {hasUnrestored(turn.content) && (
+        <p className="small notice notice-warn" data-testid="unrestored">
+          {unrestoredText}
+        </p>
+      )}
       {madeHow !== null && <MadeHow activity={madeHow} />}
       <div className="turn-foot">
         {turn.model !== null && turn.model !== "" && <span className="small muted turn-model">{turn.model}</span>}
@@ -117,7 +131,7 @@ function EmptyState({ placeName, isGlobal, onExample }: Pick<TranscriptProps, "p
   );
 }
 
-export function Transcript(props: TranscriptProps) {
+export const Transcript = memo(function Transcript(props: TranscriptProps) {
   const { turns, busy, live, answering, problem } = props;
   if (turns.length === 0 && !answering && problem === null) {
     return <EmptyState placeName={props.placeName} isGlobal={props.isGlobal} onExample={props.onExample} />;
@@ -164,4 +178,4 @@ export function Transcript(props: TranscriptProps) {
       )}
     </div>
   );
-}
+});
