@@ -14,6 +14,18 @@ struct FileFilter {
   std::vector<std::string> extensions;  // without the dot
 };
 
+// What a save dialog answered. `path` is set only for `chosen`.
+struct SaveChoice {
+  enum class Outcome {
+    chosen,
+    cancelled,
+    notLocal,  // the person picked a place that is not a file path on this computer
+    vanished,  // the dialog went away without an answer
+  };
+  Outcome outcome = Outcome::cancelled;
+  std::filesystem::path path;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -21,12 +33,12 @@ class Dialogs {
   virtual void alert(const std::string& message) = 0;
   // Shows the text; `answer` is called later with the person's yes or no.
   virtual void confirm(const std::string& message, std::function<void(bool)> answer) = 0;
-  // Blocking file dialogs; safe to call from any thread. nullopt when the person cancelled.
+  // Blocking file dialogs; safe to call from any thread, but never from the main thread while
+  // another thread waits on it. openFile: nullopt when the person cancelled.
   virtual std::optional<std::filesystem::path> openFile(const std::string& title,
                                                         const std::vector<FileFilter>& filters) = 0;
-  virtual std::optional<std::filesystem::path> saveFile(const std::string& title,
-                                                        const std::string& suggestedName,
-                                                        const FileFilter& filter) = 0;
+  virtual SaveChoice saveFile(const std::string& title, const std::string& suggestedName,
+                              const FileFilter& filter) = 0;
 };
 
 }  // namespace tessaline

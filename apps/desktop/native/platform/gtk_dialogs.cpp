@@ -104,18 +104,47 @@ std::optional<std::filesystem::path> GtkDialogs::openFile(const std::string& tit
   });
 }
 
-std::optional<std::filesystem::path> GtkDialogs::saveFile(const std::string& title,
-                                                          const std::string& suggestedName,
-                                                          const FileFilter& filter) {
-  return onMainAndWait<std::optional<std::filesystem::path>>([&] {
+SaveChoice GtkDialogs::saveFile(const std::string& title, const std::string& suggestedName,
+                                const FileFilter& filter) {
+  GtkWindow* parent = parent_;
+  auto run = [parent, title, suggestedName, filter]() -> SaveChoice {
     GtkWidget* d =
-        gtk_file_chooser_dialog_new(title.c_str(), parent_, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
+        gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
                                     GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
-    gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(d), TRUE);
-    gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(d), suggestedName.c_str());
-    addFilter(GTK_FILE_CHOOSER(d), filter);
-    return runChooser(d);
-  });
+    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
+    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    gtk_file_chooser_set_current_name(chooser, suggestedName.c_str());
+    addFilter(chooser, filter);
+    // Held so the dialog can still be asked for its answer if something destroys it meanwhile.
+    g_object_ref_sink(d);
+    const gint response = gtk_dialog_run(GTK_DIALOG(d));
+    SaveChoice choice;
+    if (response == GTK_RESPONSE_ACCEPT) {
+      if (char* file = gtk_file_chooser_get_filename(chooser)) {
+        choice = {SaveChoice::Outcome::chosen, std::filesystem::path(file)};
+        g_free(file);
+      } else {
+        choice.outcome = SaveChoice::Outcome::notLocal;
+      }
+    } else if (response == GTK_RESPONSE_NONE) {
+      choice.outcome = SaveChoice::Outcome::vanished;  // destroyed without a response
+    }
+    gtk_widget_destroy(d);
+    g_object_unref(d);
+    return choice;
+  };
+  if (g_main_context_is_owner(g_main_context_default())) return run();
+  // A task the main loop drops without running (the loop ended) breaks its future: the dialog's
+  // answer never arrives, which the caller hears as `vanished` rather than waiting forever.
+  auto task = std::make_shared<std::packaged_task<SaveChoice()>>(std::move(run));
+  auto answer = task->get_future();
+  onMainThread([task] { (*task)(); });
+  task.reset();
+  try {
+    return answer.get();
+  } catch (const std::future_error&) {
+    return {SaveChoice::Outcome::vanished, {}};
+  }
 }
 
 }  // namespace tessaline

@@ -16,9 +16,8 @@ class GtkDialogs : public Dialogs, public ChoiceDialog {
               const std::string& negative, std::function<void(bool)> answer) override;
   std::optional<std::filesystem::path> openFile(const std::string& title,
                                                 const std::vector<FileFilter>& filters) override;
-  std::optional<std::filesystem::path> saveFile(const std::string& title,
-                                                const std::string& suggestedName,
-                                                const FileFilter& filter) override;
+  SaveChoice saveFile(const std::string& title, const std::string& suggestedName,
+                      const FileFilter& filter) override;
 
  private:
   GtkWindow* parent_;

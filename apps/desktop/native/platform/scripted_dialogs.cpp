@@ -75,16 +75,22 @@ std::optional<std::filesystem::path> ScriptedDialogs::openFile(const std::string
   return std::filesystem::path((*a)["path"].get<std::string>());
 }
 
-std::optional<std::filesystem::path> ScriptedDialogs::saveFile(const std::string& title,
-                                                               const std::string& suggestedName,
-                                                               const FileFilter&) {
+SaveChoice ScriptedDialogs::saveFile(const std::string& title, const std::string& suggestedName,
+                                     const FileFilter& filter) {
   {
     std::lock_guard lock(mutex_);
-    shown_.push_back(Json{{"kind", "save"}, {"title", title}, {"suggestedName", suggestedName}});
+    shown_.push_back(
+        Json{{"kind", "save"},
+             {"title", title},
+             {"suggestedName", suggestedName},
+             {"filter", Json{{"name", filter.name}, {"extensions", filter.extensions}}}});
   }
   auto a = next("save");
-  if (!a || !(*a)["path"].is_string()) return std::nullopt;
-  return std::filesystem::path((*a)["path"].get<std::string>());
+  if (!a) return {SaveChoice::Outcome::cancelled, {}};
+  if (a->value("vanish", false)) return {SaveChoice::Outcome::vanished, {}};
+  if (a->contains("uri")) return {SaveChoice::Outcome::notLocal, {}};
+  if (!(*a)["path"].is_string()) return {SaveChoice::Outcome::cancelled, {}};
+  return {SaveChoice::Outcome::chosen, std::filesystem::path((*a)["path"].get<std::string>())};
 }
 
 }  // namespace tessaline

@@ -14,7 +14,9 @@ namespace tessaline {
 class ScriptedDialogs : public Dialogs, public ChoiceDialog {
  public:
   // Each answer: {"kind": "confirm"|"choice", "answer": bool} or
-  // {"kind": "open"|"save", "path": text|null}.
+  // {"kind": "open"|"save", "path": text|null}; a save may instead answer
+  // {"kind": "save", "uri": text} (a place that is not a file on this computer) or
+  // {"kind": "save", "vanish": true} (the dialog went away without answering).
   void script(const Json& answers);
   Json shown() const;
 
@@ -24,9 +26,8 @@ class ScriptedDialogs : public Dialogs, public ChoiceDialog {
               const std::string& negative, std::function<void(bool)> answer) override;
   std::optional<std::filesystem::path> openFile(const std::string& title,
                                                 const std::vector<FileFilter>& filters) override;
-  std::optional<std::filesystem::path> saveFile(const std::string& title,
-                                                const std::string& suggestedName,
-                                                const FileFilter& filter) override;
+  SaveChoice saveFile(const std::string& title, const std::string& suggestedName,
+                      const FileFilter& filter) override;
 
  private:
   std::optional<Json> next(const std::string& kind);

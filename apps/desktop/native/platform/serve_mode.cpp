@@ -27,7 +27,9 @@ namespace tessaline {
 
 namespace {
 
-constexpr size_t kMaxBody = 64u * 1024u * 1024u;
+// Large enough for the largest file `export_save` takes (a 50 MiB document as base64) with its
+// call around it, so the command, not the transport, answers one that is too large.
+constexpr size_t kMaxBody = 80u * 1024u * 1024u;
 
 std::string randomToken() {
   unsigned char bytes[32];

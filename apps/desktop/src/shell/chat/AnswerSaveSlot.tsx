@@ -1,4 +1,7 @@
-// Where the save buttons sit under each answer, after the model name. Empty until saving lands.
+// Where the save buttons sit under each answer, after the model name.
+import { useSignedInSession } from "../../session/SessionProvider";
+import { SaveAnswer } from "./SaveAnswer";
+
 export interface AnswerSaveSlotProps {
   /** What the answer's files are made from: the answer with its notes, commands as fenced code. */
   readonly content: string;
@@ -6,6 +9,7 @@ export interface AnswerSaveSlotProps {
   readonly title: string;
 }
 
-export function AnswerSaveSlot(_props: AnswerSaveSlotProps) {
-  return null;
+export function AnswerSaveSlot({ content }: AnswerSaveSlotProps) {
+  const { account } = useSignedInSession();
+  return <SaveAnswer answer={content} account={account} />;
 }

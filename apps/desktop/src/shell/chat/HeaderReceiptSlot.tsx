@@ -1,7 +1,9 @@
 // Where the privacy-receipt button sits in the chat header; shown by the screen only when a
-// conversation is active and holds an answer. Empty until the receipt lands.
+// conversation is active and holds an answer.
 import type { Turn } from "../../session/chatStore";
+import { useSignedInSession } from "../../session/SessionProvider";
 import type { ConversationRecord } from "../../session/vaultRecords";
+import { ReceiptButton } from "./ReceiptButton";
 
 export interface HeaderReceiptSlotProps {
   readonly conversation: ConversationRecord;
@@ -10,6 +12,7 @@ export interface HeaderReceiptSlotProps {
   readonly placeName: string;
 }
 
-export function HeaderReceiptSlot(_props: HeaderReceiptSlotProps) {
-  return null;
+export function HeaderReceiptSlot({ conversation, turns }: HeaderReceiptSlotProps) {
+  const { account } = useSignedInSession();
+  return <ReceiptButton title={conversation.title} turns={turns} account={account} />;
 }

@@ -6,6 +6,9 @@ import { hiddenWordsNote } from "./Composer";
 import { madeHowSummary } from "./MadeHow";
 import { Transcript, type TranscriptProps } from "./Transcript";
 
+// The save buttons under each answer read the signed-in account and are tested on their own.
+vi.mock("./AnswerSaveSlot", () => ({ AnswerSaveSlot: () => null }));
+
 afterEach(cleanup);
 
 const turn = (id: string, role: Turn["role"], content: string, model: string | null = null): Turn => ({
