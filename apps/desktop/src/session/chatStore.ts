@@ -79,7 +79,8 @@ function asTurn(record: ConversationTurnRecord): Turn {
   };
 }
 
-function titleFrom(question: string): string {
+/** A new conversation's title: the opening of its first question. */
+export function titleFrom(question: string): string {
   return Array.from(question.trim()).slice(0, titleLength).join("");
 }
 

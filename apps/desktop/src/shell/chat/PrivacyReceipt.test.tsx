@@ -52,6 +52,13 @@ describe("PrivacyReceipt.markdown", () => {
     expect(receipt).toContain("Conversation: Untitled");
     expect(receipt).toContain(`| 1 | ${when("2025-01-01T00:00:00Z")} | Unknown | Not recorded (answered before receipts were kept). |`);
   });
+
+  it("leaves out a title that is only the first question's opening words", () => {
+    const turns = [question, answered("Done.", "m", "2026-03-02T09:01:00Z")];
+    const receipt = PrivacyReceipt.markdown(question.content.slice(0, 60), turns);
+    expect(receipt).toContain("Conversation: Untitled");
+    expect(receipt).not.toContain("Asha");
+  });
 });
 
 describe("ReceiptButton", () => {

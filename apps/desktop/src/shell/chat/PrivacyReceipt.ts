@@ -3,6 +3,7 @@
 // privacy line holds kinds and counts only, so the receipt never carries a question, an answer
 // or a hidden value.
 import { AnswerNotes, privacyPrefix } from "@tessaline/expertise";
+import { titleFrom } from "../../session/chatStore";
 
 /** What the receipt needs of a turn. */
 export interface ReceiptTurn {
@@ -31,6 +32,18 @@ function cell(text: string): string {
   return text.replace(/[\r\n]+/g, " ").replaceAll("|", "/");
 }
 
+/**
+ * The title as the receipt may show it. A title the store took from the first question is that
+ * question's opening words (often a client's name), which a receipt promising no question must
+ * not carry; only a title the person gave the conversation is written.
+ */
+function receiptTitle(title: string, turns: readonly ReceiptTurn[]): string {
+  const shown = title.trim();
+  const first = turns.find((turn) => turn.role === "user");
+  if (first !== undefined && shown === titleFrom(first.content).trim()) return "Untitled";
+  return shown === "" ? "Untitled" : shown;
+}
+
 function privacyEntry(content: string): string {
   const line = AnswerNotes.read(content).lines.find((candidate) => candidate.startsWith(privacyPrefix));
   return line === undefined ? notRecorded : line.slice(privacyPrefix.length);
@@ -46,7 +59,7 @@ export const PrivacyReceipt = {
     return [
       "# Privacy receipt",
       "",
-      `Conversation: ${title.trim() === "" ? "Untitled" : title.trim()}`,
+      `Conversation: ${receiptTitle(title, turns)}`,
       `Prepared: ${timeText(now)}`,
       `Questions answered: ${answers.length}`,
       "",
