@@ -102,7 +102,7 @@ int main() {
 
   std::size_t tokens = 0;
   const double build =
-      medianMs([&] { tokens = table.at("context.build")(params)["pack"]["tokenEstimate"]; });
+      medianMs([&] { tokens = table.at("context.build")(params).json()["pack"]["tokenEstimate"]; });
   const double packOnly = medianMs([&] { unchecked.at("context.build")(params); });
   std::size_t words = 0;
   const double baseline = medianMs([&] {
