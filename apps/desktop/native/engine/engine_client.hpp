@@ -18,4 +18,8 @@ struct AppState;
 // base::CodedError carrying "engine_not_installed", "engine_unavailable" or "engine_error".
 Json engineRequest(AppState& state, const std::string& method, const Json& params);
 
+// The same, returning the result's JSON text as the engine wrote it, checked but never built
+// into a tree: for results that go to the page as they are and can be large.
+std::string engineRequestText(AppState& state, const std::string& method, const Json& params);
+
 }  // namespace tessaline

@@ -21,6 +21,16 @@ std::optional<pid_t> EngineSlot::runningPid() const {
 
 Json EngineSlot::request(const std::string& method, const Json& params,
                          const CandidateList& candidates) {
+  return std::move(send(method, params, candidates, false).result);
+}
+
+std::string EngineSlot::requestText(const std::string& method, const Json& params,
+                                    const CandidateList& candidates) {
+  return std::move(send(method, params, candidates, true).resultText);
+}
+
+EngineReply EngineSlot::send(const std::string& method, const Json& params,
+                             const CandidateList& candidates, bool asText) {
   // Serialised before the lock is taken: a value that cannot be written as JSON (text that
   // is not UTF-8) is the caller's failure and must not count as the engine's.
   std::string body;
@@ -33,7 +43,7 @@ Json EngineSlot::request(const std::string& method, const Json& params,
   std::unique_lock lock(mutex_);
   if (broken_) throw EngineError::unavailable();
   try {
-    return requestLocked(body, candidates);
+    return requestLocked(body, candidates, asText);
   } catch (const EngineError&) {
     throw;
   } catch (...) {
@@ -42,7 +52,8 @@ Json EngineSlot::request(const std::string& method, const Json& params,
   }
 }
 
-Json EngineSlot::requestLocked(const std::string& body, const CandidateList& candidates) {
+EngineReply EngineSlot::requestLocked(const std::string& body, const CandidateList& candidates,
+                                      bool asText) {
   if (!child_) startEngine(candidates);
 
   const std::uint64_t id = ++counter_;
@@ -57,10 +68,11 @@ Json EngineSlot::requestLocked(const std::string& body, const CandidateList& can
       discardChild();
       throw EngineError::unavailable();
     }
-    std::optional<EngineReply> reply = readReply(line, id);
+    std::optional<EngineReply> reply =
+        asText ? readReplyText(std::move(line), id) : readReply(line, id);
     if (!reply) continue;
     if (!reply->ok) throw EngineError::failed(std::move(reply->failureMessage));
-    return std::move(reply->result);
+    return std::move(*reply);
   }
 }
 

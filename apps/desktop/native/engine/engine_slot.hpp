@@ -20,6 +20,7 @@
 namespace tessaline {
 
 class EngineChild;
+struct EngineReply;
 
 class EngineSlot {
  public:
@@ -38,6 +39,9 @@ class EngineSlot {
   // long as the engine takes, and an engine that never answers holds every later request
   // until it exits.
   Json request(const std::string& method, const Json& params, const CandidateList& candidates);
+  // The same, returning the result's JSON text as the engine wrote it (see readReplyText).
+  std::string requestText(const std::string& method, const Json& params,
+                          const CandidateList& candidates);
 
   // Set once, before the first request.
   void setEnvironment(EnvironmentSource source) { environment_ = std::move(source); }
@@ -46,7 +50,9 @@ class EngineSlot {
   std::optional<pid_t> runningPid() const;
 
  private:
-  Json requestLocked(const std::string& body, const CandidateList& candidates);
+  EngineReply send(const std::string& method, const Json& params, const CandidateList& candidates,
+                   bool asText);
+  EngineReply requestLocked(const std::string& body, const CandidateList& candidates, bool asText);
   void startEngine(const CandidateList& candidates);
   void discardChild();
 
