@@ -11,6 +11,7 @@ if [ ! -x "$BIN/tessaline-engine" ]; then
 fi
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-dbus-run-session -- bash -c \
+# A keyring of the run's own, so no existing login keyring (and its password) is touched.
+HOME="$work" XDG_DATA_HOME="$work/data" dbus-run-session -- bash -c \
   'echo -n bench | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"' \
   _ node bench/engine-memory/measure.mjs "$BIN/tessaline-engine" "$work" "$BIN/tessaline"
