@@ -1,11 +1,13 @@
-// Peak and settled resident memory of the engine for one large document and one large scan,
-// as multiples of the text's size (goal: under 10 times, and memory given back once the scan
-// is closed). Usage: node measure.mjs ENGINE_BIN WORK_DIR
+// Peak and settled resident memory of the engine, and of the host in serve mode passing the
+// same calls to the page, for one large document and one large scan, as multiples of the
+// text's size (goal: under 10 times in each process, and memory given back once the scan is
+// closed). Usage: node measure.mjs ENGINE_BIN WORK_DIR [HOST_BIN]
 import { spawn } from "node:child_process";
-import { readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { createInterface } from "node:readline";
 
-const [engineBin, workDir] = process.argv.slice(2);
+const [engineBin, workDir, hostBin] = process.argv.slice(2);
 const MB = 1024 * 1024;
 const docBytes = Number(process.env.MEMORY_BENCH_DOC_MB ?? 60) * MB;
 const scanBytes = Number(process.env.MEMORY_BENCH_SCAN_MB ?? 30) * MB;
@@ -101,6 +103,49 @@ async function measure(name, textBytes, request) {
   return { peak: peak / textBytes, settled: settled / textBytes };
 }
 
+// The host in serve mode, asked as the page asks: its peak while it passes the engine's reply on.
+async function measureHost(name, textBytes, command, args) {
+  const home = join(workDir, `home-${name}`);
+  mkdirSync(home);
+  const host = spawn(hostBin, ["--serve", "127.0.0.1:0"], {
+    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data") },
+    stdio: ["ignore", "pipe", "inherit"],
+  });
+  const url = new URL(await new Promise((r) => createInterface({ input: host.stdout }).once("line", r)));
+  const call = async (cmd, body) => {
+    const response = await fetch(`${url.origin}/ipc/${cmd}`, {
+      method: "POST",
+      headers: { "content-type": "application/json", "x-tessaline-token": url.searchParams.get("token") },
+      body: JSON.stringify(body),
+    });
+    // Counted, not kept whole: the reply may be larger than a string can hold.
+    let size = 0;
+    let head = "";
+    for await (const chunk of response.body) {
+      size += chunk.length;
+      if (head.length < 65536) head += Buffer.from(chunk).toString("utf8", 0, 65536);
+    }
+    return { status: response.status, size, head };
+  };
+  await call("engine_request", { method: "ping", params: {} });
+  const started = Date.now();
+  const reply = await call(command, args);
+  const seconds = (Date.now() - started) / 1000;
+  const peak = status(host.pid, "VmHWM");
+  const scanId = /"scanId":"([^"]+)"/.exec(reply.head)?.[1];
+  if (reply.status !== 200 || !scanId) throw new Error(`${name}: ${reply.head.slice(0, 300)}`);
+  await call("engine_request", { method: "privacy.closeScan", params: { scanId } });
+  const settled = status(host.pid, "VmRSS");
+  host.kill("SIGTERM");
+  await new Promise((r) => host.once("exit", r));
+  const x = (n) => (n / textBytes).toFixed(2);
+  console.log(
+    `${name} through the host: ${seconds.toFixed(1)} s, reply ${(reply.size / MB).toFixed(0)} MB, ` +
+      `host peak ${(peak / MB).toFixed(0)} MB (${x(peak)}x), after close ${(settled / MB).toFixed(0)} MB (${x(settled)}x)`,
+  );
+  return { peak: peak / textBytes, settled: settled / textBytes };
+}
+
 const docPath = join(workDir, "large.txt");
 writeFileSync(docPath, prose(docBytes));
 const doc = await measure(
@@ -120,3 +165,9 @@ const scan = await measure(
 );
 const within = doc.peak < 10 && scan.peak < 10;
 console.log(`goal: peak under 10x the text in the engine: ${within ? "met" : "NOT met"}`);
+if (hostBin) {
+  const hostDoc = await measureHost("document_begin", docBytes, "document_begin", { path: docPath, workspaceId: null });
+  const hostScan = await measureHost("chat_scan", Buffer.byteLength(text), "chat_scan", { text, workspaceId: null });
+  const hostWithin = hostDoc.peak < 10 && hostScan.peak < 10;
+  console.log(`goal: peak under 10x the text in the host: ${hostWithin ? "met" : "NOT met"}`);
+}

@@ -34,7 +34,8 @@ std::optional<std::string> conversationScope(sqlite3* db, const std::string& con
 }  // namespace
 
 void registerChatCommands(Registry& registry) {
-  registry.add("chat_scan", [](AppState& state, const Args& args) -> Json {
+  // The scan goes to the page as the engine wrote it (a long text's scan is large).
+  registry.add("chat_scan", [](AppState& state, const Args& args) -> CommandValue {
     const std::string text = args.text("text");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
@@ -49,9 +50,9 @@ void registerChatCommands(Registry& registry) {
       return list;
     });
     // The vault is released before the engine is asked.
-    return engineRequest(
+    return CommandValue::fromText(engineRequestText(
         state, "privacy.scanText",
-        Json{{"text", text}, {"mode", mode ? Json(*mode) : Json()}, {"protectedTerms", terms}});
+        Json{{"text", text}, {"mode", mode ? Json(*mode) : Json()}, {"protectedTerms", terms}}));
   });
 
   registry.add("chat_restore", [](AppState& state, const Args& args) -> Json {

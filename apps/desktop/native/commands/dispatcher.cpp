@@ -15,7 +15,7 @@ void Dispatcher::runHandler(const Command& command, AppState& state, const Args&
       command.asyncHandler(state, args, reply);
       return;
     }
-    Json value = command.handler(state, args);
+    CommandValue value = command.handler(state, args);
     reply(true, std::move(value));
   } catch (const ArgumentError& e) {
     reply(false, Json(e.what()));

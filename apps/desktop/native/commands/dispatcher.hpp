@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "commands/command_value.hpp"
 #include "commands/registry.hpp"
 #include "json.hpp"
 
@@ -13,7 +14,7 @@ class WorkerPool;
 
 // ok: the command's value; !ok: the failure value (the {code, message} object, or the plain
 // string of an argument error or an unknown command).
-using Reply = std::function<void(bool ok, Json value)>;
+using Reply = std::function<void(bool ok, CommandValue value)>;
 
 class Dispatcher {
  public:

@@ -118,37 +118,39 @@ void tagPlaceholders(Filing& filing, const std::string& documentId) {
 }  // namespace
 
 void registerDocumentCommands(Registry& registry) {
-  registry.add("document_begin", [](AppState& state, const Args& args) -> Json {
+  // The scan's result goes to the page as the engine wrote it: it can be many times the document.
+  registry.add("document_begin", [](AppState& state, const Args& args) -> CommandValue {
     const std::string path = args.text("path");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
     const bool allowOcr = args.optFlag("allowOcr").value_or(true);
     std::vector<std::string> terms = termsForScope(state, workspaceId);
     // A scanned file can take minutes: the page hears each page as it is read.
-    return engineLongRequest(
+    return CommandValue::fromText(engineRequestText(
         state, "document.process",
         Json{{"path", path},
              {"mode", optionalJson(mode)},
              {"allowOcr", allowOcr},
              {"protectedTerms", terms},
              {"termsScope", optionalJson(workspaceId)}},
-        [&state](const Json& progress) { state.events.emit(kProgressEvent, progress); });
+        [&state](const Json& progress) { state.events.emit(kProgressEvent, progress); }));
   });
 
   // Stops the file being read; its document_begin then fails with the engine's words.
   registry.add("document_cancel",
                [](AppState& state, const Args&) -> Json { return stopEngineRead(state); });
 
-  registry.add("document_rescan", [](AppState& state, const Args& args) -> Json {
+  registry.add("document_rescan", [](AppState& state, const Args& args) -> CommandValue {
     const std::string scanId = args.text("scanId");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
     std::vector<std::string> terms = termsForScope(state, workspaceId);
-    return engineRequest(state, "document.rescan",
-                         Json{{"priorScanId", scanId},
-                              {"mode", optionalJson(mode)},
-                              {"protectedTerms", terms},
-                              {"termsScope", optionalJson(workspaceId)}});
+    return CommandValue::fromText(
+        engineRequestText(state, "document.rescan",
+                          Json{{"priorScanId", scanId},
+                               {"mode", optionalJson(mode)},
+                               {"protectedTerms", terms},
+                               {"termsScope", optionalJson(workspaceId)}}));
   });
 
   registry.add("document_commit", [](AppState& state, const Args& args) -> Json {

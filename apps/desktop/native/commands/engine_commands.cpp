@@ -22,11 +22,12 @@ bool interfaceMaySend(const std::string& method) {
 
 void registerEngineCommands(Registry& registry) {
   // The interface's pass-through to the engine: any method but the host's own, sent as given.
-  registry.add("engine_request", [](AppState& state, const Args& args) -> Json {
+  // The result goes to the page as the engine wrote it (a scan of a long text is large).
+  registry.add("engine_request", [](AppState& state, const Args& args) -> CommandValue {
     std::string method = args.text("method");
     const Json& params = args.any("params");
     if (!interfaceMaySend(method)) throw CommandError("not_permitted", kNotPermittedMessage);
-    return engineRequest(state, method, params);
+    return CommandValue::fromText(engineRequestText(state, method, params));
   });
 }
 

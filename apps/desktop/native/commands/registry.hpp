@@ -8,6 +8,7 @@
 
 #include "commands/args.hpp"
 #include "commands/bridge_contract.hpp"
+#include "commands/command_value.hpp"
 #include "json.hpp"
 
 namespace tessaline {
@@ -16,7 +17,7 @@ struct AppState;
 
 // A handler reads its arguments first (argument errors end the call before anything runs),
 // then does its work; it fails by throwing CommandError.
-using Handler = std::function<Json(AppState&, const Args&)>;
+using Handler = std::function<CommandValue(AppState&, const Args&)>;
 // A handler that answers later (the native confirm dialog); `reply(ok, value)`.
 using AsyncHandler =
     std::function<void(AppState&, const Args&, std::function<void(bool, Json)> reply)>;

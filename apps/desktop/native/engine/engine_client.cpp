@@ -33,4 +33,9 @@ bool stopEngineRead(AppState& state) {
   return state.engine.stopLongRequest();
 }
 
+std::string engineRequestText(AppState& state, const std::string& method, const Json& params,
+                              const std::function<void(const Json& progress)>& onProgress) {
+  return state.engine.requestText(method, params, candidatesOf(state), onProgress);
+}
+
 }  // namespace tessaline

@@ -27,4 +27,10 @@ Json engineLongRequest(AppState& state, const std::string& method, const Json& p
 // Asks the engine to stop the long request in flight; false when none is.
 bool stopEngineRead(AppState& state);
 
+// The same, returning the result's JSON text as the engine wrote it, checked but never built
+// into a tree: for results that go to the page as they are and can be large. `onProgress`, when
+// given, makes it a long request as engineLongRequest's.
+std::string engineRequestText(AppState& state, const std::string& method, const Json& params,
+                              const std::function<void(const Json& progress)>& onProgress = {});
+
 }  // namespace tessaline

@@ -13,6 +13,13 @@
 
 namespace tessaline {
 
+namespace {
+
+// A progress line is a few dozen bytes; anything longer is a reply.
+constexpr std::size_t kProgressLineBytes = 4096;
+
+}  // namespace
+
 EngineSlot::EngineSlot() = default;
 EngineSlot::~EngineSlot() = default;
 
@@ -24,6 +31,18 @@ std::optional<pid_t> EngineSlot::runningPid() const {
 
 Json EngineSlot::request(const std::string& method, const Json& params,
                          const CandidateList& candidates, const ProgressSink& onProgress) {
+  return std::move(send(method, params, candidates, false, onProgress).result);
+}
+
+std::string EngineSlot::requestText(const std::string& method, const Json& params,
+                                    const CandidateList& candidates,
+                                    const ProgressSink& onProgress) {
+  return std::move(send(method, params, candidates, true, onProgress).resultText);
+}
+
+EngineReply EngineSlot::send(const std::string& method, const Json& params,
+                             const CandidateList& candidates, bool asText,
+                             const ProgressSink& onProgress) {
   // Serialised before the lock is taken: a value that cannot be written as JSON (text that
   // is not UTF-8) is the caller's failure and must not count as the engine's.
   std::string body;
@@ -36,7 +55,7 @@ Json EngineSlot::request(const std::string& method, const Json& params,
   std::unique_lock lock(mutex_);
   if (broken_) throw EngineError::unavailable();
   try {
-    return requestLocked(body, candidates, onProgress);
+    return requestLocked(body, candidates, asText, onProgress);
   } catch (const EngineError&) {
     throw;
   } catch (...) {
@@ -59,8 +78,8 @@ void EngineSlot::setLongRequest(std::uint64_t id) {
   longId_ = id;
 }
 
-Json EngineSlot::requestLocked(const std::string& body, const CandidateList& candidates,
-                               const ProgressSink& onProgress) {
+EngineReply EngineSlot::requestLocked(const std::string& body, const CandidateList& candidates,
+                                      bool asText, const ProgressSink& onProgress) {
   if (!child_) startEngine(candidates);
 
   const std::uint64_t id = ++counter_;
@@ -84,19 +103,27 @@ Json EngineSlot::requestLocked(const std::string& body, const CandidateList& can
       discardChild();
       throw EngineError::unavailable();
     }
-    std::optional<EngineReply> reply = readReply(line, id);
-    if (!reply) {
-      if (onProgress) {
+    // Progress lines are short; a long line is only ever the reply, never parsed twice.
+    if (onProgress && line.size() <= kProgressLineBytes) {
+      std::optional<Json> progress;
+      try {
+        progress = readProgress(line, id);
+      } catch (...) {
+      }
+      if (progress) {
         // Progress is bookkeeping: a listener that fails costs the read nothing.
         try {
-          if (std::optional<Json> progress = readProgress(line, id)) onProgress(*progress);
+          onProgress(*progress);
         } catch (...) {
         }
+        continue;
       }
-      continue;
     }
+    std::optional<EngineReply> reply =
+        asText ? readReplyText(std::move(line), id) : readReply(line, id);
+    if (!reply) continue;
     if (!reply->ok) throw EngineError::failed(std::move(reply->failureMessage));
-    return std::move(reply->result);
+    return std::move(*reply);
   }
 }
 

@@ -20,6 +20,7 @@
 namespace tessaline {
 
 class EngineChild;
+struct EngineReply;
 
 class EngineSlot {
  public:
@@ -45,6 +46,10 @@ class EngineSlot {
   // and stopLongRequest may ask the engine to stop it (the reply is then the engine's failure).
   Json request(const std::string& method, const Json& params, const CandidateList& candidates,
                const ProgressSink& onProgress = nullptr);
+  // The same, returning the result's JSON text as the engine wrote it (see readReplyText).
+  std::string requestText(const std::string& method, const Json& params,
+                          const CandidateList& candidates,
+                          const ProgressSink& onProgress = nullptr);
 
   // Asks the engine to stop the long request in flight: SIGUSR1 queued with that request's id,
   // so a stop that lands after the reply names an id no later request has. Any thread, without
@@ -58,8 +63,10 @@ class EngineSlot {
   std::optional<pid_t> runningPid() const;
 
  private:
-  Json requestLocked(const std::string& body, const CandidateList& candidates,
-                     const ProgressSink& onProgress);
+  EngineReply send(const std::string& method, const Json& params, const CandidateList& candidates,
+                   bool asText, const ProgressSink& onProgress);
+  EngineReply requestLocked(const std::string& body, const CandidateList& candidates, bool asText,
+                            const ProgressSink& onProgress);
   void setLongRequest(std::uint64_t id);
   void startEngine(const CandidateList& candidates);
   void discardChild();

@@ -42,9 +42,11 @@ bool sameToken(const std::string& given, const std::string& expected) {
          CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
 }
 
-void sendJson(httplib::Response& res, int status, const Json& value) {
+void sendJson(httplib::Response& res, int status, CommandValue value) {
   res.status = status;
-  res.set_content(value.dump(), "application/json");
+  // Moved in rather than copied: a large scan's text is not held twice.
+  res.body = std::move(value).text();
+  res.set_header("Content-Type", "application/json");
 }
 
 // The host's events waiting for the page's next poll of /events. Bounded, so a page that is not
@@ -140,10 +142,10 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
       if (!parsed.ok()) return sendJson(res, 400, Json("the call's arguments are not JSON"));
       args = std::move(parsed.value);
     }
-    auto promise = std::make_shared<std::promise<std::pair<bool, Json>>>();
+    auto promise = std::make_shared<std::promise<std::pair<bool, CommandValue>>>();
     auto future = promise->get_future();
     auto once = std::make_shared<std::once_flag>();
-    Reply reply = [promise, once](bool ok, Json value) {
+    Reply reply = [promise, once](bool ok, CommandValue value) {
       std::call_once(*once, [&] { promise->set_value({ok, std::move(value)}); });
     };
     std::string name = req.matches[1];
@@ -151,10 +153,9 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
       dispatcher.dispatch(name, std::move(args), reply);
     });
     auto [ok, value] = future.get();
-    sendJson(res, ok ? 200 : 400, value);
-    // The call's arguments, its reply tree and the command's work are freed by now: give that
+    sendJson(res, ok ? 200 : 400, std::move(value));
+    // The call's arguments, its reply and the command's work are freed by now: give that
     // memory back rather than keep every worker thread's heap at its largest call.
-    value = Json();
     base::releaseFreeMemory();
   });
 
@@ -174,7 +175,7 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
     Json answers = base::parseJson<Json>(req.body).value;
     if (!answers.is_array()) return sendJson(res, 400, Json("expected a list of answers"));
     dialogs->script(answers);
-    sendJson(res, 200, nullptr);
+    sendJson(res, 200, Json(nullptr));
   });
   server.Get("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
     if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));

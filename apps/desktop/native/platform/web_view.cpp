@@ -117,11 +117,11 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
   g_free(raw);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   webkit_script_message_reply_ref(reply);
-  auto send = [context, reply](bool ok, const Json& payload) {
+  auto send = [context, reply](bool ok, CommandValue payload) {
     // The envelope is written around the payload's own text: building it as a value first would
     // copy the whole payload (a large document's redactions) once more.
     std::string text = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
-    text += payload.dump();
+    text += std::move(payload).text();
     text += '}';
     onMainThread([context, reply, text = std::move(text)] {
       JSCValue* result = jsc_value_new_string(context, text.c_str());
@@ -137,9 +137,10 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
   }
   Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
   auto once = std::make_shared<std::once_flag>();
-  bridge->dispatcher->dispatch(
-      message["cmd"].get<std::string>(), std::move(args),
-      [send, once](bool ok, Json v) { std::call_once(*once, [&] { send(ok, v); }); });
+  bridge->dispatcher->dispatch(message["cmd"].get<std::string>(), std::move(args),
+                               [send, once](bool ok, CommandValue v) {
+                                 std::call_once(*once, [&] { send(ok, std::move(v)); });
+                               });
   // What a large call used is freed by now; give it back rather than keep the peak.
   base::releaseFreeMemory();
   return TRUE;
