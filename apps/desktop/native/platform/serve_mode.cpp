@@ -25,23 +25,42 @@ namespace {
 
 constexpr size_t kMaxBody = 64u * 1024u * 1024u;
 
-std::string randomToken() {
-  unsigned char bytes[32];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
-  return base::lowercaseHex(bytes);
-}
-
-bool sameToken(const std::string& given, const std::string& expected) {
-  return given.size() == expected.size() &&
-         CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
-}
-
 void sendJson(httplib::Response& res, int status, const Json& value) {
   res.status = status;
   res.set_content(value.dump(), "application/json");
 }
 
 }  // namespace
+
+std::string newRunToken() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
+  return base::lowercaseHex(bytes);
+}
+
+bool sameRunToken(const std::string& given, const std::string& expected) {
+  return given.size() == expected.size() &&
+         CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+void addDialogScriptRoutes(httplib::Server& server,
+                           std::function<bool(const httplib::Request&)> allowed,
+                           std::shared_ptr<ScriptedDialogs> dialogs) {
+  server.Post("/test/dialogs",
+              [allowed, dialogs](const httplib::Request& req, httplib::Response& res) {
+                if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+                Json answers = base::parseJson<Json>(req.body).value;
+                if (!answers.is_array())
+                  return sendJson(res, 400, Json("expected a list of answers"));
+                dialogs->script(answers);
+                sendJson(res, 200, nullptr);
+              });
+  server.Get("/test/dialogs",
+             [allowed, dialogs](const httplib::Request& req, httplib::Response& res) {
+               if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+               sendJson(res, 200, dialogs->shown());
+             });
+}
 
 std::optional<ServeAddress> parseServeAddress(const std::string& text) {
   auto colon = text.rfind(':');
@@ -62,7 +81,7 @@ std::optional<ServeAddress> parseServeAddress(const std::string& text) {
 int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispatcher,
                  std::shared_ptr<ScriptedDialogs> dialogs) {
   httplib::Server server;
-  const std::string token = randomToken();
+  const std::string token = newRunToken();
   const std::string csp = contentSecurityPolicy();
   server.set_payload_max_length(kMaxBody);
   int port = address.port == 0
@@ -78,7 +97,7 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
   // A call is served only with the run's token, and only from the page's own origin or from
   // a harness that sends no Origin at all.
   auto allowed = [&](const httplib::Request& req) {
-    if (!sameToken(req.get_header_value("x-tessaline-token"), token)) return false;
+    if (!sameRunToken(req.get_header_value("x-tessaline-token"), token)) return false;
     if (req.has_header("Origin") && req.get_header_value("Origin") != origin) return false;
     return true;
   };
@@ -114,17 +133,7 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
   });
 
   // The scripted dialog double: a test queues answers and reads what was shown.
-  server.Post("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
-    if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
-    Json answers = base::parseJson<Json>(req.body).value;
-    if (!answers.is_array()) return sendJson(res, 400, Json("expected a list of answers"));
-    dialogs->script(answers);
-    sendJson(res, 200, nullptr);
-  });
-  server.Get("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
-    if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
-    sendJson(res, 200, dialogs->shown());
-  });
+  addDialogScriptRoutes(server, allowed, dialogs);
 
   // Last: the page and its files.
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
