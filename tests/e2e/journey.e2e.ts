@@ -62,6 +62,16 @@ describe("the product as a person uses it, in the real window", () => {
     await openWindow();
     await person.seesHeading("Sign in");
     await picture("sign-in");
+    // Only the journey that started the window can drive it: not without the run's token, and
+    // never from a page (which sends an Origin).
+    const probe = "return 1;";
+    expect((await fetch(`${window.control}/drive/script`, { method: "POST", body: probe })).status).toBe(403);
+    const fromPage = await fetch(`${window.control}/drive/script`, {
+      method: "POST",
+      headers: { "x-tessaline-token": window.token, origin: "http://127.0.0.1:8080" },
+      body: probe,
+    });
+    expect(fromPage.status).toBe(403);
 
     await person.clicksButton("New to Tessaline? Create an account");
     await person.seesHeading("Create your account");

@@ -67,6 +67,9 @@ const setValue = (el, value) => {
 
 export interface DrivenWindow {
   home: string;
+  /** The control's origin, and the run's token its calls need. */
+  control: string;
+  token: string;
   /** Runs an async function body in the window's page, with the helpers above, and answers its value. */
   script: <T>(body: string, args?: Record<string, unknown>) => Promise<T>;
   /** Keeps a picture of the window as it is now in `dir` (under the test artifacts) as `name`.png. */
@@ -118,6 +121,8 @@ export async function startWindow(options: { home?: string; env?: Record<string,
 
   return {
     home,
+    control: control.origin,
+    token: headers["x-tessaline-token"],
     script,
     picture: async (dir, name) => {
       const response = await fetch(at("/drive/picture"), { headers });
