@@ -10,7 +10,16 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { openChatPage, type HarnessView } from "./support/chatPage";
 import { artifactsDir, binDir, freshHome, startHost, type Host } from "./support/host";
-import { cognitoEnv, freePort, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
+import {
+  cognitoEnv,
+  freePort,
+  registeredPerson,
+  standinCompletions,
+  startCognito,
+  startStandin,
+  steerStandin,
+  type Cognito,
+} from "./support/standins";
 
 const client = "Priya Sharma";
 const email = "priya.sharma@kestrel-legal.example";
@@ -43,19 +52,8 @@ async function call<T>(command: string, args: Record<string, unknown> = {}): Pro
   return reply.body as T;
 }
 
-async function control(path: string, body: unknown): Promise<void> {
-  const response = await fetch(`${standin.url}${path}`, {
-    method: "POST",
-    headers: { "content-type": "application/json" },
-    body: JSON.stringify(body),
-  });
-  expect(response.status, path).toBeLessThan(300);
-}
-
-async function receivedRequests(): Promise<string[]> {
-  const response = await fetch(`${standin.url}/test/completions`);
-  return ((await response.json()) as { requests: string[] }).requests;
-}
+const control = (path: string, body: unknown) => steerStandin(standin.url, path, body);
+const receivedRequests = () => standinCompletions(standin.url);
 
 /** Asks, passing the gate when the engine's verdict asks for a look. */
 async function ask(text: string): Promise<HarnessView> {

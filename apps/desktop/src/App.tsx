@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { ChatStoreProvider } from "./session/ChatStoreProvider";
 import { SessionProvider, useSession } from "./session/SessionProvider";
 import { AppShell } from "./shell/AppShell";
 import { ConsentNotice } from "./shell/ConsentNotice";
@@ -40,7 +41,12 @@ export function AppStates() {
   if (state.account.onboardedAt === null && !onboardingDone) {
     return <Onboarding onDone={() => setOnboardingDone(true)} />;
   }
-  return <AppShell />;
+  // Conversations live as long as the signed-in shell, so leaving the chat keeps them.
+  return (
+    <ChatStoreProvider>
+      <AppShell />
+    </ChatStoreProvider>
+  );
 }
 
 export function App() {

@@ -151,3 +151,19 @@ export async function registeredPerson(cognito: Cognito, email: string): Promise
   });
   return password;
 }
+
+/** Steers the stand-in through one of its test controls, such as "/test/next-completion". */
+export async function steerStandin(url: string, path: string, body: unknown): Promise<void> {
+  const response = await fetch(`${url}${path}`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify(body),
+  });
+  if (response.status >= 300) throw new Error(`${path} was refused: ${response.status} ${await response.text()}`);
+}
+
+/** The completion requests the stand-in received, oldest first, each as the JSON text that arrived. */
+export async function standinCompletions(url: string): Promise<string[]> {
+  const response = await fetch(`${url}/test/completions`);
+  return ((await response.json()) as { requests: string[] }).requests;
+}

@@ -25,3 +25,8 @@ export function useChatStore(): { store: ChatStore } & ChatStoreSnapshot {
   );
   return { store, ...snapshot };
 }
+
+/** The shell's store when one is mounted, else null: for screens that only tell it of changes. */
+export function useOptionalChatStore(): ChatStore | null {
+  return useContext(ChatStoreContext);
+}

@@ -157,6 +157,30 @@ describe("ChatStore", () => {
     expect(vault.conversations.size).toBe(0);
   });
 
+  it("lets go of a deleted workspace's conversations, off screen and on, and never summarises one of them again", async () => {
+    const globalOne: ConversationRecord = { id: "g", workspaceId: null, title: "Tax", startedAt: "2026-01-02T00:00:00Z" };
+    const other: ConversationRecord = { id: "o", workspaceId: "ws-2", title: "Audit", startedAt: "2026-01-03T00:00:00Z" };
+    const memory = fakeMemory();
+    const { store } = makeStore(fakeVault([older, globalOne, other]), memory);
+    await store.start();
+    store.select("old");
+    for (let i = 0; i < 4; i += 1) await store.append("old", { role: "assistant", content: `Answer ${i}`, model: "m" });
+
+    store.dropWorkspace("ws-1");
+    expect(store.current).toMatchObject({ activeId: null, turns: [] });
+    expect(store.current.conversations.map((c) => c.id)).toEqual(["g", "o"]);
+
+    // A late fifth reply of the dropped conversation is not folded into the workspace's memory.
+    await store.append("old", { role: "assistant", content: "Late answer", model: "m" });
+    await flush();
+    expect(memory.remember).not.toHaveBeenCalled();
+
+    store.select("g");
+    store.dropWorkspace("ws-2");
+    expect(store.current.activeId).toBe("g");
+    expect(store.current.conversations.map((c) => c.id)).toEqual(["g"]);
+  });
+
   it("folds every fifth reply of a conversation into memory under its scope, counting each conversation apart", async () => {
     const vault = fakeVault([older]);
     const memory = fakeMemory();

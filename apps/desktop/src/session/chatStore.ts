@@ -198,9 +198,14 @@ export class ChatStore {
       this.problem(chatStoreTexts.deleteFailed);
       return;
     }
-    this.replies.delete(id);
-    const conversations = this.snapshot.conversations.filter((c) => c.id !== id);
-    if (this.snapshot.activeId === id) {
+    this.letGo([id]);
+  }
+
+  /** Takes conversations off the list, and off the screen when one of them is showing. */
+  private letGo(ids: readonly string[]): void {
+    for (const id of ids) this.replies.delete(id);
+    const conversations = this.snapshot.conversations.filter((c) => !ids.includes(c.id));
+    if (this.snapshot.activeId !== null && ids.includes(this.snapshot.activeId)) {
       this.appendedDuringRead = [];
       this.reading = null;
       this.set({ conversations, activeId: null, turns: [] });
@@ -250,6 +255,15 @@ export class ChatStore {
 
   dismissVaultProblem(): void {
     this.set({ vaultProblem: null });
+  }
+
+  /**
+   * Lets go of a deleted workspace's conversations, which the vault deleted with it: none stays
+   * listed or on screen, and no later reply of one is summarised into memory.
+   */
+  dropWorkspace(workspaceId: string): void {
+    const gone = this.snapshot.conversations.filter((c) => c.workspaceId === workspaceId).map((c) => c.id);
+    if (gone.length > 0) this.letGo(gone);
   }
 
   /** The conversation's last turns, the new one included, folded into the engine's memory. */

@@ -5,6 +5,7 @@ const invoke = vi.fn();
 vi.mock("../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a) }));
 
 import { ApiUnavailable } from "../session/apiErrors";
+import { ChatStoreProvider } from "../session/ChatStoreProvider";
 import { SessionProvider } from "../session/SessionProvider";
 import type { WorkspaceRecord } from "../session/vaultRecords";
 import { AppShell } from "./AppShell";
@@ -21,6 +22,7 @@ beforeEach(() => {
     workspace_list: () => [acme],
     document_list: (args) => (args.workspaceId === "w1" ? [{ id: "d1" }] : []),
     setting_read: () => null,
+    conversation_list: () => [],
     engine_request: () => ({ systemClass: "laptop", recommendedMode: "balanced", totalMemoryBytes: 1, hasGpu: false }),
   };
   invoke.mockReset();
@@ -36,7 +38,9 @@ async function openShell(fixture = testSession()) {
   await fixture.session.restore();
   render(
     <SessionProvider session={fixture.session}>
-      <AppShell />
+      <ChatStoreProvider>
+        <AppShell />
+      </ChatStoreProvider>
     </SessionProvider>,
   );
   await screen.findByTestId("home");
@@ -95,6 +99,14 @@ describe("the shell", () => {
       ]),
     );
     expect(screen.getAllByRole("alert").length).toBeGreaterThanOrEqual(2);
+  });
+
+  it("shows the chat store's vault problem as a banner until it is dismissed", async () => {
+    delete host.conversation_list;
+    await openShell();
+    await waitFor(() => expect(banners()).toEqual(["Tessaline could not read your saved chats from the vault.Dismiss"]));
+    fireEvent.click(screen.getByRole("button", { name: "Dismiss" }));
+    expect(banners()).toEqual([]);
   });
 
   it("moves to each destination and marks it as the current page", async () => {

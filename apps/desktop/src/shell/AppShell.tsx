@@ -1,14 +1,18 @@
 import { useState } from "react";
+import { useChatStore } from "../session/ChatStoreProvider";
 import { useSignedInSession } from "../session/SessionProvider";
+import { ChatScreen } from "./chat/ChatScreen";
 import { EngineGate } from "./EngineGate";
 import { ErrorNotice } from "./ErrorNotice";
 import { Home } from "./Home";
+import { MemoryScreen } from "./memory/MemoryScreen";
 import { navigationGroups, type Destination } from "./navigation";
 import { ScreenPlaceholder } from "./ScreenPlaceholder";
 import { Settings } from "./settings/Settings";
 import { Sidebar } from "./Sidebar";
 import { useCreditReading } from "./useCreditReading";
 import { useWorkspaceList } from "./useWorkspaceList";
+import { WorkspacesScreen } from "./workspaces/WorkspacesScreen";
 import "./shell.css";
 
 export const signOutProblemText = "Tessaline could not sign you out. You are still signed in.";
@@ -30,6 +34,7 @@ export function AppShell() {
   const { session, account } = useSignedInSession();
   const [destination, setDestination] = useState<Destination>("home");
   const workspaces = useWorkspaceList();
+  const chats = useChatStore();
   const credit = useCreditReading(session);
   const [signOutProblem, setSignOutProblem] = useState<string | null>(null);
   const [signingOut, setSigningOut] = useState(false);
@@ -55,6 +60,11 @@ export function AppShell() {
       case "home":
         return <Home navigate={navigate} />;
       case "chat":
+        return (
+          <EngineGate>
+            <ChatScreen workspaces={workspaces.list} />
+          </EngineGate>
+        );
       case "documents":
         return (
           <EngineGate>
@@ -63,6 +73,17 @@ export function AppShell() {
         );
       case "settings":
         return <Settings />;
+      case "workspaces":
+        return (
+          <WorkspacesScreen
+            workspaces={workspaces.list}
+            active={workspaces.active}
+            onChanged={workspaces.reload}
+            onActivate={workspaces.activate}
+          />
+        );
+      case "memory":
+        return <MemoryScreen workspaces={workspaces.list} />;
       default:
         return <ScreenPlaceholder title={titleOf(destination)} />;
     }
@@ -82,8 +103,20 @@ export function AppShell() {
         signingOut={signingOut}
       />
       <main className={destination === "chat" ? "shell-main shell-main-chat" : "shell-main"} data-testid="shell-main">
-        {banners.length > 0 && (
+        {(chats.vaultProblem !== null || banners.length > 0) && (
           <div className="banners">
+            {chats.vaultProblem !== null && (
+              <ErrorNotice
+                testId="banner"
+                action={
+                  <button type="button" className="button button-quiet" onClick={() => chats.store.dismissVaultProblem()}>
+                    Dismiss
+                  </button>
+                }
+              >
+                {chats.vaultProblem}
+              </ErrorNotice>
+            )}
             {banners.map((text) => (
               <ErrorNotice key={text} testId="banner">
                 {text}

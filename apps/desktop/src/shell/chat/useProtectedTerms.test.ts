@@ -71,12 +71,22 @@ describe("useProtectedTerms", () => {
     await waitFor(() => expect(result.current).toMatchObject({ terms: ["Acme"], termsReady: true }));
   });
 
-  it("is not ready while the same scope is read again", async () => {
+  it("is not ready while the same scope is read again, and ready with its words when that read fails", async () => {
     const { result } = renderHook(() => useProtectedTerms("ws-a"));
     await settle(0, ["Acme"]);
     act(() => result.current.retry());
     expect(result.current).toMatchObject({ terms: ["Acme"], termsReady: false });
     await settle(1, new Error("the vault is busy"));
-    expect(result.current).toMatchObject({ terms: ["Acme"], termsReady: false, termsReadFailed: true });
+    expect(result.current).toMatchObject({ terms: ["Acme"], termsReady: true, termsReadFailed: true });
+  });
+
+  it("stays unready after a failed read of a scope whose words were never read", async () => {
+    const { result, rerender } = renderHook(({ scope }) => useProtectedTerms(scope), {
+      initialProps: { scope: "ws-a" as string | null },
+    });
+    await settle(0, ["Acme"]);
+    rerender({ scope: "ws-b" });
+    await settle(1, new Error("the vault is busy"));
+    expect(result.current).toMatchObject({ terms: [], termsReady: false, termsReadFailed: true });
   });
 });

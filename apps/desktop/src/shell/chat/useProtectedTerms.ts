@@ -12,7 +12,7 @@ interface ReadWords {
 export interface ProtectedTerms {
   /** The words, when read for the scope now in use; otherwise none. */
   readonly terms: readonly string[];
-  /** The words on hand were read for the scope now in use, and no newer read is pending. */
+  /** The words on hand were read for the scope now in use, and no read for it is under way. */
   readonly termsReady: boolean;
   /** The last read failed. */
   readonly termsReadFailed: boolean;
@@ -62,7 +62,9 @@ export function useProtectedTerms(workspaceId: string | null): ProtectedTerms {
   const forThisScope = read !== null && read.workspaceId === workspaceId;
   return {
     terms: forThisScope ? read.words : none,
-    termsReady: forThisScope && latest.workspaceId === workspaceId && latest.phase === "read",
+    // A failed re-read of the same scope leaves the words already read for it on hand, so they
+    // still count; the host reads the words afresh from the vault for every scan in any case.
+    termsReady: forThisScope && latest.workspaceId === workspaceId && latest.phase !== "reading",
     termsReadFailed: latest.phase === "failed",
     retry,
   };

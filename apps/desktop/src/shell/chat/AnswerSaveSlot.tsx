@@ -1,0 +1,11 @@
+// Where the save buttons sit under each answer, after the model name. Empty until saving lands.
+export interface AnswerSaveSlotProps {
+  /** What the answer's files are made from: the answer with its notes, commands as fenced code. */
+  readonly content: string;
+  /** The conversation's title, or "" for a chat not yet named. */
+  readonly title: string;
+}
+
+export function AnswerSaveSlot(_props: AnswerSaveSlotProps) {
+  return null;
+}
