@@ -1,6 +1,8 @@
 // The whole product as a new person meets it, in the real window under Xvfb with the real
 // engine, cognito-local and the service stand-in: sign up, confirm, consent, onboard as a lawyer
-// in India, then close the app and start it again to find everything as it was left. After every
+// in India, create a workspace for a client, ask about the client through the privacy gate and
+// read the answer restored, find nothing of it in a second workspace, then close the app and
+// start it again to find everything as it was left. After every
 // step the stand-in's recorded requests are read: none may carry an original value of the
 // client. Each step keeps a picture in test-artifacts/journey/, shown in order in docs/tour.md.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -10,9 +12,13 @@ import { Person, startWindow, type DrivenWindow } from "./support/window";
 
 const email = "asha.menon@example.com";
 const password = "journey-password-1";
-// The client's own values: the question and the documents name them; the stand-in must never
-// see one of them.
-const originals = ["Rajesh Kumar Iyer", "50100234567891", "Iyer"];
+// The client's own values: the question names them; the stand-in must never see one of them.
+const clientName = "Rajesh Kumar Iyer";
+const accountNumber = "50100234567891";
+const originals = [clientName, accountNumber, "Iyer"];
+const firstPlace = "Harbour claim";
+const secondPlace = "Lease review";
+const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
 
 let cognito: Cognito;
 let standin: { url: string; stop: () => Promise<void> };
@@ -24,7 +30,7 @@ let pictures = 0;
 beforeAll(async () => {
   expect(process.env.DISPLAY, "run under xvfb-run").toBeTruthy();
   cognito = await startCognito();
-  standin = await startStandin(cognito);
+  standin = await startStandin(cognito, 8080, ["--answer-pace-ms", "1", "--heartbeat-seconds", "1"]);
   home = freshHome();
 });
 
@@ -45,10 +51,49 @@ async function picture(name: string): Promise<void> {
   await window.picture("journey", `${String(pictures).padStart(2, "0")}-${name}`);
 }
 
+async function standinRequests(): Promise<string[]> {
+  return ((await (await fetch(`${standin.url}/test/completions`)).json()) as { requests: string[] }).requests;
+}
+
+/** The text of the last question the stand-in received. */
+async function lastSentText(): Promise<string> {
+  const last = (await standinRequests()).at(-1);
+  if (last === undefined) throw new Error("nothing reached the stand-in");
+  return (JSON.parse(last) as { messages: { content: string }[] }).messages[0]?.content ?? "";
+}
+
+const mainNavigation = 'nav[aria-label="Main"]';
+
+async function createWorkspace(name: string): Promise<void> {
+  await person.clicksButton("Workspaces", mainNavigation);
+  await person.types("Name, such as a client or project", name);
+  await person.clicksButton("Create");
+  await person.seesHeading(name);
+}
+
+/** Asks in a workspace on a new chat with the gate on; answers the exact text the gate showed. */
+async function askThroughGate(place: string, question: string, gatePicture?: string): Promise<string> {
+  await person.clicksButton("Chat", mainNavigation);
+  await person.textOf("chat-screen");
+  await person.clicksButton("New chat");
+  await person.typesTestId("scope-picker", place);
+  await person.ticksTestId("check-my-question");
+  await person.typesTestId("question", question);
+  await person.clicksTestId("send");
+  // The text before any decision, then, once applied, exactly what will leave.
+  await person.textOf("gate-outbound");
+  await person.clicksButton("Apply and check");
+  await person.sees("button", "Send this");
+  const outbound = await person.exactTextOf("gate-outbound");
+  if (gatePicture) await picture(gatePicture);
+  await person.clicksButton("Send this");
+  await person.textOf("turn-assistant");
+  return outbound;
+}
+
 /** Every request the stand-in recorded so far, as the text that arrived; none holds an original. */
 async function standinSawNoOriginal(): Promise<void> {
-  const recorded = (await (await fetch(`${standin.url}/test/completions`)).json()) as { requests: string[] };
-  for (const request of recorded.requests) {
+  for (const request of await standinRequests()) {
     for (const original of originals) expect(request, "an original reached the service").not.toContain(original);
   }
 }
@@ -118,6 +163,38 @@ describe("the product as a person uses it, in the real window", () => {
     await standinSawNoOriginal();
   });
 
+  it("creates a workspace for a client", async () => {
+    await createWorkspace(firstPlace);
+    await picture("workspace");
+    await standinSawNoOriginal();
+  });
+
+  it("asks with the client's name and account number, shows the exact outbound text, and restores the answer", async () => {
+    const question = `Draft a short reply to ${clientName} about the refund to account number ${accountNumber}.`;
+    const outbound = await askThroughGate(firstPlace, question, "gate");
+    expect(outbound).toMatch(placeholderPattern);
+    for (const original of originals) expect(outbound).not.toContain(original);
+    // Exactly the text shown was sent.
+    expect(await lastSentText()).toBe(outbound);
+    // The stand-in quotes the question back in placeholders; on screen the real name is back.
+    const answer = await person.textOf("turn-assistant");
+    expect(answer).toContain(clientName);
+    expect(answer).not.toMatch(placeholderPattern);
+    await picture("answer");
+    await standinSawNoOriginal();
+  });
+
+  it("finds nothing of the first workspace in a second one's answers", async () => {
+    await createWorkspace(secondPlace);
+    await askThroughGate(secondPlace, "What do you know about the refund and the account on file?");
+    const answers = await person.textsOf("turn-assistant");
+    expect(answers).toHaveLength(1);
+    for (const word of [...originals, firstPlace]) expect(answers[0]).not.toContain(word);
+    expect(await lastSentText()).not.toContain(firstPlace);
+    await picture("second-workspace");
+    await standinSawNoOriginal();
+  });
+
   it("finds everything as it was left after the app is closed and started again", async () => {
     await window.stop();
     await openWindow();
@@ -126,13 +203,21 @@ describe("the product as a person uses it, in the real window", () => {
     expect(await person.textOf("home")).toMatch(/, Asha/);
     await picture("home-after-restart");
 
-    await person.clicksButton("Settings", 'nav[aria-label="Main"]');
+    await person.clicksButton("Settings", mainNavigation);
     await person.textOf("settings");
     // An Indian lawyer is stored as an advocate, in Kerala.
     expect(await person.valueOf("Occupation", "combobox")).toBe("Advocate");
     expect(await person.isTicked("radio", /^India/)).toBe(true);
     expect(await person.valueOf("State or union territory (optional)")).toBe("Kerala");
     await picture("settings-after-restart");
+
+    // Both workspaces, and the first one's conversation with its restored answer.
+    await person.clicksButton("Workspaces", mainNavigation);
+    await person.seesHeading(firstPlace);
+    await person.seesHeading(secondPlace);
+    await person.clicksButton("Chat", mainNavigation);
+    expect(await person.textOf("conversation-list")).toContain("Draft a short reply");
+    await picture("chat-after-restart");
     await standinSawNoOriginal();
     expect(window.stderr()).not.toMatch(/CRITICAL|Segmentation/);
   });

@@ -59,10 +59,15 @@ const one = (role, name, scope, ms, enabled) =>
     return found && (!enabled || !found.disabled) ? found : null;
   }, ms);
 const setValue = (el, value) => {
-  const proto = el.tagName === "TEXTAREA" ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
-  Object.getOwnPropertyDescriptor(proto, "value").set.call(el, value);
-  el.dispatchEvent(new Event("input", { bubbles: true }));
+  const proto = { TEXTAREA: HTMLTextAreaElement, SELECT: HTMLSelectElement }[el.tagName] ?? HTMLInputElement;
+  Object.getOwnPropertyDescriptor(proto.prototype, "value").set.call(el, value);
+  el.dispatchEvent(new Event(el.tagName === "SELECT" ? "change" : "input", { bubbles: true }));
 };
+const byTestId = (id, ms, enabled) =>
+  waitUntil(id, () => {
+    const el = document.querySelector('[data-testid="' + id + '"]');
+    return el && shown(el) && (!enabled || !el.disabled) ? el : null;
+  }, ms);
 `;
 
 export interface DrivenWindow {
@@ -99,15 +104,19 @@ export async function startWindow(options: { home?: string; env?: Record<string,
   const at = (path: string) => `${control.origin}${path}`;
 
   const script = async <T>(body: string, args: Record<string, unknown> = {}): Promise<T> => {
-    const response = await fetch(at("/drive/script"), {
-      method: "POST",
-      headers,
-      body: `const args = ${JSON.stringify(args)};\n${inPageHelpers}\n${body}`,
-    });
-    if (!response.ok) throw new Error(`the window refused a script: ${response.status}`);
-    const answer = (await response.json()) as { value?: T; error?: string };
-    if (answer.error !== undefined) throw new Error(`in the window: ${answer.error}`);
-    return answer.value as T;
+    for (let attempt = 1; ; attempt += 1) {
+      const response = await fetch(at("/drive/script"), {
+        method: "POST",
+        headers,
+        body: `const args = ${JSON.stringify(args)};\n${inPageHelpers}\n${body}`,
+      });
+      if (!response.ok) throw new Error(`the window refused a script: ${response.status}`);
+      const answer = (await response.json()) as { value?: T; error?: string };
+      if (answer.error === undefined) return answer.value as T;
+      // The page was replaced under the script (it loads again as the app starts): ask the new one.
+      if (!answer.error.includes("no longer reachable") || attempt === 3) throw new Error(`in the window: ${answer.error}`);
+      await new Promise((r) => setTimeout(r, 500));
+    }
   };
 
   // The page is loading when the window first shows; a script before then has no page to run in.
@@ -173,11 +182,61 @@ export class Person {
 
   /** Waits until the element with this test id is shown, and answers its text. */
   textOf(testId: string): Promise<string> {
-    return this.window.script<string>(
-      `const el = await waitUntil(args.id, () => { const e = document.querySelector('[data-testid="' + args.id + '"]'); return e && shown(e) ? e : null; }, args.ms);
-       return norm(el.textContent);`,
+    return this.window.script<string>("return norm((await byTestId(args.id, args.ms, false)).textContent);", {
+      id: testId,
+      ms: this.patience,
+    });
+  }
+
+  /** The text of the element with this test id exactly as it is, spaces and line breaks kept. */
+  exactTextOf(testId: string): Promise<string> {
+    return this.window.script<string>("return (await byTestId(args.id, args.ms, false)).textContent;", {
+      id: testId,
+      ms: this.patience,
+    });
+  }
+
+  /** The texts of every shown element with this test id, in screen order. */
+  textsOf(testId: string): Promise<string[]> {
+    return this.window.script<string[]>(
+      `return [...document.querySelectorAll('[data-testid="' + args.id + '"]')].filter(shown).map((e) => norm(e.textContent));`,
+      { id: testId },
+    );
+  }
+
+  /** Waits until the element with this test id is gone from the screen. */
+  async waitsUntilGone(testId: string): Promise<void> {
+    await this.window.script(
+      `await waitUntil(args.id + " gone", () => { const e = document.querySelector('[data-testid="' + args.id + '"]'); return !e || !shown(e); }, args.ms);
+       return true;`,
       { id: testId, ms: this.patience },
     );
+  }
+
+  /** Clicks the control with this test id once it is enabled. */
+  async clicksTestId(testId: string): Promise<void> {
+    await this.window.script("(await byTestId(args.id, args.ms, true)).click(); return true;", { id: testId, ms: this.patience });
+  }
+
+  /** Types into the field with this test id, or picks the option of that label in a menu. */
+  async typesTestId(testId: string, value: string): Promise<void> {
+    await this.window.script(
+      `const el = await byTestId(args.id, args.ms, true);
+       el.focus();
+       const option = el.tagName === "SELECT" ? [...el.options].find((o) => norm(o.textContent) === args.value) : null;
+       if (el.tagName === "SELECT" && !option) throw new Error("no option " + args.value);
+       setValue(el, option ? option.value : args.value);
+       return true;`,
+      { id: testId, value, ms: this.patience },
+    );
+  }
+
+  /** Ticks the checkbox with this test id, when it is not ticked yet. */
+  async ticksTestId(testId: string): Promise<void> {
+    await this.window.script("const el = await byTestId(args.id, args.ms, true); if (!el.checked) el.click(); return true;", {
+      id: testId,
+      ms: this.patience,
+    });
   }
 
   /** Clicks a control once it is shown and enabled. */
