@@ -9,4 +9,9 @@ void releaseFreeMemory(std::size_t aboveBytes) {
   if (mallinfo2().fordblks > aboveBytes) malloc_trim(0);
 }
 
+void returnLargeBlocksAtOnce(std::size_t bytes) {
+  // Setting the bound fixes it: the C library stops adjusting it.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(bytes));
+}
+
 }  // namespace tessaline::base

@@ -12,4 +12,10 @@ namespace tessaline::base {
 // little is. Call it after finishing a request, not inside hot loops.
 void releaseFreeMemory(std::size_t aboveBytes = std::size_t{32} * 1024 * 1024);
 
+// From now on blocks of `bytes` and more are mapped on their own and unmapped as soon as they
+// are freed, for a process whose requests each hold a few large buffers for a moment (the
+// engine). The C library otherwise raises this bound as large blocks are freed, up to 32 MB,
+// and then keeps such blocks in its heap until the request ends. Call once at start.
+void returnLargeBlocksAtOnce(std::size_t bytes = std::size_t{1} << 20);
+
 }  // namespace tessaline::base

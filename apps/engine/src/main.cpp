@@ -15,13 +15,35 @@
 
 namespace {
 
-constexpr std::size_t kKeptLineBytes = std::size_t{1} << 20;
+constexpr std::size_t kLineBytes = std::size_t{64} * 1024;
 
-bool writeLine(const std::string& reply) {
-  if (reply.empty()) return true;
-  if (std::fwrite(reply.data(), 1, reply.size(), stdout) != reply.size()) return false;
-  if (std::fputc('\n', stdout) == EOF) return false;
-  return std::fflush(stdout) == 0;
+// Standard output for replies written in pieces; remembers a failed write (the host went away).
+class ReplyOut {
+ public:
+  ReplyOut()
+      : out_([this](std::string_view piece) {
+          if (ok_ && std::fwrite(piece.data(), 1, piece.size(), stdout) != piece.size())
+            ok_ = false;
+        }) {}
+
+  engine::JsonOut& json() { return out_; }
+
+  // Ends the reply line when one was written; false once writing has failed.
+  bool endLine(bool written) {
+    if (written) out_.raw("\n");
+    out_.flush();
+    if (ok_ && std::fflush(stdout) != 0) ok_ = false;
+    return ok_;
+  }
+
+ private:
+  bool ok_ = true;
+  engine::JsonOut out_;
+};
+
+bool writeLine(ReplyOut& out, const std::string& reply) {
+  out.json().raw(reply);
+  return out.endLine(!reply.empty());
 }
 
 }  // namespace
@@ -30,7 +52,9 @@ int main() {
   // A host that goes away mid-reply must not kill the engine with a signal; writes then fail and
   // the loop ends normally.
   std::signal(SIGPIPE, SIG_IGN);
+  tessaline::base::returnLargeBlocksAtOnce();
   const engine::Dispatcher dispatcher(engine::buildMethodTable());
+  ReplyOut out;
 
   std::vector<char> chunk(1 << 20);
   std::string line;
@@ -60,24 +84,22 @@ int main() {
       pos += len;
       if (!nl) break;
       ++pos;  // the newline
-      if (!writeLine(oversized ? engine::Dispatcher::oversizedReply() : dispatcher.handle(line)))
-        return 0;
+      const bool answered = oversized ? writeLine(out, engine::Dispatcher::oversizedReply())
+                                      : out.endLine(dispatcher.handle(std::move(line), out.json()));
+      if (!answered) return 0;
       oversized = false;
-      // A large line's buffer is not kept for the next, and what the request freed (its text,
-      // its reply, a closed scan) goes back to the system rather than staying at its peak.
-      if (line.capacity() > kKeptLineBytes) {
-        line = std::string();
-      } else {
-        line.clear();
-      }
+      // The dispatcher gave up the line's buffer once it was parsed; what the request freed (its
+      // text, a closed scan) goes back to the system rather than staying at its peak.
+      line.clear();
+      line.reserve(kLineBytes);
       tessaline::base::releaseFreeMemory();
     }
   }
   // A last request without its newline is still answered.
   if (oversized) {
-    writeLine(engine::Dispatcher::oversizedReply());
+    writeLine(out, engine::Dispatcher::oversizedReply());
   } else if (!line.empty()) {
-    writeLine(dispatcher.handle(line));
+    out.endLine(dispatcher.handle(std::move(line), out.json()));
   }
   return 0;
 }

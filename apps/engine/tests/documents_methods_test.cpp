@@ -183,7 +183,7 @@ TEST_F(DocumentMethods, BadInputGetsASentenceAndLeavesNoScanOpen) {
 TEST_F(DocumentMethods, OnlyDocumentScansAreFiled) {
   auto& store = engine::privacy::ScanStore::shared();
   const std::string chat =
-      store.scan("Ask dana@example.com", engine::privacy::ScanOptions{})["scanId"];
+      store.scan("Ask dana@example.com", engine::privacy::ScanOptions{}).json()["scanId"];
   const std::string sentence = "That scan is not of a document, so it cannot be filed as one.";
   EXPECT_EQ(failure("document.filing", Json{{"scanId", chat}}), sentence);
   EXPECT_EQ(failure("document.filed", Json{{"scanId", chat}}), sentence);

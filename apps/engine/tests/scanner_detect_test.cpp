@@ -1,6 +1,7 @@
 // The scanner on small texts: what it must find, and the look-alikes it must leave alone.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "privacy/detectors.hpp"
@@ -266,3 +267,27 @@ TEST(ScannerDetect, ShorterValueWhenTheLongestFailsItsCheck) {
 }
 
 }  // namespace
+
+TEST(ScannerDetect, PackedFindingsAreTheFindingsInFewerBytes) {
+  const std::string text =
+      "Dear Priya Sharma, call +44 20 7946 0958 or write to priya@example.org about PAN "
+      "ABCPE1234F, card 4111 1111 1111 1111, Falcon Holdings Ltd, 14 Baker Street, London NW1 "
+      "6XE, on 3 March 2024.\n";
+  for (const Mode mode : {Mode::fast, Mode::standard, Mode::highSecurity}) {
+    const ScanOptions options{mode, {"falcon"}};
+    const auto full = findSensitive(text, options);
+    const auto packed = engine::privacy::findSensitivePacked(text, options);
+    ASSERT_EQ(packed.size(), full.size());
+    ASSERT_FALSE(full.empty());
+    for (std::size_t i = 0; i < full.size(); ++i) {
+      const auto& f = full[i];
+      const auto& p = packed[i];
+      EXPECT_EQ(p.start, f.start);
+      EXPECT_EQ(p.end, f.end);
+      EXPECT_EQ(engine::privacy::findingName(p.category), f.category);
+      EXPECT_EQ(engine::privacy::findingName(p.detector), f.detector);
+      EXPECT_EQ(p.hundredths, std::round(f.confidence * 100));
+      EXPECT_EQ(p.doubtful, f.uncertain || f.confidence < 0.8);
+    }
+  }
+}

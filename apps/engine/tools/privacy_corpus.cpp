@@ -34,6 +34,7 @@
 #include "privacy/detectors.hpp"
 #include "privacy/scan_store.hpp"
 #include "privacy/scanner.hpp"
+#include "protocol/json_out.hpp"
 #include "protocol/method_table.hpp"
 
 namespace {
@@ -1200,7 +1201,7 @@ int main(int argc, char** argv) {
     while (std::getline(in, line)) {
       if (line.empty()) continue;
       const Document doc = fromJson(Json::parse(line));
-      Json r = store.scan(doc.text, {mode.value_or(Mode::standard), doc.terms});
+      Json r = store.scan(doc.text, {mode.value_or(Mode::standard), doc.terms}).json();
       store.close(r["scanId"]);
       r.erase("scanId");
       std::cout << r.dump() << "\n";
@@ -1235,7 +1236,7 @@ int main(int argc, char** argv) {
     auto& store = engine::privacy::ScanStore::shared();
     const auto run = [&](Mode mode) {
       // Warm up once (loads the pattern database and the name lists), then time.
-      store.close(store.scan(docs[0].text, {mode, docs[0].terms})["scanId"]);
+      store.close(store.scan(docs[0].text, {mode, docs[0].terms}).json()["scanId"]);
       // Thread CPU time: the figure per core, whatever else the machine is running.
       const auto cpu = [] {
         timespec ts{};
@@ -1243,9 +1244,15 @@ int main(int argc, char** argv) {
         return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
       };
       const double t0 = cpu();
+      // Each result written as the engine writes its reply; the scan id is its first member.
+      std::string reply;
+      engine::JsonOut out([&](std::string_view piece) { reply.append(piece); });
       for (const auto& d : docs) {
-        const Json r = store.scan(d.text, {mode, d.terms});
-        store.close(r["scanId"]);
+        reply.clear();
+        store.scan(d.text, {mode, d.terms}).write(out);
+        out.flush();
+        const std::size_t id = reply.find("scan-");
+        store.close(reply.substr(id, reply.find('"', id) - id));
       }
       const double s = cpu() - t0;
       return double(corpusBytes) / (1024.0 * 1024.0) / s;

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "sse_client.hpp"
 #include "standin_fixture.hpp"
 
 namespace standin::testing {
@@ -83,7 +84,10 @@ class ConfiguredSearch : public StandinFixture {
                                   {"snippet", "Time limits for a GST demand notice."}},
                                  {{"title", "Unrelated"},
                                   {"url", "https://example.gov/other"},
-                                  {"snippet", "Nothing about it."}}})
+                                  {"snippet", "Nothing about it."}},
+                                 {{"title", "GST notice time limit tips"},
+                                  {"url", "https://gst-notice-tips.example.com/limit"},
+                                  {"snippet", "An untrusted site on the same topic."}}})
                                 .dump();
     options_.searchResults = file_;
     startServer();
@@ -104,6 +108,7 @@ TEST_F(ConfiguredSearch, AnswersMatchingResultsAndCountsAgainstTheDailyLimit) {
                                {"jurisdiction", "IN"}};
   Reply reply = callJson("POST", "/ai/expertise/search", token, body);
   ASSERT_EQ(reply.status, 200) << reply.raw;
+  // The untrusted site matches the words but is not on the field's allowlist for India.
   ASSERT_EQ(reply.body["results"].size(), 1u);
   EXPECT_EQ(reply.body["results"][0]["url"], "https://cbic-gst.gov.in/notices");
 
@@ -112,6 +117,36 @@ TEST_F(ConfiguredSearch, AnswersMatchingResultsAndCountsAgainstTheDailyLimit) {
   reply = callJson("POST", "/ai/expertise/search", token, body);
   EXPECT_EQ(reply.status, 429);
   EXPECT_EQ(reply.body["error"]["code"], "search_unavailable");
+}
+
+TEST_F(ConfiguredSearch, ManagedAnswerSearchesFirstForSomethingRecentAndStreamsTheSteps) {
+  const std::string token = tokenFor("managed-searcher");
+  consent(token);
+  ASSERT_EQ(callJson("PATCH", "/auth/me", token,
+                     {{"occupationId", "chartered_accountant"}, {"jurisdiction", "IN"}})
+                .status,
+            200);
+  const SseStream result =
+      readStream(baseUrl() + "/ai/complete/stream", token,
+                 completionBody("", "What is the latest GST notice time limit?").dump());
+  ASSERT_TRUE(result.completed);
+  std::vector<nlohmann::json> searches;
+  for (const SseEvent& event : result.events) {
+    const nlohmann::json data = nlohmann::json::parse(event.data);
+    if (data.value("kind", "") == "search") searches.push_back(data);
+  }
+  ASSERT_EQ(searches.size(), 2u);
+  EXPECT_EQ(searches[0]["state"], "running");
+  EXPECT_EQ(searches[1]["state"], "done");
+  ASSERT_EQ(searches[1]["results"].size(), 1u);
+  EXPECT_EQ(searches[1]["results"][0]["url"], "https://cbic-gst.gov.in/notices");
+  const nlohmann::json done = nlohmann::json::parse(result.events.back().data);
+  EXPECT_EQ(done["expertise"]["searches"].size(), 1u);
+  bool webSource = false;
+  for (const nlohmann::json& source : done["expertise"]["sources"]) {
+    webSource = webSource || source["origin"] == "web";
+  }
+  EXPECT_TRUE(webSource);
 }
 
 }  // namespace

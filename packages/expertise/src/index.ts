@@ -7,7 +7,7 @@ export type { Intent } from "./intent/Intent";
 export type { CommandShell } from "./commands/CommandShell";
 export type { ExpertiseProfile } from "./prompt/ExpertiseProfile";
 export { PromptComposer } from "./prompt/PromptComposer";
-export type { BriefInput, BriefWorkflow } from "./prompt/PromptComposer";
+export type { BriefInput, BriefSections, BriefWorkflow } from "./prompt/PromptComposer";
 export { SearchRequests, searchTag } from "./prompt/SearchRequests";
 export type { ParsedSearchRequests } from "./prompt/SearchRequests";
 export type { KnowledgePassage } from "./sources/KnowledgePassage";
@@ -26,3 +26,23 @@ export type { NoteExtras, ReadNotes } from "./notes/AnswerNotes";
 export type { AddedResult, FoundPassage, ModelCallPurpose, ProgressEvent } from "./progress/ProgressEvent";
 export { readProgressEvent } from "./progress/readProgressEvent";
 export { readAnswerExpertise } from "./notes/readAnswerExpertise";
+export { IntentRouter } from "./intent/IntentRouter";
+export { SanitisedQuestion } from "./intent/SanitisedQuestion";
+export { EmptyAnswer, SearchUnavailable } from "./intent/failures";
+export { expertiseProfileOf } from "./prompt/expertiseProfileOf";
+export type { ProfileFacts } from "./prompt/expertiseProfileOf";
+export type { Workflow } from "./workflows/Workflow";
+export { draftingRules } from "./workflows/Workflow";
+export { Workflows } from "./workflows/Workflows";
+export { profileLine } from "./workflows/profileLine";
+export { ExpertiseOrchestrator } from "./orchestrator/ExpertiseOrchestrator";
+export type { AnswerPlan, AnswerRequest, OrchestratedAnswer } from "./orchestrator/ExpertiseOrchestrator";
+export type {
+  AnswerModel,
+  KnowledgeQuery,
+  KnowledgeSource,
+  ModelCall,
+  ModelReply,
+  SearchQuery,
+  WebSearch,
+} from "./orchestrator/ports";

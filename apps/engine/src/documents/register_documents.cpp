@@ -5,6 +5,7 @@
 #include "documents/filing_record.hpp"
 #include "privacy/scan_store.hpp"
 #include "privacy/scanner.hpp"
+#include "protocol/json_out.hpp"
 #include "protocol/method_table.hpp"
 
 namespace engine {
@@ -52,7 +53,7 @@ Json documentDetails(ScanStore& store, const std::string& scanId) {
   return details;
 }
 
-Json process(const Json& params) {
+Result process(const Json& params) {
   // Every argument is checked before the file is touched.
   const std::string path = requiredString(params, "path", "No file was given to read.");
   const Json& allowOcrParam = base::paramMember(params, "allowOcr");
@@ -67,18 +68,24 @@ Json process(const Json& params) {
   Json document = documentJson(doc);
   Json details{{"document", document}, {"termsScope", termsScope}};
   // The store opens the scan only when scanning succeeds, so a failure leaves nothing open.
-  Json scan = ScanStore::shared().scan(doc.text, options, std::move(details));
-  return Json{{"document", std::move(document)}, {"scan", std::move(scan)}};
+  Result scan = ScanStore::shared().scan(doc.text, options, std::move(details));
+  return Result::written([document = std::move(document), scan = std::move(scan)](JsonOut& out) {
+    out.raw("{\"document\":");
+    out.value(document);
+    out.raw(",\"scan\":");
+    scan.write(out);
+    out.raw("}");
+  });
 }
 
-Json rescan(const Json& params) {
+Result rescan(const Json& params) {
   const std::string scanId =
       requiredString(params, "priorScanId", "No earlier scan was named to check again.");
   const privacy::ScanOptions options = scanOptionsFrom(params);
   const Json termsScope = termsScopeFrom(params);
   ScanStore& store = ScanStore::shared();
   Json details = documentDetails(store, scanId);
-  Json result = store.rescan(scanId, options);
+  Result result = store.rescan(scanId, options);
   // The scan is now for the place it was last checked against.
   details["termsScope"] = termsScope;
   store.setDetails(scanId, std::move(details));

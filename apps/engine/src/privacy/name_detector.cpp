@@ -1,6 +1,8 @@
 // People, organisations and places without a model: capitalised runs of words judged by the
 // gazetteers and by the words around them (forms of address, legal suffixes, cue words).
 #include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,13 +12,15 @@
 namespace engine::privacy::detail {
 namespace {
 
+// Compact: a long text has a token every few bytes, all held at once.
 struct Token {
-  std::size_t start;
-  std::size_t end;
-  std::string_view text;
+  std::uint32_t start;
+  std::uint32_t end;
   bool capital;   // starts with a capital letter
   bool allCaps;   // two or more letters, all capitals
   bool codeLike;  // inside an identifier, a call, a path or a key=value pair
+
+  std::string_view in(std::string_view text) const { return text.substr(start, end - start); }
 };
 
 bool isUpperStart(std::string_view w) {
@@ -54,8 +58,13 @@ bool startsSentence(std::string_view text, std::size_t start) {
 }
 
 void tokenize(std::string_view text, std::vector<Token>& tokens) {
+  if (text.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("text too long to look for names in");
   tokens.clear();
-  tokens.reserve(text.size() / 6 + 8);
+  // Words are separated, so there are at most half as many as bytes. Reserved, not written: the
+  // pages of the reservation a text does not need are never touched, and the vector never moves
+  // (moving it held the old and the new copy at once).
+  tokens.reserve(text.size() / 2 + 1);
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
@@ -97,10 +106,11 @@ void tokenize(std::string_view text, std::vector<Token>& tokens) {
            static_cast<unsigned char>(text[start]) >= 0xE2)
       --end;
     if (end <= start) continue;
-    Token t{start, end, text.substr(start, end - start), false, false, mixed};
-    t.capital = isUpperStart(t.text);
+    Token t{static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end), false, false,
+            mixed};
+    t.capital = isUpperStart(t.in(text));
     // A word with no lower-case letter (the bytes trimmed above are not letters of either case).
-    t.allCaps = t.capital && t.text.size() >= 2 && !lower;
+    t.allCaps = t.capital && t.in(text).size() >= 2 && !lower;
     const char b = start > 0 ? text[start - 1] : ' ';
     const char a = end < n ? text[end] : ' ';
     const char a2 = end + 1 < n ? text[end + 1] : ' ';
@@ -159,7 +169,7 @@ class Lower {
 bool joinable(std::string_view text, const Token& a, const Token& b) {
   const std::string_view gap = text.substr(a.end, b.start - a.end);
   if (gap == " ") return true;
-  if (gap == ". " && a.text.size() == 1) return true;  // "John A. Smith"
+  if (gap == ". " && a.in(text).size() == 1) return true;  // "John A. Smith"
   return false;
 }
 
@@ -203,23 +213,23 @@ bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::siz
   const Token& p = tokens[i - 1];
   const std::string_view gap = text.substr(p.end, tokens[i].start - p.end);
   if (gap.empty() || gap.size() > 3 || gap.find('\n') != std::string_view::npos) return false;
-  if (isDevanagari(p.text)) {
+  if (isDevanagari(p.in(text))) {
     static constexpr std::string_view cues[] = {
         "श्री",      "श्रीमती", "सुश्री", "कुमारी", "डॉ",   "श्रीमान",  "मुवक्किल",
         "मरीज",     "मरीज़",   "नाम",  "ग्राहक", "रोगी", "अधिवक्ता", "याचिकाकर्ता",
         "प्रतिवादी", "आरोपी",  "गवाह", "वादी",  "पति",  "पत्नी",    "पुत्र"};
     for (const auto c : cues)
-      if (p.text == c) return true;
+      if (p.in(text) == c) return true;
     return false;
   }
-  if (p.text.size() < 2 || p.text.size() > kLongestCue) return false;
+  if (p.in(text).size() < 2 || p.in(text).size() > kLongestCue) return false;
   // Asked for nearly every word: most are turned away by their length and first letter alone.
-  const unsigned first = static_cast<unsigned char>(lowerAscii(p.text[0])) - 'a';
-  if (first >= 26 || (kCueInitials[p.text.size()] & (1u << first)) == 0) return false;
-  const Lower w(p.text);
+  const unsigned first = static_cast<unsigned char>(lowerAscii(p.in(text)[0])) - 'a';
+  if (first >= 26 || (kCueInitials[p.in(text).size()] & (1u << first)) == 0) return false;
+  const Lower w(p.in(text));
   for (const auto c : kEnglishCues)
     if (w == c) return true;
-  return w == "is" && i >= 2 && Lower(tokens[i - 2].text) == "name";
+  return w == "is" && i >= 2 && Lower(tokens[i - 2].in(text)) == "name";
 }
 
 // Hindi words that end a name after a cue: postpositions, verbs, pronouns, honorifics.
@@ -250,8 +260,8 @@ std::size_t uncapitalisedName(std::string_view text, const std::vector<Token>& t
   for (std::size_t k = i; k < tokens.size() && k - i < 3; ++k) {
     const Token& q = tokens[k];
     if (q.capital || q.codeLike || (k > i && !joinable(text, tokens[k - 1], q))) break;
-    if (isDevanagari(q.text)) {
-      std::string_view w = q.text;
+    if (isDevanagari(q.in(text))) {
+      std::string_view w = q.in(text);
       const bool danda = w.ends_with("।");
       if (danda) w.remove_suffix(3);
       if (!isDevanagari(w) || isHindiStop(w)) break;
@@ -260,20 +270,22 @@ std::size_t uncapitalisedName(std::string_view text, const std::vector<Token>& t
       if (danda) break;
       continue;
     }
-    if (q.text.size() < 3 || q.text.size() > 20 || q.text[0] < 'a' || q.text[0] > 'z') break;
+    if (q.in(text).size() < 3 || q.in(text).size() > 20 || q.in(text)[0] < 'a' ||
+        q.in(text)[0] > 'z')
+      break;
     char capital[24];
-    for (std::size_t c = 0; c < q.text.size(); ++c) capital[c] = q.text[c];
+    for (std::size_t c = 0; c < q.in(text).size(); ++c) capital[c] = q.in(text)[c];
     capital[0] = static_cast<char>(capital[0] - 32);
-    const bool name = (g.flags(std::string_view(capital, q.text.size())) &
+    const bool name = (g.flags(std::string_view(capital, q.in(text).size())) &
                        (Gazetteer::kFirstName | Gazetteer::kLastName)) != 0;
-    const bool common = g.isCommonWord(q.text);
+    const bool common = g.isCommonWord(q.in(text));
     if (!name && common) break;
     known |= name;
     uncommon |= !common;
     end = q.end;
     ++taken;
   }
-  if (end > 0 && !isDevanagari(tokens[i].text) && !(known && uncommon)) return 0;
+  if (end > 0 && !isDevanagari(tokens[i].in(text)) && !(known && uncommon)) return 0;
   return end;
 }
 
@@ -325,7 +337,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
   std::vector<std::uint16_t>& wordFlags = flagLease.items;
   wordFlags.assign(n, 0);
   const auto is = [&](std::size_t k, Gazetteer::WordFlag flag) {
-    if ((wordFlags[k] & kKnown) == 0) wordFlags[k] = g.flags(tokens[k].text) | kKnown;
+    if ((wordFlags[k] & kKnown) == 0) wordFlags[k] = g.flags(tokens[k].in(text)) | kKnown;
     return (wordFlags[k] & flag) != 0;
   };
   using G = Gazetteer;
@@ -338,7 +350,8 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
   std::size_t i = 0;
   while (i < n) {
     const Token& t = tokens[i];
-    if (!t.capital && i > 0 && !t.codeLike && t.text.size() >= 3 && strongCue(text, tokens, i)) {
+    if (!t.capital && i > 0 && !t.codeLike && t.in(text).size() >= 3 &&
+        strongCue(text, tokens, i)) {
       std::size_t taken = 0;
       const std::size_t end = uncapitalisedName(text, tokens, i, g, taken);
       if (end > t.start) {
@@ -362,7 +375,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
         ++j;
       } else if (is(j, G::kOrgSuffix)) {
         ++j;
-      } else if (isParticle(q.text) && j + 1 < n && tokens[j + 1].capital &&
+      } else if (isParticle(q.in(text)) && j + 1 < n && tokens[j + 1].capital &&
                  joinable(text, q, tokens[j + 1])) {
         ++j;
       } else {
@@ -390,7 +403,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       }
       if (found) {
         i = j;
-        while (i < n && tokens[i].start < runEnd + 10 && tokens[i].text.size() <= 3) ++i;
+        while (i < n && tokens[i].start < runEnd + 10 && tokens[i].in(text).size() <= 3) ++i;
         continue;
       }
     }
@@ -408,7 +421,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
         while (b >= 2) {
           const std::string_view gap =
               text.substr(tokens[b - 1].end, tokens[b].start - tokens[b - 1].end);
-          if ((gap == " " && tokens[b - 1].text == "and" && tokens[b - 2].capital &&
+          if ((gap == " " && tokens[b - 1].in(text) == "and" && tokens[b - 2].capital &&
                text.substr(tokens[b - 2].end, tokens[b - 1].start - tokens[b - 2].end) == " ")) {
             b -= 2;
           } else if (gap == " & " && tokens[b - 1].capital) {
@@ -429,15 +442,15 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     Gazetteer::Place place = Gazetteer::Place::none;
     if (is(i, G::kPlaceStart)) {
       words.clear();
-      for (std::size_t k = i; k < j; ++k) words.push_back(tokens[k].text);
+      for (std::size_t k = i; k < j; ++k) words.push_back(tokens[k].in(text));
       place = g.place(words, 0, taken);
     }
     if (place != Gazetteer::Place::none) {
       const Token& last = tokens[i + taken - 1];
       const bool ambiguous =
-          g.isCommonWord(Lower(t.text)) || (is(i, G::kFirstName) && taken == 1 && j > i + 1);
+          g.isCommonWord(Lower(t.in(text))) || (is(i, G::kFirstName) && taken == 1 && j > i + 1);
       const bool placeCue = i > 0 && [&] {
-        const Lower w(tokens[i - 1].text);
+        const Lower w(tokens[i - 1].in(text));
         return w == "in" || w == "at" || w == "from" || w == "near" || w == "to" || w == "of" ||
                w == "city" || w == "state" || w == "district";
       }();
@@ -473,29 +486,30 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
         if (i > 0) {
           const Token& p = tokens[i - 1];
           const std::string_view gap = text.substr(p.end, t.start - p.end);
-          cueAnswer = gap.size() <= 3 && gap.find('\n') == std::string_view::npos &&
-                      (g.isPersonCue(Lower(p.text)) ||
-                       (i >= 2 && Lower(p.text) == "is" && Lower(tokens[i - 2].text) == "name"));
+          cueAnswer =
+              gap.size() <= 3 && gap.find('\n') == std::string_view::npos &&
+              (g.isPersonCue(Lower(p.in(text))) ||
+               (i >= 2 && Lower(p.in(text)) == "is" && Lower(tokens[i - 2].in(text)) == "name"));
         }
       }
       return cueAnswer == 1;
     };
     const auto firstCommon = [&] {
-      if (firstCommonAnswer < 0) firstCommonAnswer = g.isCommonWord(Lower(t.text));
+      if (firstCommonAnswer < 0) firstCommonAnswer = g.isCommonWord(Lower(t.in(text)));
       return firstCommonAnswer == 1;
     };
     const auto lastCommon = [&] {
-      if (lastCommonAnswer < 0) lastCommonAnswer = g.isCommonWord(Lower(last.text));
+      if (lastCommonAnswer < 0) lastCommonAnswer = g.isCommonWord(Lower(last.in(text)));
       return lastCommonAnswer == 1;
     };
     double confidence = 0;
     bool uncertain = false;
     if (honorific) {
       confidence = 0.95;
-    } else if (len <= 3 && t.text.size() > 2 && (firstKnown || lastKnown) &&
+    } else if (len <= 3 && t.in(text).size() > 2 && (firstKnown || lastKnown) &&
                speakerLabel(text, t.start, last.end)) {
       confidence = 0.85;
-    } else if (len == 1 && t.text.size() > 2 && !firstCommon() &&
+    } else if (len == 1 && t.in(text).size() > 2 && !firstCommon() &&
                speakerLabel(text, t.start, last.end) && transcript()) {
       // Any name as a speaker's label, once the text shows itself as a transcript.
       confidence = 0.75;
@@ -515,14 +529,15 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       uncertain = true;
     } else if (cue() && (firstKnown || lastKnown || (!firstCommon() && len >= 2))) {
       confidence = 0.85;
-    } else if (len == 1 && firstKnown && !firstCommon() && t.text.size() > 2) {
+    } else if (len == 1 && firstKnown && !firstCommon() && t.in(text).size() > 2) {
       confidence = 0.7;
       uncertain = true;
     } else if (cue() && !firstCommon()) {
       confidence = 0.6;
       uncertain = true;
     } else if (len == 2 && !firstCommon() && !lastCommon() && !is(runEnd - 1, G::kStopWord) &&
-               t.text.size() > 2 && last.text.size() > 2 && !startsSentence(text, t.start)) {
+               t.in(text).size() > 2 && last.in(text).size() > 2 &&
+               !startsSentence(text, t.start)) {
       // Two capitalised words that are neither English words nor known places: most often a
       // name from outside the lists.
       confidence = 0.65;

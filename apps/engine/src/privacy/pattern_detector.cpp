@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -25,10 +26,11 @@ namespace {
 
 namespace v = validators;
 
+// 32-bit offsets: a dense text has millions of hits (findPatterns refuses texts past 4 GB).
 struct Hit {
-  unsigned id;
-  std::size_t from;
-  std::size_t to;
+  std::uint32_t id;
+  std::uint32_t from;
+  std::uint32_t to;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -743,7 +745,7 @@ void runRe2(std::string_view text, std::vector<Hit>& hits) {
     eachRe2Match(
         text, i, [](std::size_t pos) { return std::optional<std::size_t>(pos); },
         [&](std::size_t from, std::size_t to) {
-          hits.push_back(Hit{i, from, to});
+          hits.push_back(Hit{i, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)});
         });
 }
 
@@ -792,8 +794,8 @@ struct HsScratch {
 
 // Where a value of a pattern without start tracking ends.
 struct End {
-  unsigned id;
-  std::size_t to;
+  std::uint32_t id;
+  std::uint32_t to;
 };
 
 void runHyperscan(std::string_view text, std::vector<Hit>& hits, std::vector<End>& ends) {
@@ -818,9 +820,10 @@ void runHyperscan(std::string_view text, std::vector<Hit>& hits, std::vector<End
                       void* c) -> int {
       auto* ctxp = static_cast<Ctx*>(c);
       if (kPatterns[id].reach == 0)
-        ctxp->hits->push_back(Hit{id, ctxp->base + from, ctxp->base + to});
+        ctxp->hits->push_back(Hit{id, static_cast<std::uint32_t>(ctxp->base + from),
+                                  static_cast<std::uint32_t>(ctxp->base + to)});
       else
-        ctxp->ends->push_back(End{id, ctxp->base + to});
+        ctxp->ends->push_back(End{id, static_cast<std::uint32_t>(ctxp->base + to)});
       return 0;
     };
     hs_scan(db.db, text.data() + base, static_cast<unsigned>(len), 0, scratch.scratch, onMatch,
@@ -855,7 +858,7 @@ void locateStarts(std::string_view text, Mode mode, std::vector<End>& ends,
       return ends[k].to > pos + reach ? ends[k].to - reach : pos;
     };
     eachRe2Match(text, id, searchFrom, [&](std::size_t from, std::size_t to) {
-      hits.push_back(Hit{id, from, to});
+      hits.push_back(Hit{id, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)});
     });
     a = b;
   }
@@ -907,6 +910,8 @@ PatternBackend patternBackend() {
 }
 
 void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
+  if (text.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("text too long to scan");
   std::vector<Hit> hits;
   hits.reserve(text.size() / 64 + 16);
 #ifdef TESSALINE_HAVE_HYPERSCAN
@@ -928,6 +933,9 @@ void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
     if (a.from != b.from) return a.from < b.from;
     return a.to > b.to;
   });
+  // At most one finding per hit; room the findings do not need is never touched, and growing
+  // would hold the old and the new copy of millions of findings at once.
+  out.reserve(out.size() + hits.size());
   std::size_t i = 0;
   unsigned lastId = ~0u;
   std::size_t coveredTo = 0;

@@ -3,27 +3,150 @@
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cmath>
+#include <array>
 #include <functional>
+#include <limits>
 #include <unordered_set>
 
 #include "base/utf8.hpp"
 #include "privacy/gazetteer.hpp"
+#include "protocol/dispatcher.hpp"
+#include "protocol/json_out.hpp"
 
 namespace engine::privacy {
 namespace {
 
 constexpr std::size_t kEvictedRemembered = 16384;
 
-struct Record {
-  std::size_t start;
-  std::size_t end;
-  std::string_view category;  // constants of the scanner (Finding)
-  std::string placeholder;
-  double confidence;
-  std::string_view detector;
-  bool review;
+// Bytes that never move once stored: a scan's originals and placeholders, which its records and
+// replies still being written point into.
+class TextArena {
+ public:
+  std::string_view add(std::string_view text) {
+    if (text.size() > room_) {
+      const std::size_t size = std::max(text.size(), kBlockBytes);
+      blocks_.push_back(std::make_unique<char[]>(size));
+      next_ = blocks_.back().get();
+      room_ = size;
+    }
+    char* at = next_;
+    std::copy(text.begin(), text.end(), at);
+    next_ += text.size();
+    room_ -= text.size();
+    return {at, text.size()};
+  }
+
+ private:
+  static constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  char* next_ = nullptr;
+  std::size_t room_ = 0;
 };
+
+// One finding of a scan as the reply gives it (a PackedFinding with its placeholder).
+struct Record {
+  std::uint32_t start;  // texts are at most kMaxTextBytes
+  std::uint32_t end;
+  const char* placeholder;  // placeholderSize bytes in the scan's arena
+  std::int16_t confidence;  // in hundredths, as the reply rounds it
+  std::uint8_t placeholderSize;
+  std::uint8_t category;  // findingName
+  std::uint8_t detector;  // findingName
+  bool review;
+
+  std::string_view placeholderText() const { return {placeholder, placeholderSize}; }
+};
+
+// One placeholder given out by a scan.
+struct Held {
+  std::string_view placeholder;  // in the scan's arena
+  std::string_view original;     // in the scan's arena
+  std::uint8_t category;         // findingName
+};
+
+// Entry numbers by one key of the entries (original or placeholder): open addressing over 32-bit
+// numbers, a few bytes per entry where a map of strings took over a hundred.
+class EntryIndex {
+ public:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+
+  explicit EntryIndex(std::string_view Held::*key) : key_(key) {}
+
+  std::uint32_t find(const std::vector<Held>& held, std::string_view key) const {
+    if (slots_.empty()) return kNone;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = std::hash<std::string_view>{}(key)&mask;; i = (i + 1) & mask) {
+      const std::uint32_t slot = slots_[i];
+      if (slot == 0) return kNone;
+      if (held[slot - 1].*key_ == key) return slot - 1;
+    }
+  }
+
+  // `entry` must not be in the index yet.
+  void add(const std::vector<Held>& held, std::uint32_t entry) {
+    if ((size_ + 1) * 2 > slots_.size()) grow(held, std::max<std::size_t>(slots_.size() * 2, 64));
+    place(held, entry);
+    ++size_;
+  }
+
+  void reserve(const std::vector<Held>& held, std::size_t entries) {
+    std::size_t size = std::max<std::size_t>(slots_.size(), 64);
+    while (entries * 2 > size) size *= 2;
+    if (size > slots_.size()) grow(held, size);
+  }
+
+ private:
+  void place(const std::vector<Held>& held, std::uint32_t entry) {
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = std::hash<std::string_view>{}(held[entry].*key_) & mask;
+    while (slots_[i] != 0) i = (i + 1) & mask;
+    slots_[i] = entry + 1;
+  }
+
+  void grow(const std::vector<Held>& held, std::size_t size) {
+    std::vector<std::uint32_t> old = std::move(slots_);
+    slots_.assign(size, 0);
+    for (const std::uint32_t slot : old)
+      if (slot != 0) place(held, slot - 1);
+  }
+
+  std::string_view Held::*key_;
+  std::vector<std::uint32_t> slots_;  // entry + 1; 0 is free
+  std::size_t size_ = 0;
+};
+
+// The confidence as the reply writes it: hundredths, read as a JSON number ("0.96", "1.0").
+void writeConfidence(JsonOut& out, std::int16_t hundredths) {
+  static const std::array<std::string, 101> common = [] {
+    std::array<std::string, 101> text;
+    for (std::size_t k = 0; k < text.size(); ++k)
+      text[k] = serialiseReply(Json(static_cast<double>(k) / 100));
+    return text;
+  }();
+  if (hundredths >= 0 && static_cast<std::size_t>(hundredths) < common.size()) {
+    out.raw(common[static_cast<std::size_t>(hundredths)]);
+  } else {
+    out.value(Json(static_cast<double>(hundredths) / 100));
+  }
+}
+
+void writeRedaction(JsonOut& out, const Record& r, std::string_view disposition) {
+  out.raw("{\"start\":");
+  out.number(r.start);
+  out.raw(",\"end\":");
+  out.number(r.end);
+  out.raw(",\"category\":");
+  out.string(findingName(r.category));
+  out.raw(",\"placeholder\":");
+  out.string(r.placeholderText());
+  out.raw(",\"confidence\":");
+  writeConfidence(out, r.confidence);
+  out.raw(",\"detector\":");
+  out.string(findingName(r.detector));
+  out.raw(",\"disposition\":");
+  out.string(disposition);
+  out.raw("}");
+}
 
 // The text a scan works on: refused past kMaxTextBytes, broken UTF-8 repaired into `storage`.
 std::string_view scannableText(std::string_view raw, std::string& storage) {
@@ -93,26 +216,34 @@ void eachPlaceholder(std::string_view text, bool white, F&& visit) {
 
 }  // namespace
 
+// A scan's latest text and findings, which its ScanResult is written from. Shared with replies
+// still being written, so closing or rescanning the scan meanwhile takes nothing from under
+// them; replaced whole, never changed.
+struct ScanStore::Pass {
+  std::string sanitised;
+  std::vector<Record> records;
+  std::shared_ptr<const TextArena> arena;  // what the records point into
+};
+
 struct ScanStore::Scan {
-  std::vector<Entry> entries;
-  std::unordered_map<std::string, std::size_t> byPlaceholder;  // -> index in entries
-  std::unordered_map<std::string, std::string> byOriginal;     // original -> placeholder
+  std::shared_ptr<TextArena> arena = std::make_shared<TextArena>();
+  std::vector<Held> entries;
+  EntryIndex byOriginal{&Held::original};
+  EntryIndex byPlaceholder{&Held::placeholder};
   std::unordered_map<std::string_view, std::size_t> counters;  // label (a constant) -> given out
   std::unordered_set<std::string> reserved;                    // literal placeholders in inputs
   std::set<std::string> kept;
-  std::vector<Record> records;
-  std::string sanitised;
+  std::shared_ptr<const Pass> latest = std::make_shared<const Pass>();
   std::size_t inputHash = 0;
   std::size_t inputSize = 0;
   ScanOptions options;
   Json details;
   std::size_t bytes = 0;
   std::uint64_t lastUse = 0;
-};
 
-struct ScanStore::Pass {
-  std::string sanitised;
-  std::vector<Record> records;
+  std::uint32_t entryOf(std::string_view placeholder) const {
+    return byPlaceholder.find(entries, placeholder);
+  }
 };
 
 ScanStore::ScanStore() : ScanStore(Limits{}) {}
@@ -160,101 +291,106 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
   std::vector<Span> protect;
   eachPlaceholder(text, false, [&](std::size_t s, std::size_t e, const std::string& token) {
     protect.push_back(Span{s, e});
-    if (!scan.byPlaceholder.count(token)) scan.reserved.insert(token);
+    if (scan.entryOf(token) == EntryIndex::kNone) scan.reserved.insert(token);
   });
-  const std::vector<Finding> findings = findSensitive(text, options, protect);
+  const std::vector<PackedFinding> findings = findSensitivePacked(text, options, protect);
   const bool strict = options.mode == Mode::highSecurity || options.mode == Mode::enterprise;
   Pass pass;
+  pass.arena = scan.arena;
   pass.sanitised.reserve(text.size());
   pass.records.reserve(findings.size());
-  // Room for every finding being new: growing would move every entry and rehash both maps.
+  // Room for every finding being new (untouched room costs no memory): growing would hold the
+  // old and the new entries at once.
   scan.entries.reserve(scan.entries.size() + findings.size());
-  scan.byOriginal.reserve(scan.byOriginal.size() + findings.size());
-  scan.byPlaceholder.reserve(scan.byPlaceholder.size() + findings.size());
   std::size_t at = 0;
   for (const auto& f : findings) {
-    const auto [known, added] =
-        scan.byOriginal.try_emplace(std::string(text.substr(f.start, f.end - f.start)));
-    if (added) {
-      const std::string& original = known->first;
-      const std::string_view label = placeholderLabel(f.category);
+    const std::string_view original = text.substr(f.start, f.end - f.start);
+    std::uint32_t entry = scan.byOriginal.find(scan.entries, original);
+    if (entry == EntryIndex::kNone) {
+      const std::string_view label = placeholderLabel(findingName(f.category));
       std::size_t& counter = scan.counters[label];
       std::string placeholder;
       do {
         placeholder = placeholderFor(label, counter++);
       } while ((!scan.reserved.empty() && scan.reserved.count(placeholder)) ||
-               scan.byPlaceholder.count(placeholder));
-      scan.byPlaceholder.emplace(placeholder, scan.entries.size());
-      scan.bytes += 2 * (original.size() + placeholder.size()) + 96;
-      scan.entries.push_back(Entry{placeholder, original, std::string(f.category)});
-      known->second = std::move(placeholder);
+               scan.entryOf(placeholder) != EntryIndex::kNone);
+      entry = static_cast<std::uint32_t>(scan.entries.size());
+      scan.entries.push_back(
+          Held{scan.arena->add(placeholder), scan.arena->add(original), f.category});
+      scan.byOriginal.add(scan.entries, entry);
+      scan.byPlaceholder.add(scan.entries, entry);
+      scan.bytes += original.size() + placeholder.size() + sizeof(Held) + 16;
     }
-    const std::string& placeholder = known->second;
+    const std::string_view placeholder = scan.entries[entry].placeholder;
     pass.sanitised.append(text.substr(at, f.start - at));
     pass.sanitised += placeholder;
     at = f.end;
-    const bool review = strict && (f.uncertain || f.confidence < 0.8);
-    pass.records.push_back(
-        Record{f.start, f.end, f.category, placeholder, f.confidence, f.detector, review});
+    pass.records.push_back(Record{f.start, f.end, placeholder.data(), f.hundredths,
+                                  static_cast<std::uint8_t>(placeholder.size()), f.category,
+                                  f.detector, strict && f.doubtful});
   }
   pass.sanitised.append(text.substr(at));
   return pass;
 }
 
-Json ScanStore::result(const Scan& scan, const std::string& scanId,
-                       const std::vector<std::string>& notes) const {
-  Json redactions = Json::array();
-  Json review = Json::array();
-  redactions.get_ref<Json::array_t&>().reserve(scan.records.size());
-  // Counted by category first: the result's objects keep their keys in a list.
-  std::vector<std::pair<std::string_view, std::size_t>> counted;
-  for (const auto& r : scan.records) {
-    const bool kept = !scan.kept.empty() && scan.kept.count(r.placeholder) > 0;
-    const char* disposition = kept ? "keepInClear" : r.review ? "needsReview" : "autoRedact";
-    // Fields appended in order without the key lookups of operator[]: the keys are all new.
-    Json::object_t fields;
-    auto& list = static_cast<Json::object_t::Container&>(fields);
-    list.reserve(7);
-    list.emplace_back("start", r.start);
-    list.emplace_back("end", r.end);
-    list.emplace_back("category", r.category);
-    list.emplace_back("placeholder", r.placeholder);
-    list.emplace_back("confidence", std::round(r.confidence * 100) / 100);
-    list.emplace_back("detector", r.detector);
-    list.emplace_back("disposition", disposition);
-    Json j(std::move(fields));
-    if (r.review && !kept) review.push_back(j);
-    const auto c = std::find_if(counted.begin(), counted.end(),
-                                [&](const auto& e) { return e.first == r.category; });
-    if (c == counted.end())
-      counted.emplace_back(r.category, 1);
-    else
-      ++c->second;
-    redactions.push_back(std::move(j));
-  }
-  Json counts = Json::object();
-  for (const auto& [category, n] : counted) counts[std::string(category)] = n;
+Result ScanStore::result(const Scan& scan, const std::string& scanId,
+                         const std::vector<std::string>& notes) const {
   Json degraded = Json::array();
   for (const auto& n : notes) degraded.push_back(n);
   if (scan.options.mode != Mode::fast && !Gazetteer::shared().loaded())
     degraded.push_back(
         "People, organisations and places could not be checked: this engine was built without "
         "its name lists.");
-  Json out = Json::object();
-  // Reserved, as for each redaction: growing would copy every redaction made so far.
-  out.get_ref<Json::object_t&>().reserve(7);
-  out["scanId"] = scanId;
-  out["sanitisedText"] = scan.sanitised;
-  out["redactions"] = std::move(redactions);
-  out["needsReview"] = std::move(review);
-  out["countsByCategory"] = std::move(counts);
   Json detectors = Json::array();
   for (auto& d : detectorsUsed(scan.options.mode, !scan.options.protectedTerms.empty()))
     detectors.push_back(std::move(d));
-  out["routing"] = Json{{"mode", std::string(modeName(scan.options.mode))},
-                        {"detectorsUsed", std::move(detectors)}};
-  out["degraded"] = std::move(degraded);
-  return out;
+  Json routing = Json{{"mode", std::string(modeName(scan.options.mode))},
+                      {"detectorsUsed", std::move(detectors)}};
+  // Written, not built: the redactions of a dense text are ten times its size as JSON.
+  return Result::written([pass = scan.latest, kept = scan.kept, scanId,
+                          routing = std::move(routing),
+                          degraded = std::move(degraded)](JsonOut& out) {
+    const auto isKept = [&](const Record& r) {
+      return !kept.empty() && kept.count(std::string(r.placeholderText())) > 0;
+    };
+    out.raw("{\"scanId\":");
+    out.string(scanId);
+    out.raw(",\"sanitisedText\":");
+    out.string(pass->sanitised);
+    out.raw(",\"redactions\":[");
+    // Counted by category in the order categories first appear.
+    std::vector<std::pair<std::uint8_t, std::size_t>> counted;
+    bool first = true;
+    for (const auto& r : pass->records) {
+      const bool keptInClear = isKept(r);
+      if (!first) out.raw(",");
+      first = false;
+      writeRedaction(out, r, keptInClear ? "keepInClear" : r.review ? "needsReview" : "autoRedact");
+      const auto c = std::find_if(counted.begin(), counted.end(),
+                                  [&](const auto& e) { return e.first == r.category; });
+      if (c == counted.end())
+        counted.emplace_back(r.category, 1);
+      else
+        ++c->second;
+    }
+    out.raw("],\"needsReview\":[");
+    first = true;
+    for (const auto& r : pass->records) {
+      if (!r.review || isKept(r)) continue;
+      if (!first) out.raw(",");
+      first = false;
+      writeRedaction(out, r, "needsReview");
+    }
+    out.raw("],\"countsByCategory\":");
+    Json counts = Json::object();
+    for (const auto& [category, n] : counted) counts[std::string(findingName(category))] = n;
+    out.value(counts);
+    out.raw(",\"routing\":");
+    out.value(routing);
+    out.raw(",\"degraded\":");
+    out.value(degraded);
+    out.raw("}");
+  });
 }
 
 std::vector<std::string> ScanStore::makeRoom(const std::string& keep) {
@@ -284,18 +420,17 @@ std::vector<std::string> ScanStore::makeRoom(const std::string& keep) {
   return notes;
 }
 
-Json ScanStore::scan(std::string_view raw, const ScanOptions& options, Json details) {
+Result ScanStore::scan(std::string_view raw, const ScanOptions& options, Json details) {
   std::string repaired;
   const std::string_view text = scannableText(raw, repaired);
   auto scan = std::make_unique<Scan>();
   scan->options = options;
   scan->details = std::move(details);
-  Pass pass = runPass(*scan, text, options);
-  scan->sanitised = std::move(pass.sanitised);
-  scan->records = std::move(pass.records);
+  auto pass = std::make_shared<Pass>(runPass(*scan, text, options));
+  scan->bytes += pass->sanitised.size() + pass->records.size() * sizeof(Record) + 512;
+  scan->latest = std::move(pass);
   scan->inputHash = std::hash<std::string_view>{}(text);
   scan->inputSize = text.size();
-  scan->bytes += scan->sanitised.size() + scan->records.size() * sizeof(Record) + 512;
   std::lock_guard lock(mutex_);
   std::string id = newScanId();
   while (scans_.count(id)) id = newScanId();
@@ -307,43 +442,48 @@ Json ScanStore::scan(std::string_view raw, const ScanOptions& options, Json deta
   return result(stored, id, notes);
 }
 
-Json ScanStore::scanInto(const std::string& scanId, std::string_view raw,
-                         const ScanOptions& options) {
+Result ScanStore::scanInto(const std::string& scanId, std::string_view raw,
+                           const ScanOptions& options) {
   std::string repaired;
   const std::string_view text = scannableText(raw, repaired);
   std::lock_guard lock(mutex_);
   Scan& scan = find(scanId);
-  Pass pass = runPass(scan, text, options);
+  auto pass = std::make_shared<Pass>(runPass(scan, text, options));
   // Earlier findings whose placeholders survive stay part of the scan's account.
   std::unordered_set<std::string> present;
-  eachPlaceholder(pass.sanitised, false,
+  eachPlaceholder(pass->sanitised, false,
                   [&](std::size_t, std::size_t, const std::string& t) { present.insert(t); });
   std::vector<Record> records;
-  std::unordered_set<std::string> newOnes;
-  for (const auto& r : pass.records) newOnes.insert(r.placeholder);
-  for (auto& r : scan.records)
-    if (present.count(r.placeholder) && !newOnes.count(r.placeholder)) records.push_back(r);
-  for (auto& r : pass.records) records.push_back(std::move(r));
-  const std::size_t before = scan.sanitised.size() + scan.records.size() * sizeof(Record);
-  scan.records = std::move(records);
-  scan.sanitised = std::move(pass.sanitised);
+  std::unordered_set<std::string_view> newOnes;
+  for (const auto& r : pass->records) newOnes.insert(r.placeholderText());
+  for (const auto& r : scan.latest->records) {
+    const std::string_view p = r.placeholderText();
+    if (present.count(std::string(p)) && !newOnes.count(p)) records.push_back(r);
+  }
+  records.insert(records.end(), pass->records.begin(), pass->records.end());
+  pass->records = std::move(records);
+  const auto weight = [](const Pass& p) {
+    return p.sanitised.size() + p.records.size() * sizeof(Record);
+  };
+  const std::size_t before = weight(*scan.latest);
+  const std::size_t after = weight(*pass);
+  scan.latest = std::move(pass);
   scan.options = options;
   scan.inputHash = std::hash<std::string_view>{}(text);
   scan.inputSize = text.size();
-  const std::size_t after = scan.sanitised.size() + scan.records.size() * sizeof(Record);
   bytes_ = bytes_ - std::min(bytes_, before) + after;
   scan.bytes = scan.bytes - std::min(scan.bytes, before) + after;
   const auto notes = makeRoom(scanId);
   return result(scan, scanId, notes);
 }
 
-Json ScanStore::rescan(const std::string& scanId, const ScanOptions& options) {
-  std::string text;
+Result ScanStore::rescan(const std::string& scanId, const ScanOptions& options) {
+  std::shared_ptr<const Pass> latest;
   {
     std::lock_guard lock(mutex_);
-    text = find(scanId).sanitised;
+    latest = find(scanId).latest;
   }
-  return scanInto(scanId, text, options);
+  return scanInto(scanId, latest->sanitised, options);
 }
 
 void ScanStore::keepInClear(const std::string& scanId,
@@ -351,7 +491,7 @@ void ScanStore::keepInClear(const std::string& scanId,
   std::lock_guard lock(mutex_);
   Scan& scan = find(scanId);
   for (const auto& p : placeholders)
-    if (!scan.byPlaceholder.count(p))
+    if (scan.entryOf(p) == EntryIndex::kNone)
       throw MethodError("The scan \"" + scanId + "\" has no placeholder " + p + ".");
   for (const auto& p : placeholders) scan.kept.insert(p);
 }
@@ -363,7 +503,7 @@ std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw)
   Scan& scan = find(scanId);
   std::string outbound;
   if (text.size() == scan.inputSize && std::hash<std::string_view>{}(text) == scan.inputHash) {
-    outbound = scan.sanitised;
+    outbound = scan.latest->sanitised;
   } else {
     outbound = runPass(scan, text, scan.options).sanitised;
   }
@@ -374,7 +514,7 @@ std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw)
   eachPlaceholder(outbound, false, [&](std::size_t s, std::size_t e, const std::string& token) {
     if (!scan.kept.count(token)) return;
     out.append(outbound, at, s - at);
-    out += scan.entries[scan.byPlaceholder.at(token)].original;
+    out += scan.entries[scan.entryOf(token)].original;
     at = e;
   });
   out.append(outbound, at, std::string::npos);
@@ -390,10 +530,10 @@ std::string ScanStore::restore(const std::string& scanId, std::string_view raw) 
   out.reserve(text.size());
   std::size_t at = 0;
   eachPlaceholder(text, true, [&](std::size_t s, std::size_t e, const std::string& token) {
-    const auto it = scan.byPlaceholder.find(token);
-    if (it == scan.byPlaceholder.end()) return;
+    const std::uint32_t entry = scan.entryOf(token);
+    if (entry == EntryIndex::kNone) return;
     out.append(text, at, s - at);
-    out += scan.entries[it->second].original;
+    out += scan.entries[entry].original;
     at = e;
   });
   out.append(text, at, std::string::npos);
@@ -417,17 +557,19 @@ std::vector<ScanStore::Entry> ScanStore::entries(const std::string& scanId) cons
   std::lock_guard lock(mutex_);
   const Scan& scan = find(scanId);
   std::unordered_set<std::string> present;
-  eachPlaceholder(scan.sanitised, false,
+  eachPlaceholder(scan.latest->sanitised, false,
                   [&](std::size_t, std::size_t, const std::string& t) { present.insert(t); });
   std::vector<Entry> out;
   for (const auto& e : scan.entries)
-    if (present.count(e.placeholder)) out.push_back(e);
+    if (present.count(std::string(e.placeholder)))
+      out.push_back(Entry{std::string(e.placeholder), std::string(e.original),
+                          std::string(findingName(e.category))});
   return out;
 }
 
 std::string ScanStore::sanitisedText(const std::string& scanId) const {
   std::lock_guard lock(mutex_);
-  return find(scanId).sanitised;
+  return find(scanId).latest->sanitised;
 }
 
 ScanOptions ScanStore::options(const std::string& scanId) const {

@@ -60,18 +60,19 @@ class ScanStore {
   // Scans `text` (invalid UTF-8 is repaired first; over kMaxTextBytes throws MethodError) and
   // opens a new scan. Returns a ScanResult: scanId, sanitisedText, redactions, needsReview,
   // countsByCategory, routing {mode, detectorsUsed}, degraded. `details` is kept with the scan.
-  Json scan(std::string_view text, const ScanOptions& options, Json details = nullptr);
+  // The result is written when the reply is, from the scan as it stands now (Result).
+  Result scan(std::string_view text, const ScanOptions& options, Json details = nullptr);
 
   // Scans the scan's own latest sanitised text again under the same scan id (for example after
   // the person added hidden words). Placeholders already in it stay as they are and keep their
   // originals; new findings get new placeholders. Returns the ScanResult of the scan as a whole
   // (all of its redactions), with the new sanitisedText.
-  Json rescan(const std::string& scanId, const ScanOptions& options);
+  Result rescan(const std::string& scanId, const ScanOptions& options);
 
   // Scans a different `text` under an existing scan: known values get their existing
   // placeholders, placeholders of this scan present in `text` are left as they are. Becomes the
   // scan's latest sanitised text. Returns the ScanResult, like rescan.
-  Json scanInto(const std::string& scanId, std::string_view text, const ScanOptions& options);
+  Result scanInto(const std::string& scanId, std::string_view text, const ScanOptions& options);
 
   // Marks placeholders of the scan to be sent as they are (their originals in clear).
   // Placeholders the scan does not know throw MethodError naming them.
@@ -113,8 +114,8 @@ class ScanStore {
   Scan& find(const std::string& scanId);
   const Scan& find(const std::string& scanId) const;
   Pass runPass(Scan& scan, std::string_view text, const ScanOptions& options);
-  Json result(const Scan& scan, const std::string& scanId,
-              const std::vector<std::string>& notes) const;
+  Result result(const Scan& scan, const std::string& scanId,
+                const std::vector<std::string>& notes) const;
   std::vector<std::string> makeRoom(const std::string& keep);
   std::string newScanId();
 

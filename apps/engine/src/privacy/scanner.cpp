@@ -1,7 +1,13 @@
 #include "privacy/scanner.hpp"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
 #include <cstdint>
+#include <limits>
+#include <mutex>
+#include <stdexcept>
 
 #include "privacy/detectors.hpp"
 
@@ -44,8 +50,12 @@ bool strictMode(Mode mode) {
 
 }  // namespace
 
-std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& options,
-                                   const std::vector<Span>& protect) {
+namespace {
+
+// Every detector's findings, and in `keep` those that survive: the mode's threshold, then
+// overlaps resolved.
+std::vector<Finding> candidates(std::string_view text, const ScanOptions& options,
+                                const std::vector<Span>& protect, std::vector<bool>& keep) {
   std::vector<Finding> all;
   detail::findTerms(text, options.protectedTerms, all);
   detail::findPatterns(text, options.mode, all);
@@ -61,65 +71,159 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
   // Longest first (a value that contains another hides both), then the more specific category.
   // Sorted by index with each priority looked up once: findings are heavy to move and the
   // category comparison is a table lookup.
-  struct Rank {
-    std::size_t length;
-    int priority;
-    std::size_t index;
+  struct Rank {  // 32-bit: findings lie within a text of at most a few GB, asserted below
+    std::uint32_t length;
+    std::int32_t priority;
+    std::uint32_t index;
   };
-  std::vector<Rank> order;
-  order.reserve(all.size());
-  for (std::size_t i = 0; i < all.size(); ++i)
-    order.push_back(Rank{all[i].end - all[i].start, priority(all[i].category), i});
-  std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
-    if (a.length != b.length) return a.length > b.length;
-    if (a.priority != b.priority) return a.priority > b.priority;
-    return a.index < b.index;
-  });
-  // The bytes already taken, one bit each: a finding is kept when none of its bytes is. One
-  // pattern's findings do not overlap each other, so each bit is read at most once per
-  // pattern; a map of the accepted spans cost a node and a tree walk per finding.
-  std::size_t extent = text.size();
-  for (const auto& p : protect) extent = std::max(extent, p.end);
-  for (const auto& f : all) extent = std::max(extent, f.end);
-  std::vector<std::uint64_t> taken(extent / 64 + 1, 0);
-  // Calls visit(word, bits) for each 64-byte word that [s, e) touches, with the bits it covers.
-  const auto eachWord = [&](std::size_t s, std::size_t e, auto&& visit) {
-    while (s < e) {
-      const std::size_t word = s / 64;
-      const std::size_t from = s % 64;
-      const std::size_t to = std::min<std::size_t>(e - word * 64, 64);
-      const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
-      if (visit(word, below & (~std::uint64_t{0} << from))) return true;
-      s = word * 64 + to;
-    }
-    return false;
-  };
-  const auto mark = [&](std::size_t s, std::size_t e) {
-    eachWord(s, e, [&](std::size_t word, std::uint64_t bits) {
-      taken[word] |= bits;
-      return false;
+  if (text.size() > std::numeric_limits<std::uint32_t>::max() ||
+      all.size() > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("text too long to scan");
+  keep.assign(all.size(), false);
+  {
+    std::vector<Rank> order;
+    order.reserve(all.size());
+    for (std::size_t i = 0; i < all.size(); ++i)
+      order.push_back(Rank{static_cast<std::uint32_t>(all[i].end - all[i].start),
+                           priority(all[i].category), static_cast<std::uint32_t>(i)});
+    std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
+      if (a.length != b.length) return a.length > b.length;
+      if (a.priority != b.priority) return a.priority > b.priority;
+      return a.index < b.index;
     });
-  };
-  const auto overlaps = [&](std::size_t s, std::size_t e) {
-    return eachWord(
-        s, e, [&](std::size_t word, std::uint64_t bits) { return (taken[word] & bits) != 0; });
-  };
-  for (const auto& p : protect)
-    if (p.end > p.start) mark(p.start, p.end);
-  std::vector<std::size_t> keptIndex;
-  for (const auto& r : order) {
-    const Finding& f = all[r.index];
-    if (overlaps(f.start, f.end)) continue;
-    mark(f.start, f.end);
-    keptIndex.push_back(r.index);
+    // The bytes already taken, one bit each: a finding is kept when none of its bytes is. One
+    // pattern's findings do not overlap each other, so each bit is read at most once per
+    // pattern; a map of the accepted spans cost a node and a tree walk per finding.
+    std::size_t extent = text.size();
+    for (const auto& p : protect) extent = std::max(extent, p.end);
+    for (const auto& f : all) extent = std::max(extent, f.end);
+    std::vector<std::uint64_t> taken(extent / 64 + 1, 0);
+    // Calls visit(word, bits) for each 64-byte word that [s, e) touches, with the bits it covers.
+    const auto eachWord = [&](std::size_t s, std::size_t e, auto&& visit) {
+      while (s < e) {
+        const std::size_t word = s / 64;
+        const std::size_t from = s % 64;
+        const std::size_t to = std::min<std::size_t>(e - word * 64, 64);
+        const std::uint64_t below = to == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << to) - 1;
+        if (visit(word, below & (~std::uint64_t{0} << from))) return true;
+        s = word * 64 + to;
+      }
+      return false;
+    };
+    const auto mark = [&](std::size_t s, std::size_t e) {
+      eachWord(s, e, [&](std::size_t word, std::uint64_t bits) {
+        taken[word] |= bits;
+        return false;
+      });
+    };
+    const auto overlaps = [&](std::size_t s, std::size_t e) {
+      return eachWord(
+          s, e, [&](std::size_t word, std::uint64_t bits) { return (taken[word] & bits) != 0; });
+    };
+    for (const auto& p : protect)
+      if (p.end > p.start) mark(p.start, p.end);
+    for (const auto& r : order) {
+      const Finding& f = all[r.index];
+      if (overlaps(f.start, f.end)) continue;
+      mark(f.start, f.end);
+      keep[r.index] = true;
+    }
   }
-  // Kept spans are disjoint and non-empty, so their starts are distinct.
-  std::sort(keptIndex.begin(), keptIndex.end(),
-            [&](std::size_t a, std::size_t b) { return all[a].start < all[b].start; });
-  std::vector<Finding> kept;
-  kept.reserve(keptIndex.size());
-  for (const std::size_t i : keptIndex) kept.push_back(std::move(all[i]));
-  return kept;
+  return all;
+}
+
+}  // namespace
+
+std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& options,
+                                   const std::vector<Span>& protect) {
+  std::vector<bool> keep;
+  std::vector<Finding> all = candidates(text, options, protect, keep);
+  // Gathered in place. Kept spans are disjoint and non-empty, so their starts are distinct and
+  // the order by start is the only one.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < all.size(); ++i)
+    if (keep[i]) {
+      if (kept != i) all[kept] = std::move(all[i]);
+      ++kept;
+    }
+  all.erase(all.begin() + static_cast<std::ptrdiff_t>(kept), all.end());
+  if (all.capacity() - all.size() > all.size() / 4) all.shrink_to_fit();
+  std::sort(all.begin(), all.end(),
+            [](const Finding& a, const Finding& b) { return a.start < b.start; });
+  return all;
+}
+
+std::vector<PackedFinding> findSensitivePacked(std::string_view text, const ScanOptions& options,
+                                               const std::vector<Span>& protect) {
+  std::vector<bool> keep;
+  std::vector<PackedFinding> packed;
+  {
+    const std::vector<Finding> all = candidates(text, options, protect, keep);
+    packed.reserve(static_cast<std::size_t>(std::count(keep.begin(), keep.end(), true)));
+    std::string_view lastCategory;
+    std::string_view lastDetector;
+    std::uint8_t category = 0;
+    std::uint8_t detector = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      if (!keep[i]) continue;
+      const Finding& f = all[i];
+      // Findings come in runs from one detector: most names are looked up once per run.
+      if (f.category.data() != lastCategory.data() || f.category.size() != lastCategory.size()) {
+        lastCategory = f.category;
+        category = findingNameIndex(f.category);
+      }
+      if (f.detector.data() != lastDetector.data() || f.detector.size() != lastDetector.size()) {
+        lastDetector = f.detector;
+        detector = findingNameIndex(f.detector);
+      }
+      const double hundredths = std::round(f.confidence * 100);
+      packed.push_back(PackedFinding{
+          static_cast<std::uint32_t>(f.start), static_cast<std::uint32_t>(f.end),
+          static_cast<std::int16_t>(
+              std::isfinite(hundredths) ? std::clamp(hundredths, -30000.0, 30000.0) : 0.0),
+          category, detector, f.uncertain || f.confidence < 0.8});
+    }
+  }  // the full findings are let go before the packed ones are sorted
+  std::sort(packed.begin(), packed.end(),
+            [](const PackedFinding& a, const PackedFinding& b) { return a.start < b.start; });
+  return packed;
+}
+
+namespace {
+
+// Names are the scanner's constants, so the table only grows to their number; entries below
+// `count` never change once published.
+struct NameTable {
+  std::array<std::string_view, 256> names{};
+  std::atomic<std::size_t> count{0};
+  std::mutex mutex;
+};
+NameTable& nameTable() {
+  static NameTable table;
+  return table;
+}
+
+}  // namespace
+
+std::uint8_t findingNameIndex(std::string_view name) {
+  NameTable& t = nameTable();
+  const std::size_t n = t.count.load(std::memory_order_acquire);
+  for (std::size_t i = 0; i < n; ++i)
+    if (t.names[i].data() == name.data() && t.names[i].size() == name.size())
+      return static_cast<std::uint8_t>(i);
+  std::lock_guard lock(t.mutex);
+  const std::size_t now = t.count.load(std::memory_order_relaxed);
+  for (std::size_t i = 0; i < now; ++i)
+    if (t.names[i] == name) return static_cast<std::uint8_t>(i);
+  if (now == t.names.size()) throw std::length_error("too many finding names");
+  t.names[now] = name;
+  t.count.store(now + 1, std::memory_order_release);
+  return static_cast<std::uint8_t>(now);
+}
+
+std::string_view findingName(std::uint8_t index) {
+  NameTable& t = nameTable();
+  return index < t.count.load(std::memory_order_acquire) ? t.names[index] : std::string_view();
 }
 
 std::vector<std::string> detectorsUsed(Mode mode, bool withProtectedTerms) {

@@ -11,6 +11,7 @@
 //
 // Every function here is safe to call from any thread.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,6 +65,26 @@ struct Span {
 };
 std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& options,
                                    const std::vector<Span>& protect = {});
+
+// The same findings packed into 16 bytes each, for texts with millions of them (the scan store
+// keeps one per finding): the category and detector as numbers (findingName), the confidence in
+// hundredths as a ScanResult gives it, and whether the finding is doubtful (uncertain, or a
+// confidence under 0.8: what strict modes send to review).
+struct PackedFinding {
+  std::uint32_t start;
+  std::uint32_t end;
+  std::int16_t hundredths;
+  std::uint8_t category;
+  std::uint8_t detector;
+  bool doubtful;
+};
+std::vector<PackedFinding> findSensitivePacked(std::string_view text, const ScanOptions& options,
+                                               const std::vector<Span>& protect = {});
+
+// Category and detector names by number, and back (numbers are given out as names are first
+// seen; a name is one of the scanner's constants).
+std::uint8_t findingNameIndex(std::string_view name);
+std::string_view findingName(std::uint8_t index);
 
 // The names of the detectors a mode runs, as reported in ScanResult.routing.detectorsUsed.
 std::vector<std::string> detectorsUsed(Mode mode, bool withProtectedTerms);

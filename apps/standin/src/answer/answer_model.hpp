@@ -11,7 +11,8 @@
 
 namespace standin {
 
-// A knowledge passage as the model is given it, under the label the answer cites it by.
+// A knowledge passage or web result (kind "web") as the model is given it, under the label the
+// answer cites it by.
 struct LabelledPassage {
   std::string label;  // "S1", "S2", …
   KnowledgePassage passage;
@@ -20,6 +21,8 @@ struct LabelledPassage {
 // One call of the answering model.
 struct ModelCall {
   const CompletionRequest* request = nullptr;
+  // The persona, two line breaks, then the brief: what an own-key answer sends as its system text.
+  std::string system;
   std::string question;
   std::string packTitle;
   std::string intent;

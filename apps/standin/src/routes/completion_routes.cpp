@@ -7,11 +7,14 @@
 #include "catalogue/expertise_catalogue.hpp"
 #include "http/api_error.hpp"
 #include "http/json_io.hpp"
+#include "routes/account_search.hpp"
 #include "routes/service_context.hpp"
 
 namespace standin {
 
 namespace {
+
+constexpr std::size_t kSearchResultsPerQuery = 4;
 
 // Everything checked before an answer starts, so a refusal is a plain error reply.
 struct PreparedAnswer {
@@ -35,6 +38,9 @@ PreparedAnswer prepare(ServiceContext& context, const httplib::Request& req) {
   }
   prepared.profile.family = familyOf(account.occupationId);
   prepared.profile.jurisdiction = account.jurisdiction;
+  prepared.profile.occupationId = account.occupationId;
+  prepared.profile.occupationText = account.occupation;
+  prepared.profile.region = account.jurisdictionRegion;
   if (context.options.testControls) prepared.directive = context.controls.takeNext();
   return prepared;
 }
@@ -42,9 +48,16 @@ PreparedAnswer prepare(ServiceContext& context, const httplib::Request& req) {
 // Runs the answer and charges it once, whoever is still listening.
 CompletionOutcome answerAndCharge(ServiceContext& context, const PreparedAnswer& prepared,
                                   const ProgressSink& progress) {
+  SearchPort search;
+  if (context.search->available()) {
+    search = [&context, &prepared](const std::vector<std::string>& queries) {
+      return searchForAccount(context, prepared.identity, queries, prepared.profile.family,
+                              prepared.profile.jurisdiction, kSearchResultsPerQuery);
+    };
+  }
   CompletionOutcome outcome =
       runCompletion(prepared.request, prepared.profile, *context.model, prepared.directive,
-                    context.controls, context.jobs.stopping(), progress);
+                    context.controls, context.jobs.stopping(), progress, search);
   if (outcome.result) context.store->charge(prepared.identity.subject, outcome.costMicros);
   return outcome;
 }

@@ -3,8 +3,8 @@
 #include "http/api_error.hpp"
 #include "http/json_io.hpp"
 #include "knowledge/corpus.hpp"
+#include "routes/account_search.hpp"
 #include "routes/service_context.hpp"
-#include "store/clock.hpp"
 
 namespace standin {
 
@@ -84,41 +84,21 @@ void registerExpertiseRoutes(httplib::Server& server, ServiceContext& context) {
                 replyJson(res, 200, {{"passages", passages}});
               }));
 
-  server.Post(
-      "/ai/expertise/search",
-      guarded([&context](const httplib::Request& req, httplib::Response& res) {
-        const Identity identity = context.authenticate(req);
-        const nlohmann::json body = parseObjectBody(req);
-        const std::vector<std::string> queries = stringList(body, "queries", kMaxQueries);
-        familyField(body);
-        jurisdictionField(body);
-        context.consentedAccountOf(identity);
-        if (!context.search->available()) {
-          throw ApiError(503, "search_unavailable",
-                         "Web search is not set up on this service, so answers rely on "
-                         "the knowledge base and the model alone.");
-        }
-        const std::string today = todayUtc();
-        bool allowed = false;
-        context.store->update(identity.subject, identity.email, [&](Account& stored) {
-          if (stored.searchDay != today) {
-            stored.searchDay = today;
-            stored.searchesToday = 0;
-          }
-          allowed = stored.searchesToday < SearchService::kDailyLimit;
-          if (allowed) stored.searchesToday += 1;
-        });
-        if (!allowed) {
-          throw ApiError(429, "search_unavailable",
-                         "Today's web searches are used up, so answers rely on the "
-                         "knowledge base and the model alone until tomorrow.");
-        }
-        nlohmann::json results = nlohmann::json::array();
-        for (const SearchResult& result : context.search->search(queries, kResultsPerQuery)) {
-          results.push_back(searchResultWire(result));
-        }
-        replyJson(res, 200, {{"results", results}});
-      }));
+  server.Post("/ai/expertise/search",
+              guarded([&context](const httplib::Request& req, httplib::Response& res) {
+                const Identity identity = context.authenticate(req);
+                const nlohmann::json body = parseObjectBody(req);
+                const std::vector<std::string> queries = stringList(body, "queries", kMaxQueries);
+                const std::string family = familyField(body);
+                const std::optional<std::string> jurisdiction = jurisdictionField(body);
+                context.consentedAccountOf(identity);
+                nlohmann::json results = nlohmann::json::array();
+                for (const SearchResult& result : searchForAccount(
+                         context, identity, queries, family, jurisdiction, kResultsPerQuery)) {
+                  results.push_back(searchResultWire(result));
+                }
+                replyJson(res, 200, {{"results", results}});
+              }));
 }
 
 }  // namespace standin

@@ -23,6 +23,17 @@ export interface BriefInput {
   readonly today: string;
 }
 
+export interface BriefSections {
+  readonly grounding: string;
+  readonly person: string;
+  /** The pack's lists, in the brief's order. */
+  readonly pack: readonly string[];
+  readonly intent: string;
+  readonly workflow: string;
+  readonly search: string;
+  readonly commands: string;
+}
+
 const months = [
   "January",
   "February",
@@ -152,24 +163,34 @@ export const PromptComposer = {
 
   /** How to work for this person on this question, from most to least authoritative. */
   brief(input: BriefInput): string {
+    const parts = PromptComposer.sections(input);
+    return [parts.grounding, parts.person, ...parts.pack, parts.intent, parts.workflow, parts.search, parts.commands]
+      .filter((section) => section !== "")
+      .join("\n\n");
+  },
+
+  /** The brief's sections in order, each empty when dropped; the stand-in is built from these. */
+  sections(input: BriefInput): BriefSections {
     const { pack } = input;
-    const sections = [
-      groundingSection(input.today),
-      personSection(input.profile, pack),
-      listSection("Law and standards that govern this work:", pack.frameworks),
-      listSection("Current law. These override anything you remember that conflicts with them:", pack.currentLaw),
-      listSection("Authorities and how to cite them:", pack.authorities),
-      listSection("Conventions for documents and answers here:", pack.conventions),
-      listSection("Professional and safety rules:", pack.safety),
-      listSection("Ask a short clarifying question first, instead of guessing, when:", pack.askWhen),
-      intentGuidance(input.intent),
-      input.workflow === null
-        ? ""
-        : listSection(`Task: ${input.workflow.label}. The result must follow this shape:`, input.workflow.blueprint),
-      searchSection(input.searchAvailable, pack),
-      input.commands === undefined || input.commands === null ? "" : commandSection(input.commands),
-    ];
-    return sections.filter((section) => section !== "").join("\n\n");
+    return {
+      grounding: groundingSection(input.today),
+      person: personSection(input.profile, pack),
+      pack: [
+        listSection("Law and standards that govern this work:", pack.frameworks),
+        listSection("Current law. These override anything you remember that conflicts with them:", pack.currentLaw),
+        listSection("Authorities and how to cite them:", pack.authorities),
+        listSection("Conventions for documents and answers here:", pack.conventions),
+        listSection("Professional and safety rules:", pack.safety),
+        listSection("Ask a short clarifying question first, instead of guessing, when:", pack.askWhen),
+      ],
+      intent: intentGuidance(input.intent),
+      workflow:
+        input.workflow === null
+          ? ""
+          : listSection(`Task: ${input.workflow.label}. The result must follow this shape:`, input.workflow.blueprint),
+      search: searchSection(input.searchAvailable, pack),
+      commands: input.commands === undefined || input.commands === null ? "" : commandSection(input.commands),
+    };
   },
 
   /** The sanitised question, followed by the reference material when there is any. */

@@ -30,12 +30,18 @@ function defused(text: string): string {
   return current;
 }
 
+/** The line that says what kind of source a block is, where it is not plain authority. */
+export const sourceTypeLines = {
+  editorial: "Type: Tessaline orientation note (verify against the primary source)",
+  web: "Type: web search result (snippet only)",
+} as const;
+
 function header(entry: LedgerEntry): string {
   const lines = [`[${entry.label}] ${singleLine(entry.title)}`];
   if (entry.citation !== null) lines.push(`Citation: ${singleLine(entry.citation)}`);
   if (entry.url !== null) lines.push(`URL: ${singleLine(entry.url)}`);
-  if (entry.origin === "editorial") lines.push("Type: Tessaline orientation note (verify against the primary source)");
-  if (entry.origin === "web") lines.push("Type: web search result (snippet only)");
+  if (entry.origin === "editorial") lines.push(sourceTypeLines.editorial);
+  if (entry.origin === "web") lines.push(sourceTypeLines.web);
   return lines.join("\n");
 }
 

@@ -13,6 +13,7 @@ import { VaultStore } from "../../session/vaultStore";
 import { EngineMissing } from "../EngineMissing";
 import { ErrorNotice } from "../ErrorNotice";
 import { Composer } from "./Composer";
+import { ownKeyDeliveryOf } from "./ownKeyAnswer";
 import { ConversationList } from "./ConversationList";
 import { HeaderReceiptSlot } from "./HeaderReceiptSlot";
 import { PrivacyGate } from "./PrivacyGate";
@@ -123,6 +124,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
       engine: LocalEngine,
       completeStream: (request, onProgress, signal) =>
         session.withIdentityToken((token) => session.api.completeStream(token, request, onProgress, signal)),
+      ownKeyAnswer: ownKeyDeliveryOf(session),
       restoreAnswer: (request) => VaultStore.restoreAnswer(request),
       append: (conversationId, turn) => store.append(conversationId, turn),
       addMinutes: (minutes) => ValueMeter.add(minutes),

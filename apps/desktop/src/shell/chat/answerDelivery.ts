@@ -2,10 +2,11 @@
 // on this computer, write the notes under the answer, file it in its conversation and credit
 // the time saved. Nothing is filed until the answer is restored and annotated, so a failure at
 // any step leaves the conversation as it was.
-import { AnswerNotes, type AnswerExpertise, type CommandShell, type ProgressEvent } from "@tessaline/expertise";
+import { AnswerNotes, EmptyAnswer, type AnswerExpertise, type CommandShell, type ProgressEvent } from "@tessaline/expertise";
 import type { CompletionRequest, CompletionResult } from "../../session/apiTypes";
 import type { NewTurn } from "../../session/chatStore";
 import { OwnKeyChoice } from "../../session/ownKeyChoice";
+import type { OwnKeyProvider } from "../../session/ownKeys";
 import type { RestoreRequest } from "../../session/vaultRecords";
 import type { ActivityEvent } from "./activity/LocalEvent";
 import { PrivacyTally } from "./PrivacyTally";
@@ -19,13 +20,7 @@ export class AnswerStopped extends Error {
   }
 }
 
-/** A model that answered with nothing at all. */
-export class EmptyAnswer extends Error {
-  override readonly name = "EmptyAnswer";
-  constructor() {
-    super("The AI model returned no answer. Try again in a moment.");
-  }
-}
+export { EmptyAnswer };
 
 /** One question on its way out; the scope travels with it, never read back from the screen. */
 export interface DeliveryInput {
@@ -36,6 +31,13 @@ export interface DeliveryInput {
   /** The scope the context was gathered in; null for Global memory. */
   readonly workspaceId: string | null;
   readonly workflowId: string | null;
+}
+
+/** How an own-key answer is to be made, beyond the question itself. */
+export interface OwnKeyAnswerChoice {
+  readonly provider: OwnKeyProvider;
+  readonly commands: CommandShell | null;
+  readonly maxOutputTokens: number;
 }
 
 /** An answer as delivery files it, still in placeholders. */
@@ -54,7 +56,7 @@ export interface DeliveryEdges {
     signal: AbortSignal,
   ) => Promise<CompletionResult>;
   /** An answer with the person's own key; absent where that path is not offered. */
-  readonly ownKeyAnswer?: (input: DeliveryInput, emit: (event: ProgressEvent) => void) => Promise<Answer>;
+  readonly ownKeyAnswer?: (input: DeliveryInput, choice: OwnKeyAnswerChoice, emit: (event: ProgressEvent) => void) => Promise<Answer>;
   readonly restoreAnswer: (request: RestoreRequest) => Promise<string>;
   readonly append: (conversationId: string, turn: NewTurn) => Promise<unknown>;
   readonly addMinutes: (minutes: number) => Promise<unknown>;
@@ -139,9 +141,12 @@ export async function deliver(input: DeliveryInput, edges: DeliveryEdges, contex
   context.emit({ kind: "local", step: "sending", state: "running", model: context.chosenModelLabel });
   let answer: Answer;
   try {
-    if (OwnKeyChoice.providerOf(context.chosenModel) !== null) {
+    const provider = OwnKeyChoice.providerOf(context.chosenModel);
+    if (provider !== null) {
       if (!edges.ownKeyAnswer) throw new Error(ownKeyUnavailable);
-      answer = await untilStopped(edges.ownKeyAnswer(input, context.emit), control.signal);
+      // Stopping drops the result; the calls already paid for still finish and are reported.
+      const choice = { provider, commands: context.commandShell, maxOutputTokens };
+      answer = await untilStopped(edges.ownKeyAnswer(input, choice, context.emit), control.signal);
     } else {
       answer = await managedAnswer(input, edges, context, control);
     }
