@@ -3,8 +3,8 @@
 // before anything runs or the command's own value or failure, and nothing may crash.
 //
 // Commands that reach beyond this process cannot: no engine is installed, sign-in and the
-// providers point at a closed loopback port, dialogs are cancelled, and running a command on the
-// person's behalf is replaced by a refusal (a fuzzed command line must never reach a shell).
+// providers point at a closed loopback port, dialogs are cancelled, and a call to run a command on
+// the person's behalf is never dispatched (a fuzzed command line must never reach a shell).
 #include <stdlib.h>
 
 #include <condition_variable>
@@ -47,11 +47,7 @@ struct Host {
     state.authSettings = {"eu-west-1_fuzz", "fuzzclient", std::string(kClosedPort)};
     state.dialogs = std::make_shared<ScriptedDialogs>();
     if (runStartupStep(state, keys)) std::abort();
-    Registry registry = buildRegistry();
-    registry.add("command_run", Runs::Task, [](AppState&, const Args&) -> Json {
-      throw vaultError("commands are not run while fuzzing");
-    });
-    dispatcher = std::make_unique<Dispatcher>(state, std::move(registry), pool);
+    dispatcher = std::make_unique<Dispatcher>(state, buildRegistry(), pool);
   }
   ~Host() {
     std::error_code ec;
@@ -82,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        {.markAtDepth = 2})
           .value;
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) return 0;
+  // A fuzzed command line must never reach a shell.
+  if (message["cmd"] == "command_run") return 0;
   Json args = message.contains("args") ? message["args"] : Json::object();
 
   auto wait = std::make_shared<ReplyWait>();

@@ -131,6 +131,23 @@ TEST_F(AnswerStream, OneShotCompletionAnswersTheSameRecord) {
   EXPECT_NE(reply.body["text"].get<std::string>().find("[PERSON_001]"), std::string::npos);
 }
 
+TEST_F(AnswerStream, AScriptedAnswerIsStreamedAndChargedOnceInPlaceOfTheModels) {
+  const std::string token = consented("scripted");
+  const std::string text = "This lists the folder.\n\n<run>\nls -la ~/Documents\n</run>";
+  ASSERT_EQ(callJson("POST", "/test/next-completion", "", {{"answer", text}}).status, 204);
+  const SseStream result = stream(token, completionBody(kDocuments, kQuestion));
+  ASSERT_NE(findEvent(result, "done"), nullptr);
+  const nlohmann::json done = nlohmann::json::parse(findEvent(result, "done")->data);
+  EXPECT_EQ(done["text"], text);
+  EXPECT_GT(done["costMicros"].get<long long>(), 0);
+  EXPECT_EQ(credit(token), 2'000'000 - done["costMicros"].get<long long>());
+
+  // Only the next answer: the one after it is the model's own again.
+  const Reply next = callJson("POST", "/ai/complete", token, completionBody(kDocuments, kQuestion));
+  EXPECT_NE(next.body["text"], text);
+  EXPECT_EQ(callJson("POST", "/test/next-completion", "", {{"answer", 7}}).status, 400);
+}
+
 TEST_F(AnswerStream, TestControlsShowEveryRequestExactlyAsItArrivedRefusedOnesIncluded) {
   const std::string token = consented("recorded");
   const nlohmann::json body = completionBody(kDocuments, kQuestion);

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "spawn_setup.hpp"
+
 extern char** environ;
 
 namespace tessaline {
@@ -28,22 +30,6 @@ void waitFor(pid_t pid) {
   while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
   }
 }
-
-// Owns the spawn attributes and file actions for the duration of one start.
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-  }
-  SpawnSetup(const SpawnSetup&) = delete;
-  SpawnSetup& operator=(const SpawnSetup&) = delete;
-};
 
 // The host's environment with `added` in place of any inherited entry of the same name.
 std::vector<char*> childEnvironment(const std::vector<std::string>& added) {

@@ -6,6 +6,7 @@
 #include <regex>
 #include <set>
 
+#include "answer/offline_answerer.hpp"
 #include "base/trim.hpp"
 #include "catalogue/expertise_catalogue.hpp"
 #include "expertise/expertise_texts.hpp"
@@ -178,6 +179,12 @@ nlohmann::json sourceOf(const LabelledPassage& entry, bool cited) {
       {"cited", cited}};
 }
 
+// A test's scripted answer, made and charged as the offline answerer's would be.
+ModelReply scriptedReply(const std::string& text, const CompletionRequest& request) {
+  return {text, OfflineAnswerer::kModelId, OfflineAnswerer::kModelLabel,
+          estimateCostMicros(estimateTokens(request.payload()), estimateTokens(text))};
+}
+
 }  // namespace
 
 CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerProfile& profile,
@@ -309,18 +316,27 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
 
   ModelReply reply;
   try {
-    reply = ask(true, "", "answer");
-    for (int round = 1; round <= kSearchRounds; ++round) {
-      const SearchRequestsFound requested = parseSearchRequests(reply.text);
-      if (!requested.requestOnly) break;
-      if (!searchOn) {
-        reply = ask(false, orchestratorText("searchOffNudge"), "final");
-        break;
+    if (directive.answer) {
+      // A test's scripted answer stands in for the model's, as one call that asks for nothing.
+      tell(progress, {{"kind", "model"}, {"state", "running"}, {"call", 1}, {"purpose", "answer"}});
+      reply = scriptedReply(*directive.answer, request);
+      tell(progress, {{"kind", "delta"}, {"call", 1}, {"text", reply.text}});
+      costMicros += reply.costMicros;
+      tell(progress, {{"kind", "model"}, {"state", "done"}, {"call", 1}, {"asksToSearch", false}});
+    } else {
+      reply = ask(true, "", "answer");
+      for (int round = 1; round <= kSearchRounds; ++round) {
+        const SearchRequestsFound requested = parseSearchRequests(reply.text);
+        if (!requested.requestOnly) break;
+        if (!searchOn) {
+          reply = ask(false, orchestratorText("searchOffNudge"), "final");
+          break;
+        }
+        const std::size_t added = runSearch(requested.queries);
+        const bool last = round == kSearchRounds;
+        reply = ask(!last, orchestratorText(added > 0 ? "resultsInNudge" : "nothingFurtherNudge"),
+                    last ? "final" : "after-search");
       }
-      const std::size_t added = runSearch(requested.queries);
-      const bool last = round == kSearchRounds;
-      reply = ask(!last, orchestratorText(added > 0 ? "resultsInNudge" : "nothingFurtherNudge"),
-                  last ? "final" : "after-search");
     }
   } catch (const ApiError& e) {
     return refused(e.status(), e.code(), e.what());

@@ -20,6 +20,9 @@ struct CompletionDirective {
   std::optional<Failure> fail;   // refuse after the plan step, as an "error" event
   bool stall = false;            // hold before the model is asked, until released
   std::optional<int> dropAfter;  // close the connection after this many events
+  // The answer's text, written in place of the model's (placeholders pass through as given),
+  // so a test can script what an answer proposes.
+  std::optional<std::string> answer;
   // The release count when the directive was taken: a release that comes before the completion
   // reaches its stall point still lets it go.
   unsigned long long releaseGeneration = 0;

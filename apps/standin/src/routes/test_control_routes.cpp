@@ -31,6 +31,9 @@ void registerTestControlRoutes(httplib::Server& server, ServiceContext& context)
                 if (std::optional<long long> drop = optionalCount(body, "dropAfterEvents")) {
                   directive.dropAfter = static_cast<int>(std::min<long long>(*drop, 1'000'000));
                 }
+                if (body.contains("answer") && !body["answer"].is_null()) {
+                  directive.answer = requiredString(body, "answer");
+                }
                 context.controls.setNext(directive);
                 res.status = 204;
               }));

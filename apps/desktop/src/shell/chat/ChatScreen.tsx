@@ -2,7 +2,7 @@
 // privacy gate while a question waits for approval), and the input row. Every operation that can
 // fail has its own slot for its words, so one broken read never passes for another's success.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import type { CommandShell } from "@tessaline/expertise";
+import { CommandRequests } from "@tessaline/expertise";
 import { LocalEngine } from "../../engine/localEngine";
 import { useChatStore } from "../../session/ChatStoreProvider";
 import { OwnKeys } from "../../session/ownKeys";
@@ -16,6 +16,7 @@ import { Composer } from "./Composer";
 import { ownKeyDeliveryOf } from "./ownKeyAnswer";
 import { ConversationList } from "./ConversationList";
 import { HeaderReceiptSlot } from "./HeaderReceiptSlot";
+import { LocalCommands, type CommandResult } from "./LocalCommands";
 import { PrivacyGate } from "./PrivacyGate";
 import { SendPipeline, type PipelineEdges, type PipelineInputs, type SendPipelineState } from "./sendPipeline";
 import { Transcript } from "./Transcript";
@@ -37,10 +38,6 @@ export const chatScreenTexts = {
 const idle: SendPipelineState = { pending: null, busy: false, problem: null, engineMissing: false, activity: null, madeHow: {} };
 
 /** The shell answers may write commands for, from the web view's own description of itself. */
-function localShell(): CommandShell {
-  return /windows/i.test(navigator.userAgent) ? "powershell" : "zsh";
-}
-
 const taskHeading = "# CURRENT TASK\n";
 
 /** The question as it would leave: the outbound text's task section, already sanitised. */
@@ -96,6 +93,8 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
   // Set only while a question is checked again after a word was hidden: it must come back to the
   // gate, whatever the check box says, since the person was in the middle of approving it.
   const forceReview = useRef(false);
+  // Set while a command's output is on its way as a question (see onQuestionSent).
+  const sharingOutput = useRef(false);
 
   const [pipeline, setPipeline] = useState<SendPipeline | null>(null);
   const [state, setState] = useState<SendPipelineState>(idle);
@@ -115,7 +114,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
         chosenModel: s.preferences.chosenModel,
         chosenModelLabel: s.chosenLabel,
         placeName: s.placeName,
-        commandShell: s.preferences.commandsOn ? localShell() : null,
+        commandShell: s.preferences.commandsOn ? LocalCommands.shell() : null,
       };
     };
     const edges: PipelineEdges = {
@@ -135,6 +134,11 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
         return made;
       },
       onQuestionSent: () => {
+        // A shared output is not what the person typed: their draft and workflow stay.
+        if (sharingOutput.current) {
+          sharingOutput.current = false;
+          return;
+        }
         setQuestion("");
         setArmed(null);
       },
@@ -157,9 +161,22 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
 
   const send = useCallback(() => {
     if (pipeline === null) return;
+    sharingOutput.current = false;
     setAnsweringFor(activeId);
     void pipeline.ask(question, armed);
   }, [pipeline, activeId, question, armed]);
+
+  // A command's output goes back as a question of its own, through the same scan (and the gate,
+  // when the person checks questions first) as anything they type.
+  const shareOutput = useCallback(
+    (command: string, result: CommandResult) => {
+      if (pipeline === null) return;
+      sharingOutput.current = true;
+      setAnsweringFor(activeId);
+      void pipeline.ask(CommandRequests.outputMessage(command, result), null);
+    },
+    [pipeline, activeId],
+  );
 
   const retry = useCallback(() => {
     if (pipeline === null) return;
@@ -339,6 +356,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
               onRetry={retry}
               onStop={stop}
               onExample={setQuestion}
+              onShareOutput={shareOutput}
             />
           )}
         </div>

@@ -31,6 +31,7 @@ function transcript(over: Partial<TranscriptProps> = {}) {
     onRetry: vi.fn(),
     onStop: vi.fn(),
     onExample: vi.fn(),
+    onShareOutput: vi.fn(),
     ...over,
   };
   return { props, ...render(<Transcript {...props} />) };

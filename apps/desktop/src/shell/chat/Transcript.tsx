@@ -7,13 +7,12 @@ import type { Turn } from "../../session/chatStore";
 import { Icon } from "../Icon";
 import type { Activity } from "./activity/Activity";
 import { AnswerSaveSlot } from "./AnswerSaveSlot";
+import { answerForSaving } from "./answerForSaving";
 import { AssistantContent } from "./AssistantContent";
 import { LiveAnswer, ThreeDots } from "./LiveAnswer";
+import { LocalCommands, type CommandResult } from "./LocalCommands";
 import { MadeHow } from "./MadeHow";
 import { placeholderPattern } from "./placeholderGrammar";
-
-/** A question that shares a command's output back with the model. */
-const commandOutputOpening = "I ran the command you suggested";
 
 export const unrestoredText =
   "Some hidden values in this answer could not be put back, so they are shown as placeholders. The originals stayed on this computer.";
@@ -46,6 +45,8 @@ export interface TranscriptProps {
   readonly onRetry: () => void;
   readonly onStop: () => void;
   readonly onExample: (text: string) => void;
+  /** Sends a command's output back as the person's next question; must keep its identity. */
+  readonly onShareOutput: (command: string, result: CommandResult) => void;
 }
 
 function RoleLine() {
@@ -59,7 +60,7 @@ function privacyOf(answer: Turn | undefined): string | null {
 }
 
 const UserTurn = memo(function UserTurn({ turn, privacy }: { turn: Turn; privacy: string | null }) {
-  if (turn.content.startsWith(commandOutputOpening)) {
+  if (LocalCommands.isOutputTurn(turn.content)) {
     return (
       <article className="turn turn-user" data-testid="turn-user">
         <details className="shared-output">
@@ -88,13 +89,14 @@ const AssistantTurn = memo(function AssistantTurn(props: {
   busy: boolean;
   title: string;
   madeHow: Activity | null;
+  onShareOutput: (command: string, result: CommandResult) => void;
 }) {
-  const { turn, isLast, busy, title, madeHow } = props;
+  const { turn, isLast, busy, title, madeHow, onShareOutput } = props;
   return (
     <article className="turn turn-assistant" data-testid="turn-assistant">
       <RoleLine />
       <div className="answer">
-        <AssistantContent content={turn.content} isLast={isLast} busy={busy} />
+        <AssistantContent content={turn.content} isLast={isLast} busy={busy} onShareOutput={onShareOutput} />
       </div>
       {hasUnrestored(turn.content) && (
         <p className="small notice notice-warn" data-testid="unrestored">
@@ -104,7 +106,7 @@ const AssistantTurn = memo(function AssistantTurn(props: {
       {madeHow !== null && <MadeHow activity={madeHow} />}
       <div className="turn-foot">
         {turn.model !== null && turn.model !== "" && <span className="small muted turn-model">{turn.model}</span>}
-        <AnswerSaveSlot content={turn.content} title={title} />
+        <AnswerSaveSlot content={answerForSaving(turn.content)} title={title} />
       </div>
     </article>
   );
@@ -150,6 +152,7 @@ export const Transcript = memo(function Transcript(props: TranscriptProps) {
             busy={busy}
             title={props.title}
             madeHow={index === lastAssistant && !busy ? props.madeHow : null}
+            onShareOutput={props.onShareOutput}
           />
         ),
       )}

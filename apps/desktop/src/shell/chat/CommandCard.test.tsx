@@ -1,0 +1,131 @@
+import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+// The host: each call answers from `reply` (a plain stub; see LocalCommands.test.ts).
+const calls: unknown[][] = [];
+let reply: () => Promise<unknown>;
+vi.mock("../../bridge/invoke", () => ({
+  invoke: (...a: unknown[]) => {
+    calls.push(a);
+    return reply();
+  },
+}));
+
+import { CommandCard } from "./CommandCard";
+import type { CommandResult } from "./LocalCommands";
+
+const ok: CommandResult = { exitCode: 0, output: "a.txt\nb.txt", truncated: false, timedOut: false };
+
+function card(command: string, options: { actionable?: boolean; disabled?: boolean } = {}) {
+  const onShare = vi.fn();
+  const view = render(
+    <CommandCard
+      command={command}
+      actionable={options.actionable ?? true}
+      disabled={options.disabled ?? false}
+      onShare={onShare}
+      shell="zsh"
+    />,
+  );
+  return { onShare, view, region: screen.getByTestId("command-card") };
+}
+
+beforeEach(() => {
+  calls.length = 0;
+  reply = () => Promise.resolve(ok);
+});
+afterEach(cleanup);
+
+describe("CommandCard", () => {
+  it.each([
+    ["ls -la ~/Documents", "Terminal command", "command-card-read"],
+    ["mkdir ~/Invoices", "Terminal command · changes files", "command-card-change"],
+    ["rm -rf ~/old", "Terminal command · deletes files and folders", "command-card-danger"],
+  ])("heads %s with its risk", (command, title, level) => {
+    const { region } = card(command);
+    expect(region.textContent).toContain(title);
+    expect(region.className).toContain(level);
+    expect(screen.getByText(command).tagName).toBe("PRE");
+    expect(screen.getByText("Runs in your home folder, as you, for up to two minutes.")).toBeTruthy();
+  });
+
+  it("runs on Run, shows the output, and shares it on the person's click", async () => {
+    const { onShare } = card("ls");
+    expect(calls).toEqual([]);
+    fireEvent.click(screen.getByRole("button", { name: "Run" }));
+    expect(screen.getByText("Running…")).toBeTruthy();
+    expect(calls).toEqual([["command_run", { command: "ls" }]]);
+    expect(await screen.findByText("Finished.")).toBeTruthy();
+    expect(screen.getByTestId("command-output").textContent).toBe("a.txt\nb.txt");
+    expect(onShare).not.toHaveBeenCalled();
+    const share = screen.getByRole("button", { name: "Share the output with Tessaline" });
+    expect(document.activeElement).toBe(share);
+    expect(screen.getByText("Checked for personal details first, like a question.")).toBeTruthy();
+    fireEvent.click(share);
+    expect(onShare).toHaveBeenCalledWith("ls", ok);
+    expect(screen.getByText("Output shared.")).toBeTruthy();
+  });
+
+  it.each([
+    [{ exitCode: 3, output: "", truncated: false, timedOut: false }, "Ended with exit code 3.", "(no output)"],
+    [{ exitCode: null, output: "x", truncated: false, timedOut: false }, "Ended with exit code unknown.", "x"],
+    [
+      { exitCode: null, output: "partial", truncated: true, timedOut: true },
+      "Stopped after two minutes. The output was long and has been cut.",
+      "partial",
+    ],
+  ])("states how a run ended: %j", async (result, status, output) => {
+    reply = () => Promise.resolve(result);
+    card("ls");
+    fireEvent.click(screen.getByRole("button", { name: "Run" }));
+    expect(await screen.findByText(status)).toBeTruthy();
+    expect(screen.getByTestId("command-output").textContent).toBe(output);
+  });
+
+  it("asks a second time for a dangerous command, and Cancel goes back", async () => {
+    card("sudo ls /root");
+    const run = screen.getByRole("button", { name: "Run" });
+    expect(run.className).toContain("button-danger");
+    fireEvent.click(run);
+    expect(screen.getByText("This command needs administrator rights. Run it anyway?")).toBeTruthy();
+    expect(calls).toEqual([]);
+    fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Run" }));
+    fireEvent.click(screen.getByRole("button", { name: "Run" }));
+    fireEvent.click(screen.getByRole("button", { name: "Yes, run it" }));
+    expect(calls).toEqual([["command_run", { command: "sudo ls /root" }]]);
+    expect(await screen.findByText("Finished.")).toBeTruthy();
+  });
+
+  it.each([
+    [{ code: "vault_error", message: "the command could not be started: No such file or directory" }, "The command could not be run: the command could not be started: No such file or directory"],
+    ["a plain failure", "The command could not be run: a plain failure"],
+  ])("shows a failure in the card: %j", async (failure, message) => {
+    reply = () => Promise.reject(failure);
+    card("ls");
+    fireEvent.click(screen.getByRole("button", { name: "Run" }));
+    expect((await screen.findByRole("alert")).textContent).toBe(message);
+  });
+
+  it("skips without running anything", () => {
+    card("ls");
+    fireEvent.click(screen.getByRole("button", { name: "Skip" }));
+    expect(screen.getByText("Skipped. Nothing was run.")).toBeTruthy();
+    expect(screen.queryByRole("button")).toBeNull();
+    expect(calls).toEqual([]);
+  });
+
+  it("offers nothing under an older answer, and disables its buttons while busy", () => {
+    const { view } = card("ls", { actionable: false });
+    expect(screen.queryByRole("button")).toBeNull();
+    expect(screen.queryByText("Runs in your home folder, as you, for up to two minutes.")).toBeNull();
+    view.unmount();
+    const { region } = card("ls", { disabled: true });
+    for (const button of within(region).getAllByRole("button")) expect((button as HTMLButtonElement).disabled).toBe(true);
+  });
+
+  it("names PowerShell for that shell", () => {
+    render(<CommandCard command="Get-ChildItem" actionable disabled={false} onShare={() => undefined} shell="powershell" />);
+    expect(screen.getByText("PowerShell command")).toBeTruthy();
+  });
+});

@@ -1,0 +1,44 @@
+// Running a command an answer suggested, on this computer, through the host. Nothing here runs
+// on its own: the command card calls `run` only after the person clicked Run.
+import type { CommandResult } from "@tessaline/contracts";
+import { outputMessageOpening, type CommandShell } from "@tessaline/expertise";
+import { host } from "../../bridge/host";
+
+export type { CommandResult };
+
+/** The host refused or could not start the command; the message is the host's own words. */
+export class CommandRunFailed extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "CommandRunFailed";
+  }
+}
+
+/** The command error's message, or the failure's text when it carries none. */
+function failureText(failure: unknown): string {
+  if (failure !== null && typeof failure === "object") {
+    const { message } = failure as { message?: unknown };
+    if (typeof message === "string" && message !== "") return message;
+  }
+  return String(failure);
+}
+
+export const LocalCommands = {
+  async run(command: string): Promise<CommandResult> {
+    try {
+      return await host.command_run({ command });
+    } catch (failure) {
+      throw new CommandRunFailed(failureText(failure));
+    }
+  },
+
+  /** The shell answers should write for, from the web view's own description of itself. */
+  shell(userAgent: string = typeof navigator === "undefined" ? "" : navigator.userAgent): CommandShell {
+    return /windows/i.test(userAgent) ? "powershell" : "zsh";
+  },
+
+  /** Whether a person's turn is a command's output they shared. */
+  isOutputTurn(content: string): boolean {
+    return content.startsWith(outputMessageOpening);
+  },
+};
