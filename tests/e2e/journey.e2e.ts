@@ -5,9 +5,11 @@
 // start it again to find everything as it was left. After every
 // step the stand-in's recorded requests are read: none may carry an original value of the
 // client. Each step keeps a picture in test-artifacts/journey/, shown in order in docs/tour.md.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome } from "./support/host";
-import { cognitoEnv, startCognito, startStandin, type Cognito } from "./support/standins";
+import { cognitoEnv, standinCompletions, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
 import { Person, startWindow, type DrivenWindow } from "./support/window";
 
 const email = "asha.menon@example.com";
@@ -51,8 +53,8 @@ async function picture(name: string): Promise<void> {
   await window.picture("journey", `${String(pictures).padStart(2, "0")}-${name}`);
 }
 
-async function standinRequests(): Promise<string[]> {
-  return ((await (await fetch(`${standin.url}/test/completions`)).json()) as { requests: string[] }).requests;
+function standinRequests(): Promise<string[]> {
+  return standinCompletions(standin.url);
 }
 
 /** The text of the last question the stand-in received. */
@@ -71,6 +73,26 @@ async function createWorkspace(name: string): Promise<void> {
   await person.seesHeading(name);
 }
 
+/** The answers in the conversation on screen (the gate hides them while it is open). */
+async function answerCount(): Promise<number> {
+  return (await person.textsOf("turn-assistant")).length;
+}
+
+/**
+ * Passes the gate as a person does: Apply and check, then Send this; waits for the answer after
+ * the `answers` there were before, and answers the exact text sent.
+ */
+async function passGate(answers: number, gatePicture?: string): Promise<string> {  // The text before any decision, then, once applied, exactly what will leave.
+  await person.textOf("gate-outbound");
+  await person.clicksButton("Apply and check");
+  await person.sees("button", "Send this");
+  const outbound = await person.exactTextOf("gate-outbound");
+  if (gatePicture) await picture(gatePicture);
+  await person.clicksButton("Send this");
+  await expect.poll(async () => (await person.textsOf("turn-assistant")).length, { timeout: 60_000 }).toBe(answers + 1);
+  return outbound;
+}
+
 /** Asks in a workspace on a new chat with the gate on; answers the exact text the gate showed. */
 async function askThroughGate(place: string, question: string, gatePicture?: string): Promise<string> {
   await person.clicksButton("Chat", mainNavigation);
@@ -80,15 +102,7 @@ async function askThroughGate(place: string, question: string, gatePicture?: str
   await person.ticksTestId("check-my-question");
   await person.typesTestId("question", question);
   await person.clicksTestId("send");
-  // The text before any decision, then, once applied, exactly what will leave.
-  await person.textOf("gate-outbound");
-  await person.clicksButton("Apply and check");
-  await person.sees("button", "Send this");
-  const outbound = await person.exactTextOf("gate-outbound");
-  if (gatePicture) await picture(gatePicture);
-  await person.clicksButton("Send this");
-  await person.textOf("turn-assistant");
-  return outbound;
+  return passGate(0, gatePicture);
 }
 
 /** Every request the stand-in recorded so far, as the text that arrived; none holds an original. */
@@ -181,6 +195,34 @@ describe("the product as a person uses it, in the real window", () => {
     expect(answer).toContain(clientName);
     expect(answer).not.toMatch(placeholderPattern);
     await picture("answer");
+    await standinSawNoOriginal();
+  });
+
+  it("runs a suggested read-only command and shares its output, which leaves only in placeholders", async () => {
+    // A note in the home folder that names the client, which the command reads.
+    writeFileSync(join(home, "client-note.txt"), `Client: ${clientName}, account ${accountNumber}\n`);
+    await steerStandin(standin.url, "/test/next-completion", {
+      answer: "This reads the client note in your home folder.\n\n<run>\ncat client-note.txt\n</run>\n\nShare the output and I will draft the reply.",
+    });
+    await person.typesTestId("question", "What does my client note say?");
+    const before = await answerCount();
+    await person.clicksTestId("send");
+    await passGate(before);
+    const card = '[data-testid="command-card"]';
+    await person.seesText("cat client-note.txt", card);
+    await person.clicksButton("Run", card);
+    await person.seesText("Finished.", card);
+    expect(await person.textOf("command-output")).toContain(`${clientName}, account ${accountNumber}`);
+    await picture("command-ran");
+    await standinSawNoOriginal();
+
+    const beforeSharing = await answerCount();
+    await person.clicksButton("Share the output with Tessaline", card);
+    const outbound = await passGate(beforeSharing, "command-shared-gate");
+    expect(outbound).toContain("cat client-note.txt");
+    expect(outbound).toMatch(placeholderPattern);
+    expect(await lastSentText()).toBe(outbound);
+    await picture("command-shared");
     await standinSawNoOriginal();
   });
 

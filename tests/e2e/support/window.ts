@@ -204,6 +204,15 @@ export class Person {
     );
   }
 
+  /** Waits until this text shows in the part of the screen `scope` selects (the whole page by default). */
+  async seesText(text: string, scope?: string): Promise<void> {
+    await this.window.script(
+      `await waitUntil(args.text, () => norm(within(args.scope)?.textContent).includes(args.text), args.ms);
+       return true;`,
+      { text, scope, ms: this.patience },
+    );
+  }
+
   /** Waits until the element with this test id is gone from the screen. */
   async waitsUntilGone(testId: string): Promise<void> {
     await this.window.script(

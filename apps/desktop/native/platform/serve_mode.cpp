@@ -32,6 +32,18 @@ void sendJson(httplib::Response& res, int status, const Json& value) {
 
 }  // namespace
 
+int bindLoopback(httplib::Server& server, const ServeAddress& address) {
+  int port = address.port == 0
+                 ? server.bind_to_any_port("127.0.0.1")
+                 : (server.bind_to_port("127.0.0.1", address.port) ? address.port : -1);
+  if (port <= 0) {
+    std::cerr << "Tessaline failed to start: cannot listen on " << address.host << ":"
+              << address.port << std::endl;
+    return -1;
+  }
+  return port;
+}
+
 std::string newRunToken() {
   unsigned char bytes[32];
   if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
@@ -84,14 +96,8 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
   const std::string token = newRunToken();
   const std::string csp = contentSecurityPolicy();
   server.set_payload_max_length(kMaxBody);
-  int port = address.port == 0
-                 ? server.bind_to_any_port("127.0.0.1")
-                 : (server.bind_to_port("127.0.0.1", address.port) ? address.port : -1);
-  if (port <= 0) {
-    std::cerr << "Tessaline failed to start: cannot listen on " << address.host << ":"
-              << address.port << std::endl;
-    return 1;
-  }
+  int port = bindLoopback(server, address);
+  if (port <= 0) return 1;
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
 
   // A call is served only with the run's token, and only from the page's own origin or from

@@ -24,6 +24,10 @@ struct ServeAddress {
 // Parses "127.0.0.1:PORT"; only loopback hosts are accepted, since the vault is behind it.
 std::optional<ServeAddress> parseServeAddress(const std::string& text);
 
+// Binds `server` to the address on loopback (port 0: any free port); answers the port, or -1
+// after saying on standard error that it cannot listen there.
+int bindLoopback(httplib::Server& server, const ServeAddress& address);
+
 // A fresh token for a run's loopback calls, and its check in constant time.
 std::string newRunToken();
 bool sameRunToken(const std::string& given, const std::string& expected);

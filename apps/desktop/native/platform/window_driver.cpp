@@ -114,14 +114,8 @@ std::unique_ptr<WindowDriver> WindowDriver::start(const ServeAddress& address, W
   auto running = std::make_unique<Running>();
   httplib::Server& server = running->server;
   server.set_payload_max_length(kMaxScript);
-  int port = address.port == 0
-                 ? server.bind_to_any_port("127.0.0.1")
-                 : (server.bind_to_port("127.0.0.1", address.port) ? address.port : -1);
-  if (port <= 0) {
-    std::cerr << "Tessaline failed to start: cannot listen on " << address.host << ":"
-              << address.port << std::endl;
-    return nullptr;
-  }
+  int port = bindLoopback(server, address);
+  if (port <= 0) return nullptr;
   // Only a harness holding the token, never a page (which would send an Origin).
   const std::string token = newRunToken();
   auto allowed = [token](const httplib::Request& req) {
