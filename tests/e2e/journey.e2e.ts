@@ -1,10 +1,11 @@
 // The whole product as a new person meets it, in the real window under Xvfb with the real
 // engine, cognito-local and the service stand-in: sign up, confirm, consent, onboard as a lawyer
 // in India, create a workspace for a client, ask about the client through the privacy gate and
-// read the answer restored, find nothing of it in a second workspace, then close the app and
-// start it again to find everything as it was left. After every
-// step the stand-in's recorded requests are read: none may carry an original value of the
-// client. Each step keeps a picture in test-artifacts/journey/, shown in order in docs/tour.md.
+// read the answer restored, run a suggested command and share its output, find nothing of the
+// client in a second workspace, then close the app and start it again to find everything as it
+// was left. After every step the stand-in's recorded requests are read: none may carry an
+// original value of the client (the question and the command output name them). Each step keeps
+// a picture in test-artifacts/journey/, shown in order in docs/tour.md.
 import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -14,7 +15,7 @@ import { Person, startWindow, type DrivenWindow } from "./support/window";
 
 const email = "asha.menon@example.com";
 const password = "journey-password-1";
-// The client's own values: the question names them; the stand-in must never see one of them.
+// The client's own values: the stand-in must never see one of them.
 const clientName = "Rajesh Kumar Iyer";
 const accountNumber = "50100234567891";
 const originals = [clientName, accountNumber, "Iyer"];
