@@ -36,6 +36,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::optional<std::string> serve;
+  std::optional<std::string> drive;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--version") {
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
     }
     if (arg == "--serve" && i + 1 < argc) {
       serve = argv[++i];
+    } else if (arg == "--drive" && i + 1 < argc) {
+      drive = argv[++i];
     } else {
       std::cerr << "Tessaline failed to start: unknown argument " << arg << std::endl;
       return 2;
@@ -87,11 +90,19 @@ int main(int argc, char** argv) {
     return runServeMode(*address, state, dispatcher, dialogs);
   }
 
+  std::optional<ServeAddress> driveAddress;
+  if (drive) {
+    driveAddress = parseServeAddress(*drive);
+    if (!driveAddress) {
+      std::cerr << "Tessaline failed to start: --drive takes 127.0.0.1:PORT" << std::endl;
+      return 2;
+    }
+  }
   if (!gtk_init_check(&argc, &argv)) {
     std::cerr << "Tessaline failed to start: there is no display to open the window on "
                  "(try `xvfb-run -a make run`)"
               << std::endl;
     return 1;
   }
-  return runWindow(state, dispatcher, startup);
+  return runWindow(state, dispatcher, startup, driveAddress);
 }

@@ -23,7 +23,7 @@ std::optional<std::string> refuseTestSwitches(const std::vector<std::string>& ar
            remedy;
   };
   for (const std::string& arg : args) {
-    if (arg == "--serve") return refusal("--serve", "Start Tessaline without it.");
+    if (arg == "--serve" || arg == "--drive") return refusal(arg, "Start Tessaline without it.");
   }
   for (const std::string& name : testSwitchVariables()) {
     if (env(name.c_str()) != nullptr) {

@@ -31,17 +31,6 @@ namespace {
 // call around it, so the command, not the transport, answers one that is too large.
 constexpr size_t kMaxBody = 80u * 1024u * 1024u;
 
-std::string randomToken() {
-  unsigned char bytes[32];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
-  return base::lowercaseHex(bytes);
-}
-
-bool sameToken(const std::string& given, const std::string& expected) {
-  return given.size() == expected.size() &&
-         CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
-}
-
 void sendJson(httplib::Response& res, int status, CommandValue value) {
   res.status = status;
   // Moved in rather than copied: a large scan's text is not held twice.
@@ -90,6 +79,48 @@ class EventQueue {
 
 }  // namespace
 
+int bindLoopback(httplib::Server& server, const ServeAddress& address) {
+  int port = address.port == 0
+                 ? server.bind_to_any_port("127.0.0.1")
+                 : (server.bind_to_port("127.0.0.1", address.port) ? address.port : -1);
+  if (port <= 0) {
+    std::cerr << "Tessaline failed to start: cannot listen on " << address.host << ":"
+              << address.port << std::endl;
+    return -1;
+  }
+  return port;
+}
+
+std::string newRunToken() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("no random source");
+  return base::lowercaseHex(bytes);
+}
+
+bool sameRunToken(const std::string& given, const std::string& expected) {
+  return given.size() == expected.size() &&
+         CRYPTO_memcmp(given.data(), expected.data(), given.size()) == 0;
+}
+
+void addDialogScriptRoutes(httplib::Server& server,
+                           std::function<bool(const httplib::Request&)> allowed,
+                           std::shared_ptr<ScriptedDialogs> dialogs) {
+  server.Post("/test/dialogs",
+              [allowed, dialogs](const httplib::Request& req, httplib::Response& res) {
+                if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+                Json answers = base::parseJson<Json>(req.body).value;
+                if (!answers.is_array())
+                  return sendJson(res, 400, Json("expected a list of answers"));
+                dialogs->script(answers);
+                sendJson(res, 200, Json(nullptr));
+              });
+  server.Get("/test/dialogs",
+             [allowed, dialogs](const httplib::Request& req, httplib::Response& res) {
+               if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+               sendJson(res, 200, dialogs->shown());
+             });
+}
+
 std::optional<ServeAddress> parseServeAddress(const std::string& text) {
   auto colon = text.rfind(':');
   if (colon == std::string::npos) return std::nullopt;
@@ -109,23 +140,17 @@ std::optional<ServeAddress> parseServeAddress(const std::string& text) {
 int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispatcher,
                  std::shared_ptr<ScriptedDialogs> dialogs) {
   httplib::Server server;
-  const std::string token = randomToken();
+  const std::string token = newRunToken();
   const std::string csp = contentSecurityPolicy();
   server.set_payload_max_length(kMaxBody);
-  int port = address.port == 0
-                 ? server.bind_to_any_port("127.0.0.1")
-                 : (server.bind_to_port("127.0.0.1", address.port) ? address.port : -1);
-  if (port <= 0) {
-    std::cerr << "Tessaline failed to start: cannot listen on " << address.host << ":"
-              << address.port << std::endl;
-    return 1;
-  }
+  int port = bindLoopback(server, address);
+  if (port <= 0) return 1;
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
 
   // A call is served only with the run's token, and only from the page's own origin or from
   // a harness that sends no Origin at all.
   auto allowed = [&](const httplib::Request& req) {
-    if (!sameToken(req.get_header_value("x-tessaline-token"), token)) return false;
+    if (!sameRunToken(req.get_header_value("x-tessaline-token"), token)) return false;
     if (req.has_header("Origin") && req.get_header_value("Origin") != origin) return false;
     return true;
   };
@@ -170,17 +195,7 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
   });
 
   // The scripted dialog double: a test queues answers and reads what was shown.
-  server.Post("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
-    if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
-    Json answers = base::parseJson<Json>(req.body).value;
-    if (!answers.is_array()) return sendJson(res, 400, Json("expected a list of answers"));
-    dialogs->script(answers);
-    sendJson(res, 200, Json(nullptr));
-  });
-  server.Get("/test/dialogs", [&](const httplib::Request& req, httplib::Response& res) {
-    if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
-    sendJson(res, 200, dialogs->shown());
-  });
+  addDialogScriptRoutes(server, allowed, dialogs);
 
   // Last: the page and its files.
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {

@@ -1,8 +1,14 @@
 #pragma once
 // Headless mode for tests: the same page and commands over loopback HTTP, without a window.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+
+namespace httplib {
+class Server;
+struct Request;
+}  // namespace httplib
 
 namespace tessaline {
 
@@ -17,6 +23,20 @@ struct ServeAddress {
 
 // Parses "127.0.0.1:PORT"; only loopback hosts are accepted, since the vault is behind it.
 std::optional<ServeAddress> parseServeAddress(const std::string& text);
+
+// Binds `server` to the address on loopback (port 0: any free port); answers the port, or -1
+// after saying on standard error that it cannot listen there.
+int bindLoopback(httplib::Server& server, const ServeAddress& address);
+
+// A fresh token for a run's loopback calls, and its check in constant time.
+std::string newRunToken();
+bool sameRunToken(const std::string& given, const std::string& expected);
+
+// POST /test/dialogs queues the dialog double's answers; GET answers what it has shown. Both
+// only for requests `allowed` passes.
+void addDialogScriptRoutes(httplib::Server& server,
+                           std::function<bool(const httplib::Request&)> allowed,
+                           std::shared_ptr<ScriptedDialogs> dialogs);
 
 // Serves until the process is stopped; returns a process exit status.
 // Runs the GLib main loop on the calling thread for synchronous commands.

@@ -8,13 +8,16 @@
 #include "app_origin.hpp"
 #include "app_state.hpp"
 #include "platform/gtk_dialogs.hpp"
+#include "platform/scripted_dialogs.hpp"
 #include "platform/web_view.hpp"
+#include "platform/window_driver.hpp"
 #include "startup.hpp"
 
 namespace tessaline {
 
 int runWindow(AppState& state, Dispatcher& dispatcher,
-              const std::function<std::optional<std::string>()>& startupStep) {
+              const std::function<std::optional<std::string>()>& startupStep,
+              const std::optional<ServeAddress>& drive) {
   // The icons embedded in the program, so the window shows them wherever it was unpacked.
   GList* icons = nullptr;
   for (const char* size : {"32x32", "128x128", "256x256"}) {
@@ -34,10 +37,20 @@ int runWindow(AppState& state, Dispatcher& dispatcher,
   geometry.min_height = kWindowMinHeight;
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  state.dialogs = std::make_shared<GtkDialogs>(GTK_WINDOW(window));
+  auto scripted = drive ? std::make_shared<ScriptedDialogs>() : nullptr;
+  if (scripted) {
+    state.dialogs = scripted;
+  } else {
+    state.dialogs = std::make_shared<GtkDialogs>(GTK_WINDOW(window));
+  }
 
   WebKitWebView* view = createAppWebView(dispatcher, openWithDesktop);
   deliverHostEvents(view, state.events);
+  std::unique_ptr<WindowDriver> driver;
+  if (drive) {
+    driver = WindowDriver::start(*drive, view, scripted);
+    if (!driver) return 1;
+  }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(view, kAppStartPage);

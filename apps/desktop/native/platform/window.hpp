@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/serve_mode.hpp"
+
 namespace tessaline {
 
 struct AppState;
@@ -12,7 +14,10 @@ class Dispatcher;
 
 // Shows the window, then runs `startupStep` (nullopt on success, or the failure text, which
 // ends the process); then runs the event loop until the window is closed. Returns an exit status.
+// With `drive` (development and tests only), the window is driven by a journey from that
+// loopback address and its dialogs are answered by the scripted double (platform/window_driver).
 int runWindow(AppState& state, Dispatcher& dispatcher,
-              const std::function<std::optional<std::string>()>& startupStep);
+              const std::function<std::optional<std::string>()>& startupStep,
+              const std::optional<ServeAddress>& drive = std::nullopt);
 
 }  // namespace tessaline

@@ -154,6 +154,9 @@ TEST(TestSwitches, APackagedBuildRefusesThemWithASentence) {
   EXPECT_EQ(*refuseTestSwitches(serve, env, false),
             "--serve is for development and tests only, and this build of Tessaline does not take "
             "it. Start Tessaline without it.");
+  EXPECT_EQ(*refuseTestSwitches({"--drive", "127.0.0.1:0"}, env, false),
+            "--drive is for development and tests only, and this build of Tessaline does not take "
+            "it. Start Tessaline without it.");
   for (const char* name :
        {"TESSALINE_COGNITO_ENDPOINT", "TESSALINE_UPDATE_ENDPOINT", "TESSALINE_UPDATE_PUBLIC_KEY",
         "TESSALINE_OPENAI_BASE_URL", "TESSALINE_GEMINI_BASE_URL"}) {

@@ -1,0 +1,267 @@
+// The whole product as a new person meets it, in the real window under Xvfb with the real
+// engine, cognito-local and the service stand-in: sign up, confirm, consent, onboard as a lawyer
+// in India, create a workspace for a client, ask about the client through the privacy gate and
+// read the answer restored, run a suggested command and share its output, find nothing of the
+// client in a second workspace, then close the app and start it again to find everything as it
+// was left. After every step the stand-in's recorded requests are read: none may carry an
+// original value of the client (the question and the command output name them). Each step keeps
+// a picture in test-artifacts/journey/, shown in order in docs/tour.md.
+import { writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { freshHome } from "./support/host";
+import { cognitoEnv, standinCompletions, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
+import { Person, startWindow, type DrivenWindow } from "./support/window";
+
+const email = "asha.menon@example.com";
+const password = "journey-password-1";
+// The client's own values: the stand-in must never see one of them.
+const clientName = "Rajesh Kumar Iyer";
+const accountNumber = "50100234567891";
+const originals = [clientName, accountNumber, "Iyer"];
+const firstPlace = "Harbour claim";
+const secondPlace = "Lease review";
+const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
+
+let cognito: Cognito;
+let standin: { url: string; stop: () => Promise<void> };
+let home: string;
+let window: DrivenWindow;
+let person: Person;
+let pictures = 0;
+
+beforeAll(async () => {
+  expect(process.env.DISPLAY, "run under xvfb-run").toBeTruthy();
+  cognito = await startCognito();
+  standin = await startStandin(cognito, 8080, ["--answer-pace-ms", "1", "--heartbeat-seconds", "1"]);
+  home = freshHome();
+});
+
+afterAll(async () => {
+  await window?.stop();
+  await standin?.stop();
+  await cognito?.stop();
+});
+
+async function openWindow(): Promise<void> {
+  window = await startWindow({ home, env: cognitoEnv(cognito) });
+  person = new Person(window);
+}
+
+/** Keeps the step's picture as test-artifacts/journey/NN-name.png. */
+async function picture(name: string): Promise<void> {
+  pictures += 1;
+  await window.picture("journey", `${String(pictures).padStart(2, "0")}-${name}`);
+}
+
+function standinRequests(): Promise<string[]> {
+  return standinCompletions(standin.url);
+}
+
+/** The text of the last question the stand-in received. */
+async function lastSentText(): Promise<string> {
+  const last = (await standinRequests()).at(-1);
+  if (last === undefined) throw new Error("nothing reached the stand-in");
+  return (JSON.parse(last) as { messages: { content: string }[] }).messages[0]?.content ?? "";
+}
+
+const mainNavigation = 'nav[aria-label="Main"]';
+
+async function createWorkspace(name: string): Promise<void> {
+  await person.clicksButton("Workspaces", mainNavigation);
+  await person.types("Name, such as a client or project", name);
+  await person.clicksButton("Create");
+  await person.seesHeading(name);
+}
+
+/** The answers in the conversation on screen (the gate hides them while it is open). */
+async function answerCount(): Promise<number> {
+  return (await person.textsOf("turn-assistant")).length;
+}
+
+/**
+ * Passes the gate as a person does: Apply and check, then Send this; waits for the answer after
+ * the `answers` there were before, and answers the exact text sent.
+ */
+async function passGate(answers: number, gatePicture?: string): Promise<string> {  // The text before any decision, then, once applied, exactly what will leave.
+  await person.textOf("gate-outbound");
+  await person.clicksButton("Apply and check");
+  await person.sees("button", "Send this");
+  const outbound = await person.exactTextOf("gate-outbound");
+  if (gatePicture) await picture(gatePicture);
+  await person.clicksButton("Send this");
+  await expect.poll(async () => (await person.textsOf("turn-assistant")).length, { timeout: 60_000 }).toBe(answers + 1);
+  return outbound;
+}
+
+/** Asks in a workspace on a new chat with the gate on; answers the exact text the gate showed. */
+async function askThroughGate(place: string, question: string, gatePicture?: string): Promise<string> {
+  await person.clicksButton("Chat", mainNavigation);
+  await person.textOf("chat-screen");
+  await person.clicksButton("New chat");
+  await person.typesTestId("scope-picker", place);
+  await person.ticksTestId("check-my-question");
+  await person.typesTestId("question", question);
+  await person.clicksTestId("send");
+  return passGate(0, gatePicture);
+}
+
+/** Every request the stand-in recorded so far, as the text that arrived; none holds an original. */
+async function standinSawNoOriginal(): Promise<void> {
+  for (const request of await standinRequests()) {
+    for (const original of originals) expect(request, "an original reached the service").not.toContain(original);
+  }
+}
+
+async function homeReached(): Promise<void> {
+  await person.textOf("home");
+}
+
+describe("the product as a person uses it, in the real window", () => {
+  it("starts on a fresh install and signs a new person up against cognito-local", async () => {
+    await openWindow();
+    await person.seesHeading("Sign in");
+    await picture("sign-in");
+    // Only the journey that started the window can drive it: not without the run's token, and
+    // never from a page (which sends an Origin).
+    const probe = "return 1;";
+    expect((await fetch(`${window.control}/drive/script`, { method: "POST", body: probe })).status).toBe(403);
+    const fromPage = await fetch(`${window.control}/drive/script`, {
+      method: "POST",
+      headers: { "x-tessaline-token": window.token, origin: "http://127.0.0.1:8080" },
+      body: probe,
+    });
+    expect(fromPage.status).toBe(403);
+
+    await person.clicksButton("New to Tessaline? Create an account");
+    await person.seesHeading("Create your account");
+    await person.types("Your email", email);
+    await person.types("Choose a password", password);
+    await picture("sign-up");
+    await person.clicksButton("Create account");
+    await person.seesHeading("Check your email");
+    await picture("check-your-email");
+    await standinSawNoOriginal();
+  });
+
+  it("confirms with the emailed code and accepts the consent notice", async () => {
+    const code = cognito.userByEmail(email)?.code ?? "";
+    expect(code).toMatch(/^\d{6}$/);
+    await person.types("Your code", code);
+    await person.clicksButton("Confirm and sign in");
+    await person.seesHeading("Before you start");
+    await picture("consent");
+    expect(await person.isDisabled("I agree")).toBe(true);
+    expect(await person.ticksEveryBox()).toBeGreaterThan(0);
+    await person.clicksButton("I agree");
+    await standinSawNoOriginal();
+  });
+
+  it("onboards as a lawyer practising in India and reaches home", async () => {
+    await person.seesHeading("A few quick things");
+    await person.types("What should we call you?", "Asha");
+    await person.types("What kind of work do you do?", "lawye", "combobox");
+    await person.sees("listbox", "Occupations");
+    await person.presses("What kind of work do you do?", "Enter", "combobox");
+    expect(await person.valueOf("What kind of work do you do?", "combobox")).toBe("Lawyer");
+    await picture("onboarding-you");
+    await person.clicksButton("Continue");
+
+    await person.seesHeading("Where do you practise?");
+    await person.clicks("radio", /^India/);
+    await person.types("State or union territory (optional)", "Kerala");
+    await picture("onboarding-practice");
+    await person.clicksButton("Finish");
+    await homeReached();
+    expect(await person.textOf("home")).toMatch(/, Asha/);
+    await picture("home");
+    await standinSawNoOriginal();
+  });
+
+  it("creates a workspace for a client", async () => {
+    await createWorkspace(firstPlace);
+    await picture("workspace");
+    await standinSawNoOriginal();
+  });
+
+  it("asks with the client's name and account number, shows the exact outbound text, and restores the answer", async () => {
+    const question = `Draft a short reply to ${clientName} about the refund to account number ${accountNumber}.`;
+    const outbound = await askThroughGate(firstPlace, question, "gate");
+    expect(outbound).toMatch(placeholderPattern);
+    for (const original of originals) expect(outbound).not.toContain(original);
+    // Exactly the text shown was sent.
+    expect(await lastSentText()).toBe(outbound);
+    // The stand-in quotes the question back in placeholders; on screen the real name is back.
+    const answer = await person.textOf("turn-assistant");
+    expect(answer).toContain(clientName);
+    expect(answer).not.toMatch(placeholderPattern);
+    await picture("answer");
+    await standinSawNoOriginal();
+  });
+
+  it("runs a suggested read-only command and shares its output, which leaves only in placeholders", async () => {
+    // A note in the home folder that names the client, which the command reads.
+    writeFileSync(join(home, "client-note.txt"), `Client: ${clientName}, account ${accountNumber}\n`);
+    await steerStandin(standin.url, "/test/next-completion", {
+      answer: "This reads the client note in your home folder.\n\n<run>\ncat client-note.txt\n</run>\n\nShare the output and I will draft the reply.",
+    });
+    await person.typesTestId("question", "What does my client note say?");
+    const before = await answerCount();
+    await person.clicksTestId("send");
+    await passGate(before);
+    const card = '[data-testid="command-card"]';
+    await person.seesText("cat client-note.txt", card);
+    await person.clicksButton("Run", card);
+    await person.seesText("Finished.", card);
+    expect(await person.textOf("command-output")).toContain(`${clientName}, account ${accountNumber}`);
+    await picture("command-ran");
+    await standinSawNoOriginal();
+
+    const beforeSharing = await answerCount();
+    await person.clicksButton("Share the output with Tessaline", card);
+    const outbound = await passGate(beforeSharing, "command-shared-gate");
+    expect(outbound).toContain("cat client-note.txt");
+    expect(outbound).toMatch(placeholderPattern);
+    expect(await lastSentText()).toBe(outbound);
+    await picture("command-shared");
+    await standinSawNoOriginal();
+  });
+
+  it("finds nothing of the first workspace in a second one's answers", async () => {
+    await createWorkspace(secondPlace);
+    await askThroughGate(secondPlace, "What do you know about the refund and the account on file?");
+    const answers = await person.textsOf("turn-assistant");
+    expect(answers).toHaveLength(1);
+    for (const word of [...originals, firstPlace]) expect(answers[0]).not.toContain(word);
+    expect(await lastSentText()).not.toContain(firstPlace);
+    await picture("second-workspace");
+    await standinSawNoOriginal();
+  });
+
+  it("finds everything as it was left after the app is closed and started again", async () => {
+    await window.stop();
+    await openWindow();
+    // Signed in, consented and onboarded: straight to home, with no sign-in on the way.
+    await homeReached();
+    expect(await person.textOf("home")).toMatch(/, Asha/);
+    await picture("home-after-restart");
+
+    await person.clicksButton("Settings", mainNavigation);
+    await person.textOf("settings");
+    // An Indian lawyer is stored as an advocate, in Kerala.
+    expect(await person.valueOf("Occupation", "combobox")).toBe("Advocate");
+    expect(await person.isTicked("radio", /^India/)).toBe(true);
+    expect(await person.valueOf("State or union territory (optional)")).toBe("Kerala");
+    await picture("settings-after-restart");
+
+    // Both workspaces, and the first one's conversation with its restored answer.
+    await person.clicksButton("Workspaces", mainNavigation);
+    await person.seesHeading(firstPlace);
+    await person.seesHeading(secondPlace);
+    await person.clicksButton("Chat", mainNavigation);
+    expect(await person.textOf("conversation-list")).toContain("Draft a short reply");
+    await picture("chat-after-restart");
+    await standinSawNoOriginal();
+    expect(window.stderr()).not.toMatch(/CRITICAL|Segmentation/);
+  });
+});
