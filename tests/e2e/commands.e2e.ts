@@ -7,6 +7,7 @@ import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
+import { onboardByName, signInAndConsent } from "./support/chatScreen";
 import { binDir, freshHome, startHost, type Host } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
 import {
@@ -62,16 +63,8 @@ beforeAll(async () => {
 
   page = await newWindowPage(browser);
   await page.goto(host.url);
-  await page.getByTestId("sign-in").waitFor({ timeout: 20_000 });
-  await page.getByLabel("Email").fill(email);
-  await page.getByLabel("Password").fill(password);
-  await page.getByRole("button", { name: "Sign in" }).click();
-  await page.getByRole("heading", { name: "Before you start" }).waitFor({ timeout: 20_000 });
-  for (const box of await page.getByRole("checkbox").all()) await box.check();
-  await page.getByRole("button", { name: "I agree" }).click();
-  await page.getByRole("heading", { name: "A few quick things" }).waitFor({ timeout: 20_000 });
-  await page.getByLabel("What should we call you?").fill("Noor");
-  await page.getByRole("button", { name: "Finish" }).click();
+  await signInAndConsent(page, email, password);
+  await onboardByName(page, "Noor");
   await page.getByRole("navigation").getByRole("button", { name: "Chat" }).click();
   await page.getByTestId("chat-screen").waitFor({ timeout: 20_000 });
   await page.getByTestId("send").waitFor({ timeout: 20_000 });

@@ -10,6 +10,7 @@ import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
+import { onboardByName, signInAndConsent } from "./support/chatScreen";
 import { openChatPage } from "./support/chatPage";
 import { binDir, repoRoot, startHost, type Host } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
@@ -92,16 +93,8 @@ beforeAll(async () => {
 
   page = await newWindowPage(browser);
   await page.goto(host.url);
-  await page.getByTestId("sign-in").waitFor({ timeout: 20_000 });
-  await page.getByLabel("Email").fill(email);
-  await page.getByLabel("Password").fill(password);
-  await page.getByRole("button", { name: "Sign in" }).click();
-  await page.getByRole("heading", { name: "Before you start" }).waitFor({ timeout: 20_000 });
-  for (const box of await page.getByRole("checkbox").all()) await box.check();
-  await page.getByRole("button", { name: "I agree" }).click();
-  await page.getByRole("heading", { name: "A few quick things" }).waitFor({ timeout: 20_000 });
-  await page.getByLabel("What should we call you?").fill("Nell");
-  await page.getByRole("button", { name: "Finish" }).click();
+  await signInAndConsent(page, email, password);
+  await onboardByName(page, "Nell");
   await page.getByTestId("home").waitFor({ timeout: 20_000 });
   await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: "Documents" }).click();
   await page.getByTestId("documents-screen").waitFor();
