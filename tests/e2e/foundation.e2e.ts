@@ -56,7 +56,8 @@ describe("serve mode", () => {
     ).toBe(403);
     // Nothing ran: the installation id is made on the first call that gets through.
     expect(existsSync(join(host.home, "data", "ai.tessaline.desktop", "installation-id"))).toBe(false);
-    const big = Buffer.alloc(64 * 1024 * 1024 + 1, 0x20);
+    // Past the serve-mode transport limit (80 MiB: a 50 MiB export in base64 with its call).
+    const big = Buffer.alloc(80 * 1024 * 1024 + 1, 0x20);
     expect(await rawPost("/ipc/global_scope_name", { ...json, "x-tessaline-token": host.token }, big)).toBe(413);
   });
 });
