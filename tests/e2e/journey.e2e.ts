@@ -295,6 +295,7 @@ describe("the product as a person uses it, in the real window", () => {
     expect(list).toContain("scanned-letter.pdf");
     expect(list).toContain("client-statement.docx");
     expect(await person.textOf("idle-terms")).toContain("INVOICE");
+    expect(await person.textsOf("engine-problem")).toEqual([]);
     await picture("documents-saved");
     await standinSawNoOriginal();
   }, 400_000);
