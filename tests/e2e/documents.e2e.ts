@@ -101,6 +101,7 @@ beforeAll(async () => {
   await page.getByRole("button", { name: "I agree" }).click();
   await page.getByRole("heading", { name: "A few quick things" }).waitFor({ timeout: 20_000 });
   await page.getByLabel("What should we call you?").fill("Nell");
+  await page.getByRole("button", { name: "Continue" }).click();
   await page.getByRole("button", { name: "Finish" }).click();
   await page.getByTestId("home").waitFor({ timeout: 20_000 });
   await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: "Documents" }).click();
