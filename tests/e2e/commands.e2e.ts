@@ -71,6 +71,7 @@ beforeAll(async () => {
   await page.getByRole("button", { name: "I agree" }).click();
   await page.getByRole("heading", { name: "A few quick things" }).waitFor({ timeout: 20_000 });
   await page.getByLabel("What should we call you?").fill("Noor");
+  await page.getByRole("button", { name: "Continue" }).click();
   await page.getByRole("button", { name: "Finish" }).click();
   await page.getByRole("navigation").getByRole("button", { name: "Chat" }).click();
   await page.getByTestId("chat-screen").waitFor({ timeout: 20_000 });
