@@ -1,15 +1,20 @@
 // The whole product as a new person meets it, in the real window under Xvfb with the real
 // engine, cognito-local and the service stand-in: sign up, confirm, consent, onboard as a lawyer
-// in India, create a workspace for a client, ask about the client through the privacy gate and
-// read the answer restored, run a suggested command and share its output, find nothing of the
+// in India, create a workspace for a client, add a scanned PDF and a Word file into it with one
+// more word hidden, ask about the client through the privacy gate and read the answer restored,
+// save it as a PDF with its privacy receipt, run a suggested command and share its output, find
+// nothing of the
 // client in a second workspace, then close the app and start it again to find everything as it
 // was left. After every step the stand-in's recorded requests are read: none may carry an
 // original value of the client (the question and the command output name them). Each step keeps
 // a picture in test-artifacts/journey/, shown in order in docs/tour.md.
-import { writeFileSync } from "node:fs";
+import { execFile } from "node:child_process";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { freshHome } from "./support/host";
+import { freshHome, repoRoot } from "./support/host";
 import { cognitoEnv, standinCompletions, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
 import { Person, startWindow, type DrivenWindow } from "./support/window";
 
@@ -18,7 +23,13 @@ const password = "journey-password-1";
 // The client's own values: the stand-in must never see one of them.
 const clientName = "Rajesh Kumar Iyer";
 const accountNumber = "50100234567891";
-const originals = [clientName, accountNumber, "Iyer"];
+// The scanned letter names other people and the word the person hides; none may leave either.
+const originals = [clientName, accountNumber, "Iyer", "Margaret Thornton", "Peter Okafor", "INVOICE"];
+const fixtures = join(repoRoot, "tests", "e2e", "fixtures");
+const scannedLetter = join(fixtures, "scanned-letter.pdf");
+const statement = join(fixtures, "client-statement.docx");
+const saved = mkdtempSync(join(tmpdir(), "tessaline-journey-"));
+const run = promisify(execFile);
 const firstPlace = "Harbour claim";
 const secondPlace = "Lease review";
 const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
@@ -113,6 +124,74 @@ async function standinSawNoOriginal(): Promise<void> {
   }
 }
 
+async function pdfText(path: string): Promise<string> {
+  const { stdout } = await run("pdftotext", ["-enc", "UTF-8", path, "-"]);
+  return stdout.replace(/\s+/g, " ");
+}
+
+/**
+ * Adds a file through the open dialog into the first workspace and waits until it is read,
+ * answering the distinct page counts the progress bar showed on the way.
+ */
+async function addsDocument(path: string, progressPicture?: string): Promise<Set<string>> {
+  await window.answerDialogs([{ kind: "open", path }]);
+  await person.clicksButton(/^Add (your first|another) document$/);
+  await person.textOf("confirming");
+  await person.clicks("radio", new RegExp(firstPlace));
+  // Until the destination's hidden words are read the screen refuses to start; press again.
+  await expect
+    .poll(
+      () =>
+        window.script<number>(
+          `const c = document.querySelector('[data-testid="confirming"]');
+           if (c) all("button", { text: "Read and check the file" }, undefined).find((b) => !b.disabled)?.click();
+           await sleep(200);
+           return document.querySelector('[data-testid="confirming"]') ? 1 : 0;`,
+        ),
+      { timeout: 30_000 },
+    )
+    .toBe(0);
+  const seen = new Set<string>();
+  await expect
+    .poll(
+      async () => {
+        const now = await window.script<string | null>(
+          `return document.querySelector('[role="progressbar"][aria-label="Pages read"]')?.getAttribute("aria-valuenow") ?? null;`,
+        );
+        if (now !== null) {
+          if (seen.size === 0 && progressPicture) await picture(progressPicture);
+          seen.add(now);
+        }
+        return (await person.textsOf("review")).length;
+      },
+      { timeout: 240_000, interval: 50 },
+    )
+    .toBe(1);
+  return seen;
+}
+
+/**
+ * Saves the reviewed file into the first workspace. Right after the preview is updated the
+ * screen may still be writing the hidden words and asks to try again: press again, as a person would.
+ */
+async function savesIntoWorkspace(): Promise<void> {
+  const said = `Saved to ${firstPlace}. You can close this now.`;
+  await expect
+    .poll(
+      () =>
+        window.script<boolean>(
+          `if (norm(document.querySelector('[data-testid="review"]')?.textContent).includes(args.said)) return true;
+           all("button", { text: args.button }, undefined).find((b) => !b.disabled)?.click();
+           await sleep(500);
+           return norm(document.querySelector('[data-testid="review"]')?.textContent).includes(args.said);`,
+          { said, button: `Save to ${firstPlace}` },
+        ),
+      { timeout: 60_000 },
+    )
+    .toBe(true);
+  await person.clicksButton("Done");
+}
+
 async function homeReached(): Promise<void> {
   await person.textOf("home");
 }
@@ -184,6 +263,43 @@ describe("the product as a person uses it, in the real window", () => {
     await standinSawNoOriginal();
   });
 
+  it("adds a scanned PDF and a Word file into the workspace, with progress seen and one more word hidden", async () => {
+    await person.clicksButton("Documents", mainNavigation);
+    await person.textOf("documents-screen");
+    // Show the client's workspace, so what is kept there is listed after.
+    await window.script(
+      `const select = document.querySelector(".documents-head select");
+       const option = [...select.options].find((o) => norm(o.textContent) === args.place);
+       setValue(select, option.value);
+       return true;`,
+      { place: firstPlace },
+    );
+    await person.textOf("no-documents");
+    await picture("documents");
+    const pages = await addsDocument(scannedLetter, "documents-reading");
+    expect(pages.size).toBeGreaterThanOrEqual(1);
+    expect(await person.textOf("review")).toContain("Nothing has been kept yet.");
+    await picture("documents-review");
+    // One more word hidden from the preview, applied before it is kept.
+    await person.clicksButton("INVOICE", '[data-testid="word-picker"]');
+    await person.textOf("stale-notice");
+    await person.clicksButton("Update preview");
+    await person.waitsUntilGone("stale-notice");
+    expect(await person.textOf("word-picker")).not.toContain("INVOICE");
+    await picture("documents-word-hidden");
+    await savesIntoWorkspace();
+
+    await addsDocument(statement);
+    await savesIntoWorkspace();
+    const list = await person.textOf("document-list");
+    expect(list).toContain("scanned-letter.pdf");
+    expect(list).toContain("client-statement.docx");
+    expect(await person.textOf("idle-terms")).toContain("INVOICE");
+    expect(await person.textsOf("engine-problem")).toEqual([]);
+    await picture("documents-saved");
+    await standinSawNoOriginal();
+  }, 400_000);
+
   it("asks with the client's name and account number, shows the exact outbound text, and restores the answer", async () => {
     const question = `Draft a short reply to ${clientName} about the refund to account number ${accountNumber}.`;
     const outbound = await askThroughGate(firstPlace, question, "gate");
@@ -196,6 +312,29 @@ describe("the product as a person uses it, in the real window", () => {
     expect(answer).toContain(clientName);
     expect(answer).not.toMatch(placeholderPattern);
     await picture("answer");
+    await standinSawNoOriginal();
+  });
+
+  it("saves the restored answer as a PDF with the real values, and a privacy receipt with none", async () => {
+    const answerPdf = join(saved, "reply.pdf");
+    await window.answerDialogs([{ kind: "save", path: answerPdf }]);
+    const answerScope = '[data-testid="turn-assistant"]';
+    await person.clicksButton("Save as PDF", answerScope);
+    await person.seesText(`Saved to ${answerPdf}`, answerScope);
+    const answerText = await pdfText(answerPdf);
+    expect(answerText).toContain(clientName);
+    expect(answerText).not.toMatch(placeholderPattern);
+
+    const receiptPdf = join(saved, "receipt.pdf");
+    await window.answerDialogs([{ kind: "save", path: receiptPdf }]);
+    await person.clicksButton("Privacy receipt");
+    await person.seesText(`Saved to ${receiptPdf}`, ".receipt-button");
+    const receipt = await pdfText(receiptPdf);
+    expect(receipt).toContain("Privacy receipt");
+    expect(receipt).toContain("This receipt lists kinds and counts only.");
+    for (const original of originals) expect(receipt, "a value is in the receipt").not.toContain(original);
+    expect(receipt).not.toMatch(placeholderPattern);
+    await picture("answer-saved");
     await standinSawNoOriginal();
   });
 

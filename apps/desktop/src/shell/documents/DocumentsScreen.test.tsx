@@ -82,6 +82,12 @@ describe("the documents screen", () => {
     await screen.findByText("Saved to Acme. You can close this now.");
     expect(calls("document_commit")).toEqual([{ scanId: "s1", workspaceId: "w1" }]);
     expect(screen.getByRole("heading", { name: "2 things are hidden" })).toBeTruthy();
+
+    // The filed scan is gone from the engine: "Done" asks for nothing more, so shows no error.
+    fireEvent.click(screen.getByRole("button", { name: "Done" }));
+    await screen.findByRole("button", { name: "Add your first document" });
+    expect(calls("engine_request").filter((a) => JSON.stringify(a).includes("closeScan"))).toEqual([]);
+    expect(screen.queryByTestId("engine-problem")).toBeNull();
   });
 
   it("refuses to unhide a word the workspace inherits from Global memory", async () => {

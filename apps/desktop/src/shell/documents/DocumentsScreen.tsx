@@ -288,7 +288,8 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
   }
 
   async function discard() {
-    if (stage.kind === "review") {
+    // Filing a document ends its scan in the engine; only a scan never saved is still open.
+    if (stage.kind === "review" && !stage.saved) {
       try {
         await LocalEngine.closeScan(stage.scan.scanId);
       } catch (failure) {
