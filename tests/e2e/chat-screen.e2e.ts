@@ -8,7 +8,7 @@ import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
-import { binDir, freshHome, startHost, type Host } from "./support/host";
+import { binDir, callOk, freshHome, type Host, placeholderPattern, startHost } from "./support/host";
 import { openChatScreen } from "./support/chatScreen";
 import { lookAt } from "./support/look";
 import {
@@ -27,7 +27,6 @@ const hiddenWord = "Bluefinch";
 const pickedWord = "Copperfield";
 const workspaceId = "ws-kestrel";
 const person = "noor.chat@example.com";
-const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
 const stoppedText = "You stopped this answer, so nothing was added. Ask again when you are ready.";
 
 let cognito: Cognito;
@@ -37,10 +36,8 @@ let browser: Browser;
 let page: Page;
 let password = "";
 
-async function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reply = await host.call(command, args);
-  expect(reply.status, `${command}: ${JSON.stringify(reply.body)}`).toBe(200);
-  return reply.body as T;
+function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return callOk<T>(host, command, args);
 }
 
 const control = (path: string, body: unknown) => steerStandin(standin.url, path, body);

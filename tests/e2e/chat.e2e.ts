@@ -9,7 +9,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { openChatPage, type HarnessView } from "./support/chatPage";
-import { artifactsDir, binDir, freshHome, startHost, type Host } from "./support/host";
+import { artifactsDir, binDir, callOk, freshHome, type Host, placeholderPattern, startHost } from "./support/host";
 import {
   cognitoEnv,
   freePort,
@@ -30,7 +30,6 @@ const originals = [client, email, iban, apiKey, hiddenWord];
 const question = `Draft a short letter to ${client} (${email}) confirming the refund to IBAN ${iban} for project ${hiddenWord}, and tell her the old key ${apiKey} was revoked.`;
 
 const workspaceId = "ws-kestrel";
-const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
 const stoppedText = "You stopped this answer, so nothing was added. Ask again when you are ready.";
 
 let cognito: Cognito;
@@ -46,10 +45,8 @@ function hostOptions() {
   return { home, env: cognitoEnv(cognito) };
 }
 
-async function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reply = await host.call(command, args);
-  expect(reply.status, `${command}: ${JSON.stringify(reply.body)}`).toBe(200);
-  return reply.body as T;
+function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return callOk<T>(host, command, args);
 }
 
 const control = (path: string, body: unknown) => steerStandin(standin.url, path, body);

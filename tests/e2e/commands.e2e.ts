@@ -8,7 +8,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { onboardByName, signInAndConsent } from "./support/chatScreen";
-import { binDir, freshHome, startHost, type Host } from "./support/host";
+import { binDir, freshHome, type Host, placeholderPattern, startHost } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
 import {
   cognitoEnv,
@@ -24,7 +24,6 @@ const email = "noor.commands@example.com";
 // What the command prints from a file in the home folder: a client's address and a key.
 const clientEmail = "priya.sharma@kestrel-legal.example";
 const apiKey = "sk-proj-7Hq2xVb9LmK4pR8tWz3nY6cJ";
-const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
 
 let cognito: Cognito;
 let standin: { url: string; stop: () => Promise<void> };

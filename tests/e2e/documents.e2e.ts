@@ -12,7 +12,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { onboardByName, signInAndConsent } from "./support/chatScreen";
 import { openChatPage } from "./support/chatPage";
-import { binDir, repoRoot, startHost, type Host } from "./support/host";
+import { binDir, callOk, type Host, repoRoot, startHost } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
 import {
   cognitoEnv,
@@ -35,10 +35,8 @@ let browser: Browser;
 let page: Page;
 let password = "";
 
-async function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reply = await host.call(command, args);
-  expect(reply.status, `${command}: ${JSON.stringify(reply.body)}`).toBe(200);
-  return reply.body as T;
+function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return callOk<T>(host, command, args);
 }
 
 /** The open dialog's next answer: this path. */

@@ -12,7 +12,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { openChatScreen } from "./support/chatScreen";
-import { binDir, freshHome, startHost, type Host } from "./support/host";
+import { binDir, freshHome, type Host, placeholderPattern, startHost } from "./support/host";
 import { lookAt } from "./support/look";
 import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
 const run = promisify(execFile);
@@ -24,7 +24,6 @@ const originals = [client, email, iban];
 // The conversation is named after the first 60 characters of its first question, and the
 // receipt names the conversation: this question's opening holds none of the values.
 const question = `Please write a short formal letter for the client file today. It goes to ${client} (${email}) and confirms the refund to IBAN ${iban}.`;
-const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
 
 let cognito: Cognito;
 let standin: { url: string; stop: () => Promise<void> };

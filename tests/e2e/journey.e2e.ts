@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { freshHome, repoRoot } from "./support/host";
+import { freshHome, placeholderPattern, repoRoot } from "./support/host";
 import { cognitoEnv, standinCompletions, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
 import { Person, startWindow, type DrivenWindow } from "./support/window";
 
@@ -32,7 +32,6 @@ const saved = mkdtempSync(join(tmpdir(), "tessaline-journey-"));
 const run = promisify(execFile);
 const firstPlace = "Harbour claim";
 const secondPlace = "Lease review";
-const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
 
 let cognito: Cognito;
 let standin: { url: string; stop: () => Promise<void> };

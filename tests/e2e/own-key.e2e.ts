@@ -9,7 +9,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { currentLegalVersions } from "../../packages/contracts/src/legal/legalVersions";
 import { launchChromium } from "./support/browser";
-import { artifactsDir, binDir, startHost, type Host } from "./support/host";
+import { artifactsDir, binDir, type Host, placeholderPattern, startHost } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
 import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
 
@@ -17,7 +17,6 @@ const email = "asha.ownkey@example.com";
 const client = "Priya Sharma";
 const providerKey = "sk-own-key-journey-0123456789";
 const question = `Draft the demand notice to ${client}: her cheque for the invoice bounced last week.`;
-const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
 
 // Two results on the pack's trusted sites and one off them, which must never be shown.
 const searchResults = [

@@ -11,7 +11,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { openChatPage, type HarnessView } from "./support/chatPage";
-import { freshHome, startHost, type Host } from "./support/host";
+import { callOk, freshHome, type Host, startHost } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
 import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
 
@@ -48,10 +48,8 @@ let password = "";
 const ids: Record<string, string> = {};
 const conversations: Record<string, string> = {};
 
-async function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
-  const reply = await host.call(command, args);
-  expect(reply.status, `${command}: ${JSON.stringify(reply.body)}`).toBe(200);
-  return reply.body as T;
+function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
+  return callOk<T>(host, command, args);
 }
 
 function engine<T>(method: string, params: Record<string, unknown>): Promise<T> {

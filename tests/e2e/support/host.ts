@@ -4,6 +4,7 @@ import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
+import { expect } from "vitest";
 
 export const repoRoot = resolve(import.meta.dirname, "../../..");
 // A developer's own build folder can stand in for build/bin (the host and engine beside it).
@@ -20,6 +21,16 @@ export interface Host {
   call: (command: string, args?: unknown) => Promise<{ status: number; body: unknown }>;
   stop: () => Promise<void>;
 }
+
+/** A command that must succeed: its reply's body, the test failing with the body otherwise. */
+export async function callOk<T>(host: Host, command: string, args: Record<string, unknown> = {}): Promise<T> {
+  const reply = await host.call(command, args);
+  expect(reply.status, `${command}: ${JSON.stringify(reply.body)}`).toBe(200);
+  return reply.body as T;
+}
+
+/** A placeholder as the engine writes one, such as [PERSON_001]. */
+export const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
 
 export function freshHome(): string {
   return mkdtempSync(join(tmpdir(), "tessaline-home-"));
