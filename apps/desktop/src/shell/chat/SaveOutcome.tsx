@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { messageOf } from "./saveAnswer";
+import { failureWords } from "../failureMessage";
 
 /** What a save came to, beside its button: quiet when written, an error otherwise. */
 export interface Outcome {
@@ -23,7 +23,7 @@ export function useSave<Name extends string>(fallback: string) {
       const path = await save();
       if (path !== null) setOutcome({ text: `Saved to ${path}`, failed: false });
     } catch (error) {
-      setOutcome({ text: messageOf(error) ?? fallback, failed: true });
+      setOutcome({ text: failureWords(error) ?? fallback, failed: true });
     } finally {
       setBusy(null);
     }

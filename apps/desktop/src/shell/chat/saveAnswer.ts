@@ -3,6 +3,7 @@
 import { AnswerNotes } from "@tessaline/expertise";
 import { host } from "../../bridge/host";
 import type { DocumentStyle } from "../document/DocumentStyle";
+import { failureWords } from "../failureMessage";
 import { MarkdownDocument } from "../document/MarkdownDocument";
 import { writeDocument, type DocumentKind } from "../document/documentWriters";
 
@@ -19,15 +20,6 @@ const kindNames: Record<DocumentKind, string> = { docx: "Word document", pdf: "P
 const untitled = "Tessaline answer";
 export const saveFallback = "The file could not be saved.";
 
-/** The words of a failure: an Error's message or the host's {code, message}; null when it has none. */
-export function messageOf(error: unknown): string | null {
-  if (error !== null && typeof error === "object" && "message" in error) {
-    const { message } = error as { message: unknown };
-    if (typeof message === "string" && message.trim() !== "") return message;
-  }
-  return null;
-}
-
 /**
  * Saves the answer as a file of `kind`: without its notes and source markers, titled from its own
  * first heading or line. The path written, or null when the person cancelled the dialog.
@@ -39,11 +31,11 @@ export async function saveAnswer(kind: DocumentKind, markdown: string, style: Do
   try {
     contentBase64 = await writeDocument(kind, body, title, style);
   } catch (error) {
-    throw new SaveFailed(`The ${kindNames[kind]} could not be made: ${messageOf(error) ?? String(error)}`);
+    throw new SaveFailed(`The ${kindNames[kind]} could not be made: ${failureWords(error) ?? String(error)}`);
   }
   try {
     return await host.export_save({ suggestedName: title, kind, contentBase64 });
   } catch (error) {
-    throw new SaveFailed(messageOf(error) ?? saveFallback);
+    throw new SaveFailed(failureWords(error) ?? saveFallback);
   }
 }

@@ -11,6 +11,7 @@ import type { BuiltContext, ContextPack, Redaction, ScanResult, VerificationVerd
 import type { Turn } from "../../session/chatStore";
 import { RecentTurns, type TurnText } from "../../session/recentTurns";
 import type { DocumentRecord, ScanRequest } from "../../session/vaultRecords";
+import { failureWords } from "../failureMessage";
 import { Activities } from "./activity/Activities";
 import type { Activity } from "./activity/Activity";
 import type { ActivityEvent } from "./activity/LocalEvent";
@@ -109,14 +110,6 @@ function stricter(a: VerificationVerdict, b: VerificationVerdict): VerificationV
   return (severity[b.outcome] ?? 2) > (severity[a.outcome] ?? 2) ? b : a;
 }
 
-/** A failure's sentence, whatever shape it came in; one without words reads as a silent engine. */
-function messageOf(failure: unknown): string {
-  if (typeof failure === "object" && failure !== null && "message" in failure) {
-    const message = (failure as { message: unknown }).message;
-    if (typeof message === "string" && message.trim() !== "") return message;
-  }
-  return engineSilent;
-}
 
 function codeOf(failure: unknown): string | null {
   if (typeof failure === "object" && failure !== null && "code" in failure) {
@@ -186,7 +179,7 @@ export class SendPipeline {
     this.endActivity(null);
     if (failure instanceof AnswerStopped) this.set({ problem: failure.message });
     else if (codeOf(failure) === "engine_not_installed") this.set({ engineMissing: true });
-    else this.set({ problem: messageOf(failure) });
+    else this.set({ problem: failureWords(failure) ?? engineSilent });
   }
 
   private closeQuietly(scanId: string): void {
