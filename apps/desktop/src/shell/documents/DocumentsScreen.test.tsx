@@ -90,6 +90,24 @@ describe("the documents screen", () => {
     expect(screen.queryByTestId("engine-problem")).toBeNull();
   });
 
+  it("answers every press of save: a refusal pressed again shows again, and a save after the update goes through", async () => {
+    await toReview();
+    fireEvent.click(screen.getByRole("button", { name: "Osprey." }));
+    await screen.findByTestId("stale-notice");
+    fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
+    const first = await screen.findByTestId("documents-message");
+    fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
+    // The same words again, as a new notice: the press is seen and announced, not lost.
+    await waitFor(() => expect(screen.getByTestId("documents-message")).not.toBe(first));
+    expect(screen.getAllByTestId("documents-message")).toHaveLength(1);
+
+    fireEvent.click(screen.getByRole("button", { name: "Update preview" }));
+    await waitFor(() => expect(screen.queryByTestId("stale-notice")).toBeNull());
+    fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
+    await screen.findByText("Saved to Acme. You can close this now.");
+    expect(screen.queryByTestId("documents-message")).toBeNull();
+  });
+
   it("refuses to unhide a word the workspace inherits from Global memory", async () => {
     await toReview();
     fireEvent.click(screen.getByRole("button", { name: "Falcon" }));

@@ -82,6 +82,9 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
   const [engineProblem, setEngineProblem] = useState<EngineFailure | null>(null);
   const [listMessage, setListMessage] = useState<string | null>(null);
   const [saveMessage, setSaveMessage] = useState<string | null>(null);
+  // Counts presses of save, so a refusal said again shows (and is announced) again rather than
+  // leaving the same words in place as if the press did nothing.
+  const [savePresses, setSavePresses] = useState(0);
   const [termsMessage, setTermsMessage] = useState<string | null>(null);
   const [deleteMessage, setDeleteMessage] = useState<string | null>(null);
   const listRequest = useRef(0);
@@ -261,7 +264,16 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
 
   async function save() {
     if (stage.kind !== "review" || stage.saved) return;
-    if (busy.current.saving || busy.current.termsBusy) return;
+    if (busy.current.saving) return;
+    setSavePresses((n) => n + 1);
+    if (busy.current.termsBusy) {
+      setSaveMessage("A hidden word is still being saved — try saving again in a moment.");
+      return;
+    }
+    if (busy.current.rescanning) {
+      setSaveMessage("The preview is still being updated — try saving again in a moment.");
+      return;
+    }
     if (!scanTermsReady) {
       setSaveMessage(
         scanTerms.failed
@@ -391,7 +403,12 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
   if (engineProblem?.isNotInstalled) return <EngineMissing />;
 
   const inFlow = stage.kind !== "idle";
-  const messages = [listMessage, saveMessage, termsMessage, deleteMessage].filter((m): m is string => m !== null);
+  const messages = [
+    { key: "list", text: listMessage },
+    { key: `save-${savePresses}`, text: saveMessage },
+    { key: "terms", text: termsMessage },
+    { key: "delete", text: deleteMessage },
+  ].filter((m): m is { key: string; text: string } => m.text !== null);
 
   return (
     <div className="screen documents" data-testid="documents-screen">
@@ -423,8 +440,8 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
 
       {engineProblem && <ErrorNotice testId="engine-problem">{engineProblem.message}</ErrorNotice>}
       {messages.map((m) => (
-        <ErrorNotice key={m} testId="documents-message">
-          {m}
+        <ErrorNotice key={m.key} testId="documents-message">
+          {m.text}
         </ErrorNotice>
       ))}
 
