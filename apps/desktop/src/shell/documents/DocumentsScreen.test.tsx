@@ -147,4 +147,55 @@ describe("the documents screen", () => {
     );
     expect(screen.queryByTestId("no-documents")).toBeNull();
   });
+
+  describe("a file dropped onto the window", () => {
+    const drop = (detail: { path: string | null; name: string | null; items: number }) =>
+      document.dispatchEvent(
+        new CustomEvent("tessaline-host-event", { detail: JSON.stringify({ name: "document.dropped", detail }) }),
+      );
+    const drag = (type: "dragEnter" | "dragLeave") => fireEvent[type](document, { dataTransfer: { types: ["Files"] } });
+
+    it("is taken while choosing, into the place being viewed, and lights the drop zone while dragged", async () => {
+      render(<DocumentsScreen workspaces={[acme]} workspace={acme} onActivate={() => undefined} />);
+      const zone = await screen.findByTestId("drop-zone");
+      expect(zone.textContent).toContain("Or drop a file onto this window");
+      drag("dragEnter");
+      expect(zone.className).toContain("drop-zone-active");
+      expect(zone.textContent).toContain("Drop it to add it to Acme");
+      drag("dragLeave");
+      expect(zone.className).not.toContain("drop-zone-active");
+
+      drop({ path: "/home/nell/Lease 2026.pdf", name: "Lease 2026.pdf", items: 3 });
+      const confirming = await screen.findByTestId("confirming");
+      expect(confirming.textContent).toContain("Step 2 of 4 · Lease 2026.pdf");
+      expect(screen.getByTestId("drop-note").textContent).toBe(
+        "Only one file is added at a time, so Tessaline took Lease 2026.pdf. Add the others after it.",
+      );
+      await waitFor(() => expect(calls("protected_terms_in_effect").length).toBeGreaterThanOrEqual(2));
+      fireEvent.click(screen.getByRole("button", { name: "Read and check the file" }));
+      await screen.findByTestId("review");
+      expect(calls("document_begin")[0]).toMatchObject({ path: "/home/nell/Lease 2026.pdf", workspaceId: "w1" });
+      expect(calls("document_commit")).toEqual([]);
+    });
+
+    it("says so when nothing dropped is a file, and never replaces a file under way", async () => {
+      render(<DocumentsScreen workspaces={[acme]} workspace={acme} onActivate={() => undefined} />);
+      await screen.findByTestId("drop-zone");
+      drop({ path: null, name: null, items: 1 });
+      expect((await screen.findByTestId("documents-message")).textContent).toBe(
+        "Only a file on this computer can be added, not a folder or a web address.",
+      );
+
+      fireEvent.click(screen.getByRole("button", { name: "Add your first document" }));
+      await screen.findByTestId("confirming");
+      expect(screen.queryByTestId("documents-message")).toBeNull();
+      drag("dragEnter");
+      expect(screen.getByTestId("drop-refused").textContent).toBe("Finish with minutes.txt first, then drop the next file.");
+      drop({ path: "/home/nell/other.pdf", name: "other.pdf", items: 1 });
+      drag("dragLeave");
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(screen.getByTestId("confirming").textContent).toContain("Step 2 of 4 · minutes.txt");
+      expect(screen.queryByTestId("drop-refused")).toBeNull();
+    });
+  });
 });

@@ -1,0 +1,84 @@
+// Files dragged onto the window. The web view would open a dropped file in place of the app (the
+// host refuses that navigation) or hand the page only its name and bytes, so the page refuses
+// every file drop by default, and only a screen that takes files by path offers one: the host
+// then sends the dropped file's path as the event "document.dropped". Outside the window (the
+// headless test host in a browser) no path ever arrives, so no screen offers a drop there.
+import { useEffect, useRef, useState } from "react";
+import { inWindow } from "../bridge/invoke";
+import { onHostEvent, type HostEventDetails } from "../bridge/hostEvents";
+
+export type DroppedFile = HostEventDetails["document.dropped"];
+
+let accepting = 0;
+let draggedOver = 0;
+const draggingWatchers = new Set<(dragging: boolean) => void>();
+let guarded = false;
+
+function carriesFiles(event: DragEvent): boolean {
+  const types = event.dataTransfer?.types;
+  return types !== undefined && Array.from(types).includes("Files");
+}
+
+function setDragging(count: number) {
+  const was = draggedOver > 0;
+  draggedOver = Math.max(0, count);
+  if (was !== draggedOver > 0) for (const watch of [...draggingWatchers]) watch(draggedOver > 0);
+}
+
+/** Refuses file drops on the whole page unless a screen offers one; call once at start. */
+export function guardFileDrops(): void {
+  if (guarded) return;
+  guarded = true;
+  document.addEventListener("dragenter", (event) => {
+    if (carriesFiles(event)) setDragging(draggedOver + 1);
+  });
+  document.addEventListener("dragleave", (event) => {
+    if (carriesFiles(event)) setDragging(draggedOver - 1);
+  });
+  document.addEventListener("dragover", (event) => {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    if (event.dataTransfer) event.dataTransfer.dropEffect = accepting > 0 ? "copy" : "none";
+  });
+  document.addEventListener("drop", (event) => {
+    if (!carriesFiles(event)) return;
+    // The file itself comes from the host, by its path; the page's copy is never read.
+    event.preventDefault();
+    setDragging(0);
+  });
+}
+
+/** Whether file drops can be offered here at all: only in the window, where paths arrive. */
+export function fileDropsOffered(): boolean {
+  return inWindow();
+}
+
+/**
+ * While `accept` holds, a file dropped onto the window is handed to `onDropped`; answers whether
+ * a file is being dragged over the window now (whether or not it is accepted).
+ */
+export function useFileDrop(accept: boolean, onDropped: (file: DroppedFile) => void): boolean {
+  const [dragging, setDraggingState] = useState(false);
+  const handler = useRef(onDropped);
+  useEffect(() => {
+    handler.current = onDropped;
+  }, [onDropped]);
+  useEffect(() => {
+    if (!fileDropsOffered()) return;
+    guardFileDrops();
+    draggingWatchers.add(setDraggingState);
+    return () => {
+      draggingWatchers.delete(setDraggingState);
+    };
+  }, []);
+  useEffect(() => {
+    if (!accept || !fileDropsOffered()) return;
+    accepting += 1;
+    const stop = onHostEvent("document.dropped", (file) => handler.current(file));
+    return () => {
+      accepting -= 1;
+      stop();
+    };
+  }, [accept]);
+  return dragging;
+}
