@@ -1,0 +1,31 @@
+#pragma once
+// What a drop of files onto the window offers the documents screen. A drop arrives as a
+// text/uri-list (one URI a line, "#" lines are comments); only a regular file on this computer
+// can be read, and the screen reads one file at a time, so the first such file is taken and the
+// rest only counted. Folders, addresses of other machines and anything not a file are skipped.
+// Plain functions, no state; safe on any thread (they only read the file system's metadata).
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "json.hpp"
+
+namespace tessaline {
+
+struct DroppedFile {
+  // The local path of the first regular file, when there is one.
+  std::optional<std::string> path;
+  // How many items the drop held, files or not.
+  std::size_t items = 0;
+};
+
+DroppedFile droppedFile(std::string_view uriList);
+
+// The page's event for a drop: {path, name, items}, path and name null when nothing was usable.
+Json droppedFileEvent(const DroppedFile& dropped);
+
+// The name of the page's event.
+inline constexpr const char* kDroppedFileEvent = "document.dropped";
+
+}  // namespace tessaline
