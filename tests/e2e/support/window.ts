@@ -207,7 +207,7 @@ export class Person {
   /** Waits until this text shows in the part of the screen `scope` selects (the whole page by default). */
   async seesText(text: string, scope?: string): Promise<void> {
     await this.window.script(
-      `await waitUntil(args.text, () => norm(within(args.scope)?.textContent).includes(args.text), args.ms);
+      `await waitUntil(args.text, () => norm(within(args.scope ?? "body")?.textContent).includes(args.text), args.ms);
        return true;`,
       { text, scope, ms: this.patience },
     );

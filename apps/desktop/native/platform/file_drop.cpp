@@ -29,6 +29,12 @@ bool showsInterface(WebKitWebView* view) {
   return showing != nullptr && isAppUri(showing);
 }
 
+// The page hears of a drop only while it is the interface.
+void dropUriList(WebKitWebView* view, HostEvents& events, const std::string& uriList) {
+  if (!showsInterface(view)) return;
+  events.emit(kDroppedFileEvent, droppedFileEvent(droppedFile(uriList)));
+}
+
 // Runs before WebKit's own handler, which still gets the data for the page.
 void onDataReceived(GtkWidget*, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint,
                     guint, gpointer user) {
@@ -59,11 +65,6 @@ void acceptDroppedFiles(WebKitWebView* view, HostEvents& events) {
   auto* watch = new DropWatch{view, &events};  // lives as the view
   g_signal_connect(view, "drag-data-received", G_CALLBACK(onDataReceived), watch);
   g_signal_connect(view, "drag-drop", G_CALLBACK(onDrop), watch);
-}
-
-void dropUriList(WebKitWebView* view, HostEvents& events, std::string_view uriList) {
-  if (!showsInterface(view)) return;
-  events.emit(kDroppedFileEvent, droppedFileEvent(droppedFile(uriList)));
 }
 
 }  // namespace tessaline

@@ -11,15 +11,10 @@
 // Only while the view shows the interface. Call on the main thread; lives as long as the view.
 #include <webkit2/webkit2.h>
 
-#include <string_view>
-
 namespace tessaline {
 
 class HostEvents;
 
 void acceptDroppedFiles(WebKitWebView* view, HostEvents& events);
-
-// What a drop of this uri-list onto the view does, for tests that cannot make a real drop.
-void dropUriList(WebKitWebView* view, HostEvents& events, std::string_view uriList);
 
 }  // namespace tessaline
