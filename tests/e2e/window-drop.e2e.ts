@@ -114,7 +114,7 @@ describe("dropping a file onto the real window", () => {
   it("refuses a folder in words", async () => {
     const folder = mkdtempSync(join(tmpdir(), "tessaline-drop-"));
     expect((await dragsOntoDropZone(folder)).dropped).toBe(true);
-    await person.seesText("Only a file on this computer can be added, not a folder or a web address.", screen);
+    await person.seesText("Only a file on this computer can be added, not a folder.", screen);
     expect(await person.textsOf("confirming")).toEqual([]);
   });
 

@@ -27,6 +27,10 @@ DroppedFile droppedFile(std::string_view uriList) {
   const std::string text(uriList);
   char** uris = g_uri_list_extract_uris(text.c_str());
   for (char** uri = uris; uri != nullptr && *uri != nullptr; ++uri) {
+    char* scheme = g_uri_parse_scheme(*uri);
+    const bool file = scheme != nullptr && g_ascii_strcasecmp(scheme, "file") == 0;
+    g_free(scheme);
+    if (!file) continue;
     ++dropped.items;
     if (dropped.path) continue;
     std::optional<std::string> path = localPath(*uri);

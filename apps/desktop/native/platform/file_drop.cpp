@@ -32,7 +32,8 @@ bool showsInterface(WebKitWebView* view) {
 // The page hears of a drop only while it is the interface.
 void dropUriList(WebKitWebView* view, HostEvents& events, const std::string& uriList) {
   if (!showsInterface(view)) return;
-  events.emit(kDroppedFileEvent, droppedFileEvent(droppedFile(uriList)));
+  const DroppedFile dropped = droppedFile(uriList);
+  if (dropped.items > 0) events.emit(kDroppedFileEvent, droppedFileEvent(dropped));
 }
 
 // Runs before WebKit's own handler, which still gets the data for the page.

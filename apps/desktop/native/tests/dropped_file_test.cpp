@@ -39,10 +39,12 @@ TEST(DroppedFile, TakesTheFirstRegularFileOnThisComputer) {
       {"a folder is skipped for the file after it",
        "file://" + folder + crlf + "file://" + letter + crlf, letter, 2},
       {"a folder alone", "file://" + folder + crlf, std::nullopt, 1},
-      {"a web address", "https://example.com/letter.pdf" + crlf, std::nullopt, 1},
+      {"a web address is not an item", "https://example.com/letter.pdf" + crlf, std::nullopt, 0},
+      {"a file after a web address", "https://example.com/" + crlf + "FILE://" + letter + crlf,
+       letter, 1},
       {"another machine's file", "file://fileserver" + letter + crlf, std::nullopt, 1},
       {"a file that is not there", "file://" + root + "/gone.pdf" + crlf, std::nullopt, 1},
-      {"not a URI", "letter.pdf" + crlf, std::nullopt, 1},
+      {"not a URI", "letter.pdf" + crlf, std::nullopt, 0},
       {"empty", "", std::nullopt, 0},
   };
   for (const Case& c : cases) {

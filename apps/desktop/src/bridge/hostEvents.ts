@@ -10,7 +10,7 @@ export interface HostEventDetails {
   "document.progress": { done: number; total: number; unit: string };
   /**
    * Files dropped onto the window: the first regular file on this computer (`path` and `name`
-   * null when there was none, such as a folder alone) and how many items the drop held.
+   * null when there was none, such as a folder alone) and how many files the drop held.
    */
   "document.dropped": { path: string | null; name: string | null; items: number };
 }

@@ -183,7 +183,7 @@ describe("the documents screen", () => {
       await screen.findByTestId("drop-zone");
       drop({ path: null, name: null, items: 1 });
       expect((await screen.findByTestId("documents-message")).textContent).toBe(
-        "Only a file on this computer can be added, not a folder or a web address.",
+        "Only a file on this computer can be added, not a folder.",
       );
 
       fireEvent.click(screen.getByRole("button", { name: "Add your first document" }));

@@ -217,7 +217,7 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
       return;
     }
     if (file.path === null) {
-      setDropMessage("Only a file on this computer can be added, not a folder or a web address.");
+      setDropMessage("Only a file on this computer can be added, not a folder.");
       return;
     }
     const fileName = file.name ?? fileNameOf(file.path);
