@@ -3,7 +3,7 @@
 // two processes as it does on a desktop. The documents screen takes the dropped file in its first
 // step, reads it with the real engine, and keeps nothing until save; a folder dropped is refused
 // in words. Pictures in test-artifacts/window-drop/; the drop zone, plain and lit, passes axe.
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, readFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -46,11 +46,19 @@ afterAll(async () => {
   await cognito?.stop();
 });
 
-/** Drags `path` from another window onto the middle of the drop zone; answers how the drag ended. */
-async function dragsOntoDropZone(path: string): Promise<{ dropped: boolean; why: string }> {
+/**
+ * Drags `path` from another window onto the middle of the element with this test id; answers
+ * how the drag ended, and calls `meanwhile` once while the drag is under way.
+ */
+async function dragsOnto(
+  testId: string,
+  path: string,
+  meanwhile?: () => Promise<void>,
+): Promise<{ dropped: boolean; why: string }> {
   const at = await window.script<{ x: number; y: number }>(
-    `const r = (await byTestId("drop-zone", 20000, false)).getBoundingClientRect();
+    `const r = (await byTestId(args.id, 20000, false)).getBoundingClientRect();
      return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };`,
+    { id: testId },
   );
   const child = spawn(join(binDir, "file_drag"), [path, "Tessaline AI", String(at.x), String(at.y)], {
     stdio: ["ignore", "pipe", "pipe"],
@@ -59,7 +67,9 @@ async function dragsOntoDropZone(path: string): Promise<{ dropped: boolean; why:
   let err = "";
   child.stdout.on("data", (d: Buffer) => (out += d.toString()));
   child.stderr.on("data", (d: Buffer) => (err += d.toString()));
-  const code = await new Promise<number | null>((resolve) => child.once("exit", resolve));
+  const exited = new Promise<number | null>((resolve) => child.once("exit", resolve));
+  await meanwhile?.();
+  const code = await exited;
   const last = out.trim().split("\n").pop() ?? "";
   if (code !== 0 || last === "") throw new Error(`file_drag ended ${code}: ${out} ${err}`);
   return JSON.parse(last) as { dropped: boolean; why: string };
@@ -113,13 +123,17 @@ describe("dropping a file onto the real window", () => {
 
   it("refuses a folder in words", async () => {
     const folder = mkdtempSync(join(tmpdir(), "tessaline-drop-"));
-    expect((await dragsOntoDropZone(folder)).dropped).toBe(true);
+    expect((await dragsOnto("drop-zone", folder)).dropped).toBe(true);
     await person.seesText("Only a file on this computer can be added, not a folder.", screen);
     expect(await person.textsOf("confirming")).toEqual([]);
   });
 
   it("reads a scanned PDF dropped from another program, and keeps nothing until save", async () => {
-    expect(await dragsOntoDropZone(scannedLetter)).toEqual({ dropped: true, why: "" });
+    const drag = await dragsOnto("drop-zone", scannedLetter, async () => {
+      // Lit while the file is over the window.
+      await person.seesText("Drop it to add it to Global memory", '[data-testid="drop-zone"]');
+    });
+    expect(drag).toEqual({ dropped: true, why: "" });
     expect(await person.textOf("confirming")).toContain("Step 2 of 4 · scanned-letter.pdf");
     await window.picture("window-drop", "3-dropped");
     // Until the destination's hidden words are read the screen refuses to start; press again.
@@ -159,5 +173,27 @@ describe("dropping a file onto the real window", () => {
     expect(await storedNames()).toEqual(["scanned-letter.pdf"]);
     await person.clicksButton("Done");
     expect(await person.textOf("document-list")).toContain("scanned-letter.pdf");
+  }, 300_000);
+
+  it("refuses a second file dropped while one is being read", async () => {
+    // Sixty scanned pages, so the read is still going while the second file is dragged in.
+    const long = join(mkdtempSync(join(tmpdir(), "tessaline-drop-")), "long-letter.pdf");
+    execFileSync("qpdf", ["--empty", "--pages", ...Array<string>(10).fill(scannedLetter), "--", long]);
+    expect((await dragsOnto("drop-zone", long)).dropped).toBe(true);
+    await person.textOf("confirming");
+    await person.clicksButton("Read and check the file");
+    await person.sees("progressbar", "Pages read");
+
+    const drag = await dragsOnto("reading", scannedLetter, async () => {
+      // While the file is over the window, the screen says why it will not take it.
+      await person.textOf("drop-refused");
+      await window.picture("window-drop", "6-drop-refused");
+    });
+    expect(drag).toEqual({ dropped: false, why: "the target refused the drop" });
+    expect(await person.textOf("reading")).toContain("Reading long-letter.pdf");
+    await person.waitsUntilGone("drop-refused");
+    await person.clicksButton("Cancel");
+    await person.textOf("document-list");
+    expect(await storedNames()).toEqual(["scanned-letter.pdf"]);
   }, 300_000);
 });

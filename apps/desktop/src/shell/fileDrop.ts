@@ -14,9 +14,13 @@ let draggedOver = 0;
 const draggingWatchers = new Set<(dragging: boolean) => void>();
 let guarded = false;
 
+// The window's web view shows a file dragged in from outside as "text/uri-list" (so does a link
+// dragged within the page, which the host tells apart on the drop), a browser as "Files".
 function carriesFiles(event: DragEvent): boolean {
   const types = event.dataTransfer?.types;
-  return types !== undefined && Array.from(types).includes("Files");
+  if (types === undefined) return false;
+  const list = Array.from(types);
+  return list.includes("Files") || list.includes("text/uri-list");
 }
 
 function setDragging(count: number) {

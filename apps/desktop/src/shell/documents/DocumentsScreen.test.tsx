@@ -153,7 +153,9 @@ describe("the documents screen", () => {
       document.dispatchEvent(
         new CustomEvent("tessaline-host-event", { detail: JSON.stringify({ name: "document.dropped", detail }) }),
       );
-    const drag = (type: "dragEnter" | "dragLeave") => fireEvent[type](document, { dataTransfer: { types: ["Files"] } });
+    // As the window's web view shows a file dragged in from another program.
+    const drag = (type: "dragEnter" | "dragLeave") =>
+      fireEvent[type](document, { dataTransfer: { types: ["text/uri-list", "text/html"] } });
 
     it("is taken while choosing, into the place being viewed, and lights the drop zone while dragged", async () => {
       render(<DocumentsScreen workspaces={[acme]} workspace={acme} onActivate={() => undefined} />);
