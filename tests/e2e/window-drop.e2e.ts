@@ -10,7 +10,7 @@ import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { binDir, repoRoot } from "./support/host";
 import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
-import { Person, startWindow, type DrivenWindow } from "./support/window";
+import { Person, startWindow, startsReading, type DrivenWindow } from "./support/window";
 
 const email = "nell.okafor@example.com";
 const scannedLetter = join(repoRoot, "tests", "e2e", "fixtures", "scanned-letter.pdf");
@@ -85,6 +85,17 @@ async function seriousViolations(): Promise<string[]> {
   );
 }
 
+/** A drag event of the page's own, carrying a file, on the page's body. */
+async function pageDrag(type: "dragenter" | "dragleave"): Promise<void> {
+  await window.script(
+    `const data = new DataTransfer();
+     data.items.add(new File(["x"], "letter.pdf", { type: "application/pdf" }));
+     document.body.dispatchEvent(new DragEvent(args.type, { bubbles: true, dataTransfer: data }));
+     return true;`,
+    { type },
+  );
+}
+
 /** What the vault keeps in Global memory, asked of the host over the window's own bridge. */
 async function storedNames(): Promise<string[]> {
   const raw = await window.script<string>(
@@ -103,21 +114,11 @@ describe("dropping a file onto the real window", () => {
     expect(await seriousViolations()).toEqual([]);
     // Lit as it is while a file is dragged over the window (the real drag below is too brief to
     // check then): the page's own drag events, carrying a file.
-    await window.script(
-      `const data = new DataTransfer();
-       data.items.add(new File(["x"], "letter.pdf", { type: "application/pdf" }));
-       document.body.dispatchEvent(new DragEvent("dragenter", { bubbles: true, dataTransfer: data }));
-       return true;`,
-    );
+    await pageDrag("dragenter");
     await person.seesText("Drop it to add it to Global memory", '[data-testid="drop-zone"]');
     await window.picture("window-drop", "2-drop-zone-lit");
     expect(await seriousViolations()).toEqual([]);
-    await window.script(
-      `const data = new DataTransfer();
-       data.items.add(new File(["x"], "letter.pdf", { type: "application/pdf" }));
-       document.body.dispatchEvent(new DragEvent("dragleave", { bubbles: true, dataTransfer: data }));
-       return true;`,
-    );
+    await pageDrag("dragleave");
     await person.seesText("Or drop a file onto this window", '[data-testid="drop-zone"]');
   });
 
@@ -136,19 +137,7 @@ describe("dropping a file onto the real window", () => {
     expect(drag).toEqual({ dropped: true, why: "" });
     expect(await person.textOf("confirming")).toContain("Step 2 of 4 · scanned-letter.pdf");
     await window.picture("window-drop", "3-dropped");
-    // Until the destination's hidden words are read the screen refuses to start; press again.
-    await expect
-      .poll(
-        () =>
-          window.script<number>(
-            `if (document.querySelector('[data-testid="confirming"]'))
-               all("button", { text: "Read and check the file" }, undefined).find((b) => !b.disabled)?.click();
-             await sleep(200);
-             return document.querySelector('[data-testid="confirming"]') ? 1 : 0;`,
-          ),
-        { timeout: 30_000 },
-      )
-      .toBe(0);
+    await startsReading(window);
     // The read is seen under way (its step, then its pages as the engine reports them), then ends in review.
     let sawReading = false;
     await expect
@@ -181,7 +170,7 @@ describe("dropping a file onto the real window", () => {
     execFileSync("qpdf", ["--empty", "--pages", ...Array<string>(10).fill(scannedLetter), "--", long]);
     expect((await dragsOnto("drop-zone", long)).dropped).toBe(true);
     await person.textOf("confirming");
-    await person.clicksButton("Read and check the file");
+    await startsReading(window);
     await person.sees("progressbar", "Pages read");
 
     const drag = await dragsOnto("reading", scannedLetter, async () => {

@@ -6,6 +6,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
+import { expect } from "vitest";
 import { artifactsDir, binDir, freshHome, hostEnv } from "./host";
 
 /** A control as a person names it: its role and its name, exact text or a pattern. */
@@ -304,4 +305,24 @@ export class Person {
   isTicked(role: "radio" | "checkbox", name: Name): Promise<boolean> {
     return this.act("return (await one(args.role, args.name, undefined, args.ms, false)).checked;", role, name);
   }
+}
+
+/**
+ * Starts the read of the file in step 2 of the documents screen. Until the destination's hidden
+ * words are read the screen refuses to start, so "Read and check the file" is pressed again, as a
+ * person would, until step 2 is gone.
+ */
+export async function startsReading(window: DrivenWindow): Promise<void> {
+  await expect
+    .poll(
+      () =>
+        window.script<number>(
+          `if (document.querySelector('[data-testid="confirming"]'))
+             all("button", { text: "Read and check the file" }, undefined).find((b) => !b.disabled)?.click();
+           await sleep(200);
+           return document.querySelector('[data-testid="confirming"]') ? 1 : 0;`,
+        ),
+      { timeout: 30_000 },
+    )
+    .toBe(0);
 }
