@@ -85,14 +85,13 @@ async function seriousViolations(): Promise<string[]> {
   );
 }
 
-/** A drag event of the page's own, carrying a file, on the page's body. */
-async function pageDrag(type: "dragenter" | "dragleave"): Promise<void> {
+/** What the host tells the page as a file comes over the window (`over`) or leaves it. */
+async function fileOver(over: boolean): Promise<void> {
   await window.script(
-    `const data = new DataTransfer();
-     data.items.add(new File(["x"], "letter.pdf", { type: "application/pdf" }));
-     document.body.dispatchEvent(new DragEvent(args.type, { bubbles: true, dataTransfer: data }));
+    `const detail = JSON.stringify({ name: "document.dragging", detail: { over: args.over } });
+     document.dispatchEvent(new CustomEvent("tessaline-host-event", { detail }));
      return true;`,
-    { type },
+    { over },
   );
 }
 
@@ -113,12 +112,12 @@ describe("dropping a file onto the real window", () => {
     await window.picture("window-drop", "1-drop-zone");
     expect(await seriousViolations()).toEqual([]);
     // Lit as it is while a file is dragged over the window (the real drag below is too brief to
-    // check then): the page's own drag events, carrying a file.
-    await pageDrag("dragenter");
+    // check then), on the host's own event for that.
+    await fileOver(true);
     await person.seesText("Drop it to add it to Global memory", '[data-testid="drop-zone"]');
     await window.picture("window-drop", "2-drop-zone-lit");
     expect(await seriousViolations()).toEqual([]);
-    await pageDrag("dragleave");
+    await fileOver(false);
     await person.seesText("Or drop a file onto this window", '[data-testid="drop-zone"]');
   });
 

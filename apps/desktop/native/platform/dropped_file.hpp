@@ -26,7 +26,8 @@ DroppedFile droppedFile(std::string_view uriList);
 // The page's event for a drop: {path, name, items}, path and name null when nothing was usable.
 Json droppedFileEvent(const DroppedFile& dropped);
 
-// The name of the page's event.
+// The names of the page's events: a drop, and a file dragged over the window or away ({over}).
 inline constexpr const char* kDroppedFileEvent = "document.dropped";
+inline constexpr const char* kFileOverEvent = "document.dragging";
 
 }  // namespace tessaline

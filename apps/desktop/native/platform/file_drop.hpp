@@ -8,6 +8,9 @@
 //
 // WebKit asks for a drag's data while it merely hovers, not again when it is dropped, so the
 // list is kept as it arrives and used only once the drag-drop signal says a real drop happened.
+// While a drag holding a file is over the window the page hears "document.dragging" {over:
+// true}, and {over: false} once it leaves or is dropped: the page's own drag events cannot tell,
+// since one that ends on an element the page has just replaced never reaches the document.
 // Only while the view shows the interface. Call on the main thread; lives as long as the view.
 #include <webkit2/webkit2.h>
 

@@ -1,5 +1,5 @@
-// What the host tells the page without being asked: a long read's progress, and a file dropped
-// onto the window (by its path, which the web view never gives a page). In the window the
+// What the host tells the page without being asked: a long read's progress, and a file dragged
+// over or dropped onto the window (by its path, which the web view never gives a page). In the window the
 // host dispatches the document event "tessaline-host-event" (detail: the JSON text {name,
 // detail}); in the headless test host the page long-polls /events while anything listens.
 // Events are only ever shown as they happen, so one missed is simply not shown.
@@ -13,6 +13,8 @@ export interface HostEventDetails {
    * null when there was none, such as a folder alone) and how many files the drop held.
    */
   "document.dropped": { path: string | null; name: string | null; items: number };
+  /** A drag holding a file came over the window (`over`), or left it or was dropped. */
+  "document.dragging": { over: boolean };
 }
 export type HostEventName = keyof HostEventDetails;
 

@@ -1,17 +1,19 @@
 // Files dragged onto the window. The web view would open a dropped file in place of the app (the
 // host refuses that navigation) or hand the page only its name and bytes, so the page refuses
 // every file drop by default, and only a screen that takes files by path offers one: the host
-// then sends the dropped file's path as the event "document.dropped". Outside the window (the
-// headless test host in a browser) no path ever arrives, so no screen offers a drop there.
-import { useEffect, useRef, useState } from "react";
+// then sends the dropped file's path as the event "document.dropped". Whether a file is over the
+// window comes from the host too ("document.dragging"): the page's own drag events miss a drag
+// that ends on an element the page has just replaced. Outside the window (the headless test host
+// in a browser) no path ever arrives, so no screen offers a drop there.
+import { useEffect, useRef, useSyncExternalStore } from "react";
 import { inWindow } from "../bridge/invoke";
 import { onHostEvent, type HostEventDetails } from "../bridge/hostEvents";
 
 export type DroppedFile = HostEventDetails["document.dropped"];
 
 let accepting = 0;
-let draggedOver = 0;
-const draggingWatchers = new Set<(dragging: boolean) => void>();
+let fileOver = false;
+const overWatchers = new Set<() => void>();
 let guarded = false;
 
 // The window's web view shows a file dragged in from outside as "text/uri-list" (so does a link
@@ -23,22 +25,10 @@ function carriesFiles(event: DragEvent): boolean {
   return list.includes("Files") || list.includes("text/uri-list");
 }
 
-function setDragging(count: number) {
-  const was = draggedOver > 0;
-  draggedOver = Math.max(0, count);
-  if (was !== draggedOver > 0) for (const watch of [...draggingWatchers]) watch(draggedOver > 0);
-}
-
 /** Refuses file drops on the whole page unless a screen offers one; call once at start. */
 export function guardFileDrops(): void {
   if (guarded) return;
   guarded = true;
-  document.addEventListener("dragenter", (event) => {
-    if (carriesFiles(event)) setDragging(draggedOver + 1);
-  });
-  document.addEventListener("dragleave", (event) => {
-    if (carriesFiles(event)) setDragging(draggedOver - 1);
-  });
   document.addEventListener("dragover", (event) => {
     if (!carriesFiles(event)) return;
     event.preventDefault();
@@ -48,8 +38,21 @@ export function guardFileDrops(): void {
     if (!carriesFiles(event)) return;
     // The file itself comes from the host, by its path; the page's copy is never read.
     event.preventDefault();
-    setDragging(0);
   });
+  if (!inWindow()) return;
+  onHostEvent("document.dragging", ({ over }) => {
+    fileOver = over;
+    for (const watch of [...overWatchers]) watch();
+  });
+}
+
+function watchOver(onChange: () => void): () => void {
+  if (!fileDropsOffered()) return () => undefined;
+  guardFileDrops();
+  overWatchers.add(onChange);
+  return () => {
+    overWatchers.delete(onChange);
+  };
 }
 
 /** Whether file drops can be offered here at all: only in the window, where paths arrive. */
@@ -62,19 +65,11 @@ export function fileDropsOffered(): boolean {
  * a file is being dragged over the window now (whether or not it is accepted).
  */
 export function useFileDrop(accept: boolean, onDropped: (file: DroppedFile) => void): boolean {
-  const [dragging, setDraggingState] = useState(false);
+  const over = useSyncExternalStore(watchOver, () => fileOver);
   const handler = useRef(onDropped);
   useEffect(() => {
     handler.current = onDropped;
   }, [onDropped]);
-  useEffect(() => {
-    if (!fileDropsOffered()) return;
-    guardFileDrops();
-    draggingWatchers.add(setDraggingState);
-    return () => {
-      draggingWatchers.delete(setDraggingState);
-    };
-  }, []);
   useEffect(() => {
     if (!accept || !fileDropsOffered()) return;
     accepting += 1;
@@ -84,5 +79,5 @@ export function useFileDrop(accept: boolean, onDropped: (file: DroppedFile) => v
       stop();
     };
   }, [accept]);
-  return dragging;
+  return over;
 }

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const invoke = vi.fn();
@@ -149,13 +149,14 @@ describe("the documents screen", () => {
   });
 
   describe("a file dropped onto the window", () => {
+    // As the host tells the page in the window.
+    const hostEvent = (name: string, detail: unknown) =>
+      act(() => {
+        document.dispatchEvent(new CustomEvent("tessaline-host-event", { detail: JSON.stringify({ name, detail }) }));
+      });
     const drop = (detail: { path: string | null; name: string | null; items: number }) =>
-      document.dispatchEvent(
-        new CustomEvent("tessaline-host-event", { detail: JSON.stringify({ name: "document.dropped", detail }) }),
-      );
-    // As the window's web view shows a file dragged in from another program.
-    const drag = (type: "dragEnter" | "dragLeave") =>
-      fireEvent[type](document, { dataTransfer: { types: ["text/uri-list", "text/html"] } });
+      hostEvent("document.dropped", detail);
+    const drag = (type: "dragEnter" | "dragLeave") => hostEvent("document.dragging", { over: type === "dragEnter" });
 
     it("is taken while choosing, into the place being viewed, and lights the drop zone while dragged", async () => {
       render(<DocumentsScreen workspaces={[acme]} workspace={acme} onActivate={() => undefined} />);
