@@ -156,6 +156,15 @@ describe("dropping a file onto the real window", () => {
     expect(await storedNames()).toEqual([]);
     await window.picture("window-drop", "5-review");
 
+    // One more word hidden: save is refused until the preview is updated, then one press saves.
+    await person.clicksButton("INVOICE", '[data-testid="word-picker"]');
+    await person.textOf("stale-notice");
+    await person.clicksButton("Save to Global memory");
+    expect(await person.textOf("documents-message")).toBe(
+      "Your hidden words changed after this scan. Update the preview so they are applied, then save.",
+    );
+    await person.clicksButton("Update preview");
+    await person.waitsUntilGone("stale-notice");
     await person.clicksButton("Save to Global memory");
     await person.seesText("Saved to Global memory. You can close this now.", screen);
     expect(await storedNames()).toEqual(["scanned-letter.pdf"]);
