@@ -16,7 +16,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome, placeholderPattern, repoRoot } from "./support/host";
 import { cognitoEnv, standinCompletions, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
-import { Person, startWindow, type DrivenWindow } from "./support/window";
+import { Person, startWindow, startsReading, type DrivenWindow } from "./support/window";
 
 const email = "asha.menon@example.com";
 const password = "journey-password-1";
@@ -137,19 +137,7 @@ async function addsDocument(path: string, progressPicture?: string): Promise<Set
   await person.clicksButton(/^Add (your first|another) document$/);
   await person.textOf("confirming");
   await person.clicks("radio", new RegExp(firstPlace));
-  // Until the destination's hidden words are read the screen refuses to start; press again.
-  await expect
-    .poll(
-      () =>
-        window.script<number>(
-          `const c = document.querySelector('[data-testid="confirming"]');
-           if (c) all("button", { text: "Read and check the file" }, undefined).find((b) => !b.disabled)?.click();
-           await sleep(200);
-           return document.querySelector('[data-testid="confirming"]') ? 1 : 0;`,
-        ),
-      { timeout: 30_000 },
-    )
-    .toBe(0);
+  await startsReading(window);
   const seen = new Set<string>();
   await expect
     .poll(

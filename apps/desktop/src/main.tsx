@@ -1,10 +1,12 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
+import { guardFileDrops } from "./shell/fileDrop";
 import "./theme.css";
 
 const root = document.getElementById("root");
 if (!root) throw new Error("the page is missing its root element");
+guardFileDrops();
 createRoot(root).render(
   <StrictMode>
     <App />

@@ -6,6 +6,7 @@ import { spawn } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
+import { expect } from "vitest";
 import { artifactsDir, binDir, freshHome, hostEnv } from "./host";
 
 /** A control as a person names it: its role and its name, exact text or a pattern. */
@@ -207,7 +208,7 @@ export class Person {
   /** Waits until this text shows in the part of the screen `scope` selects (the whole page by default). */
   async seesText(text: string, scope?: string): Promise<void> {
     await this.window.script(
-      `await waitUntil(args.text, () => norm(within(args.scope)?.textContent).includes(args.text), args.ms);
+      `await waitUntil(args.text, () => norm(within(args.scope ?? "body")?.textContent).includes(args.text), args.ms);
        return true;`,
       { text, scope, ms: this.patience },
     );
@@ -304,4 +305,24 @@ export class Person {
   isTicked(role: "radio" | "checkbox", name: Name): Promise<boolean> {
     return this.act("return (await one(args.role, args.name, undefined, args.ms, false)).checked;", role, name);
   }
+}
+
+/**
+ * Starts the read of the file in step 2 of the documents screen. Until the destination's hidden
+ * words are read the screen refuses to start, so "Read and check the file" is pressed again, as a
+ * person would, until step 2 is gone.
+ */
+export async function startsReading(window: DrivenWindow): Promise<void> {
+  await expect
+    .poll(
+      () =>
+        window.script<number>(
+          `if (document.querySelector('[data-testid="confirming"]'))
+             all("button", { text: "Read and check the file" }, undefined).find((b) => !b.disabled)?.click();
+           await sleep(200);
+           return document.querySelector('[data-testid="confirming"]') ? 1 : 0;`,
+        ),
+      { timeout: 30_000 },
+    )
+    .toBe(0);
 }

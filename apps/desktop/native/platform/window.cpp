@@ -7,6 +7,7 @@
 #include "app_config.hpp"
 #include "app_origin.hpp"
 #include "app_state.hpp"
+#include "platform/file_drop.hpp"
 #include "platform/gtk_dialogs.hpp"
 #include "platform/scripted_dialogs.hpp"
 #include "platform/web_view.hpp"
@@ -46,6 +47,7 @@ int runWindow(AppState& state, Dispatcher& dispatcher,
 
   WebKitWebView* view = createAppWebView(dispatcher, openWithDesktop);
   deliverHostEvents(view, state.events);
+  acceptDroppedFiles(view, state.events);
   std::unique_ptr<WindowDriver> driver;
   if (drive) {
     driver = WindowDriver::start(*drive, view, scripted);

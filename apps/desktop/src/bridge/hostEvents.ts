@@ -1,4 +1,5 @@
-// What the host tells the page without being asked: a long read's progress. In the window the
+// What the host tells the page without being asked: a long read's progress, and a file dragged
+// over or dropped onto the window (by its path, which the web view never gives a page). In the window the
 // host dispatches the document event "tessaline-host-event" (detail: the JSON text {name,
 // detail}); in the headless test host the page long-polls /events while anything listens.
 // Events are only ever shown as they happen, so one missed is simply not shown.
@@ -7,6 +8,13 @@ import { bridgeToken, inWindow } from "./invoke";
 export interface HostEventDetails {
   /** Pages of the file being read: `done` of `total` finished. */
   "document.progress": { done: number; total: number; unit: string };
+  /**
+   * Files dropped onto the window: the first regular file on this computer (`path` and `name`
+   * null when there was none, such as a folder alone) and how many files the drop held.
+   */
+  "document.dropped": { path: string | null; name: string | null; items: number };
+  /** A drag holding a file came over the window (`over`), or left it or was dropped. */
+  "document.dragging": { over: boolean };
 }
 export type HostEventName = keyof HostEventDetails;
 

@@ -2,7 +2,7 @@ import { act, cleanup, fireEvent, render, renderHook, screen, waitFor, within } 
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const invoke = vi.fn();
-vi.mock("../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a) }));
+vi.mock("../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a), inWindow: () => false }));
 
 import { ApiUnavailable } from "../session/apiErrors";
 import { ChatStoreProvider } from "../session/ChatStoreProvider";

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 const invoke = vi.fn();
@@ -90,6 +90,24 @@ describe("the documents screen", () => {
     expect(screen.queryByTestId("engine-problem")).toBeNull();
   });
 
+  it("answers every press of save: a refusal pressed again shows again, and a save after the update goes through", async () => {
+    await toReview();
+    fireEvent.click(screen.getByRole("button", { name: "Osprey." }));
+    await screen.findByTestId("stale-notice");
+    fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
+    const first = await screen.findByTestId("documents-message");
+    fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
+    // The same words again, as a new notice: the press is seen and announced, not lost.
+    await waitFor(() => expect(screen.getByTestId("documents-message")).not.toBe(first));
+    expect(screen.getAllByTestId("documents-message")).toHaveLength(1);
+
+    fireEvent.click(screen.getByRole("button", { name: "Update preview" }));
+    await waitFor(() => expect(screen.queryByTestId("stale-notice")).toBeNull());
+    fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
+    await screen.findByText("Saved to Acme. You can close this now.");
+    expect(screen.queryByTestId("documents-message")).toBeNull();
+  });
+
   it("refuses to unhide a word the workspace inherits from Global memory", async () => {
     await toReview();
     fireEvent.click(screen.getByRole("button", { name: "Falcon" }));
@@ -128,5 +146,59 @@ describe("the documents screen", () => {
       "Tessaline could not read the documents in this place from the vault.",
     );
     expect(screen.queryByTestId("no-documents")).toBeNull();
+  });
+
+  describe("a file dropped onto the window", () => {
+    // As the host tells the page in the window.
+    const hostEvent = (name: string, detail: unknown) =>
+      act(() => {
+        document.dispatchEvent(new CustomEvent("tessaline-host-event", { detail: JSON.stringify({ name, detail }) }));
+      });
+    const drop = (detail: { path: string | null; name: string | null; items: number }) =>
+      hostEvent("document.dropped", detail);
+    const drag = (type: "dragEnter" | "dragLeave") => hostEvent("document.dragging", { over: type === "dragEnter" });
+
+    it("is taken while choosing, into the place being viewed, and lights the drop zone while dragged", async () => {
+      render(<DocumentsScreen workspaces={[acme]} workspace={acme} onActivate={() => undefined} />);
+      const zone = await screen.findByTestId("drop-zone");
+      expect(zone.textContent).toContain("Or drop a file onto this window");
+      drag("dragEnter");
+      expect(zone.className).toContain("drop-zone-active");
+      expect(zone.textContent).toContain("Drop it to add it to Acme");
+      drag("dragLeave");
+      expect(zone.className).not.toContain("drop-zone-active");
+
+      drop({ path: "/home/nell/Lease 2026.pdf", name: "Lease 2026.pdf", items: 3 });
+      const confirming = await screen.findByTestId("confirming");
+      expect(confirming.textContent).toContain("Step 2 of 4 · Lease 2026.pdf");
+      expect(screen.getByTestId("drop-note").textContent).toBe(
+        "Only one file is added at a time, so Tessaline took Lease 2026.pdf. Add the others after it.",
+      );
+      await waitFor(() => expect(calls("protected_terms_in_effect").length).toBeGreaterThanOrEqual(2));
+      fireEvent.click(screen.getByRole("button", { name: "Read and check the file" }));
+      await screen.findByTestId("review");
+      expect(calls("document_begin")[0]).toMatchObject({ path: "/home/nell/Lease 2026.pdf", workspaceId: "w1" });
+      expect(calls("document_commit")).toEqual([]);
+    });
+
+    it("says so when nothing dropped is a file, and never replaces a file under way", async () => {
+      render(<DocumentsScreen workspaces={[acme]} workspace={acme} onActivate={() => undefined} />);
+      await screen.findByTestId("drop-zone");
+      drop({ path: null, name: null, items: 1 });
+      expect((await screen.findByTestId("documents-message")).textContent).toBe(
+        "Only a file on this computer can be added, not a folder.",
+      );
+
+      fireEvent.click(screen.getByRole("button", { name: "Add your first document" }));
+      await screen.findByTestId("confirming");
+      expect(screen.queryByTestId("documents-message")).toBeNull();
+      drag("dragEnter");
+      expect(screen.getByTestId("drop-refused").textContent).toBe("Finish with minutes.txt first, then drop the next file.");
+      drop({ path: "/home/nell/other.pdf", name: "other.pdf", items: 1 });
+      drag("dragLeave");
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      expect(screen.getByTestId("confirming").textContent).toContain("Step 2 of 4 · minutes.txt");
+      expect(screen.queryByTestId("drop-refused")).toBeNull();
+    });
   });
 });

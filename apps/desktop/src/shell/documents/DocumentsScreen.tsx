@@ -2,7 +2,8 @@
 // flow that adds a file: choose, say where and how carefully, read and check on this computer,
 // then review the sanitised preview (hiding more if wanted) and save. Nothing is stored until
 // the person saves, and while the destination's hidden words cannot be read nothing is scanned
-// or saved, because a scan without them could keep what they exist to hide.
+// or saved, because a scan without them could keep what they exist to hide. In the window a file
+// can also be dropped onto the screen while it is choosing (step 1).
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
 import { host } from "../../bridge/host";
 import { onHostEvent } from "../../bridge/hostEvents";
@@ -14,6 +15,8 @@ import type { DocumentRecord, WorkspaceRecord } from "../../session/vaultRecords
 import { VaultStore } from "../../session/vaultStore";
 import { EngineMissing } from "../EngineMissing";
 import { ErrorNotice } from "../ErrorNotice";
+import { fileDropsOffered, useFileDrop, type DroppedFile } from "../fileDrop";
+import { Icon } from "../Icon";
 import { Stepper } from "../Stepper";
 import { DocumentReview } from "./DocumentReview";
 import {
@@ -82,8 +85,14 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
   const [engineProblem, setEngineProblem] = useState<EngineFailure | null>(null);
   const [listMessage, setListMessage] = useState<string | null>(null);
   const [saveMessage, setSaveMessage] = useState<string | null>(null);
+  // Counts presses of save, so a refusal said again shows (and is announced) again rather than
+  // leaving the same words in place as if the press did nothing.
+  const [savePresses, setSavePresses] = useState(0);
   const [termsMessage, setTermsMessage] = useState<string | null>(null);
   const [deleteMessage, setDeleteMessage] = useState<string | null>(null);
+  const [dropMessage, setDropMessage] = useState<string | null>(null);
+  // Said in step 2 when a drop held several files and only the first was taken.
+  const [dropNote, setDropNote] = useState<string | null>(null);
   const listRequest = useRef(0);
   // The read in flight: its pages, when it began, and whether the person cancelled it.
   const [pages, setPages] = useState<PagesRead | null>(null);
@@ -189,11 +198,34 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
       return;
     }
     if (!path) return;
+    setDropNote(null);
+    confirm(path, fileNameOf(path));
+  }
+
+  function confirm(path: string, fileName: string) {
     setEngineProblem(null);
+    setDropMessage(null);
     setDestination(viewing);
     void scanTerms.load(viewing);
-    setStage({ kind: "confirming", path, fileName: fileNameOf(path) });
+    setStage({ kind: "confirming", path, fileName });
   }
+
+  // Only offered while choosing, so a drop never replaces a file already under way.
+  const dragging = useFileDrop(stage.kind === "idle", (file: DroppedFile) => {
+    if (busy.current.termsBusy) {
+      setTermsMessage("A hidden word is still being saved — try again in a moment.");
+      return;
+    }
+    if (file.path === null) {
+      setDropMessage("Only a file on this computer can be added, not a folder.");
+      return;
+    }
+    const fileName = file.name ?? fileNameOf(file.path);
+    setDropNote(
+      file.items > 1 ? `Only one file is added at a time, so Tessaline took ${fileName}. Add the others after it.` : null,
+    );
+    confirm(file.path, fileName);
+  });
 
   function chooseDestination(place: string | null) {
     setDestination(place);
@@ -261,7 +293,16 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
 
   async function save() {
     if (stage.kind !== "review" || stage.saved) return;
-    if (busy.current.saving || busy.current.termsBusy) return;
+    if (busy.current.saving) return;
+    setSavePresses((n) => n + 1);
+    if (busy.current.termsBusy) {
+      setSaveMessage("A hidden word is still being saved — try saving again in a moment.");
+      return;
+    }
+    if (busy.current.rescanning) {
+      setSaveMessage("The preview is still being updated — try saving again in a moment.");
+      return;
+    }
     if (!scanTermsReady) {
       setSaveMessage(
         scanTerms.failed
@@ -391,7 +432,13 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
   if (engineProblem?.isNotInstalled) return <EngineMissing />;
 
   const inFlow = stage.kind !== "idle";
-  const messages = [listMessage, saveMessage, termsMessage, deleteMessage].filter((m): m is string => m !== null);
+  const messages = [
+    { key: "list", text: listMessage },
+    { key: `save-${savePresses}`, text: saveMessage },
+    { key: "terms", text: termsMessage },
+    { key: "delete", text: deleteMessage },
+    { key: "drop", text: dropMessage },
+  ].filter((m): m is { key: string; text: string } => m.text !== null);
 
   return (
     <div className="screen documents" data-testid="documents-screen">
@@ -423,8 +470,8 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
 
       {engineProblem && <ErrorNotice testId="engine-problem">{engineProblem.message}</ErrorNotice>}
       {messages.map((m) => (
-        <ErrorNotice key={m} testId="documents-message">
-          {m}
+        <ErrorNotice key={m.key} testId="documents-message">
+          {m.text}
         </ErrorNotice>
       ))}
 
@@ -437,6 +484,11 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
           <button type="button" className="button button-quiet" onClick={() => void scanTerms.load(destination)}>
             Retry
           </button>
+        </div>
+      )}
+      {inFlow && dragging && (
+        <div className="notice notice-warn" role="status" data-testid="drop-refused">
+          <p className="notice-text">Finish with {stage.fileName} first, then drop the next file.</p>
         </div>
       )}
       {stale && (
@@ -487,6 +539,23 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
               </button>
             </section>
           )}
+          {listed && fileDropsOffered() && (
+            <section
+              className={dragging ? "drop-zone drop-zone-active" : "drop-zone"}
+              aria-labelledby="drop-title"
+              data-testid="drop-zone"
+            >
+              <Icon name="document" size={24} />
+              <div>
+                <p id="drop-title" className="drop-title">
+                  {dragging ? `Drop it to add it to ${name(viewing)}` : "Or drop a file onto this window"}
+                </p>
+                <p className="small muted">
+                  One file at a time: a PDF, Word file, spreadsheet, presentation, image, text or code file.
+                </p>
+              </div>
+            </section>
+          )}
           {terms.length > 0 && (
             <section className="card" aria-labelledby="idle-terms-title" data-testid="idle-terms">
               <h2 id="idle-terms-title">Words you always hide · {terms.length}</h2>
@@ -508,6 +577,11 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
       {stage.kind === "confirming" && (
         <section className="card flow-card" aria-labelledby="confirm-title" data-testid="confirming">
           <p className="small muted">Step 2 of 4 · {stage.fileName}</p>
+          {dropNote && (
+            <p className="small" data-testid="drop-note">
+              {dropNote}
+            </p>
+          )}
           <h2 id="confirm-title">Where should this go?</h2>
           <p className="small muted">
             A workspace keeps this file with one project, and only chats in that workspace can read it. Global memory
