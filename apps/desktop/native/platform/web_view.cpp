@@ -8,6 +8,7 @@
 #include "app_origin.hpp"
 #include "base/json_depth.hpp"
 #include "base/memory_release.hpp"
+#include "commands/command_error.hpp"
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
 #include "host_events.hpp"
@@ -121,7 +122,15 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
     // The envelope is written around the payload's own text: building it as a value first would
     // copy the whole payload (a large document's redactions) once more.
     std::string text = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
-    text += std::move(payload).text();
+    try {
+      std::move(payload).writeTo([&text](std::string_view piece) {
+        text.append(piece);
+        return true;
+      });
+    } catch (const base::CodedError& e) {
+      // A streamed result that broke off (the engine's reply was cut or malformed).
+      text = R"({"ok":false,"error":)" + commandErrorJson(e).dump();
+    }
     text += '}';
     onMainThread([context, reply, text = std::move(text)] {
       JSCValue* result = jsc_value_new_string(context, text.c_str());
