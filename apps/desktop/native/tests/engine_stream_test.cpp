@@ -5,6 +5,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/engine_error.hpp"
@@ -164,6 +165,28 @@ TEST(ServeStream, AStreamedValuesBodyIsTheWholeValueAndABrokenOneIsNeverAWholeBo
     throw EngineError::unavailable();
   };
   EXPECT_EQ(servedBody(CommandValue::streamed(breaksOff)), std::nullopt);
+
+  // Over a real connection: the whole value arrives chunked, and the broken one as a failed read
+  // rather than a body that could be taken for a value.
+  httplib::Server server;
+  server.Get("/whole", [&](const httplib::Request&, httplib::Response& res) {
+    sendJson(res, 200, CommandValue::streamed(inPieces));
+  });
+  server.Get("/broken", [&](const httplib::Request&, httplib::Response& res) {
+    sendJson(res, 200, CommandValue::streamed(breaksOff));
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  ASSERT_GT(port, 0);
+  std::thread serving([&] { server.listen_after_bind(); });
+  httplib::Client client("127.0.0.1", port);
+  httplib::Result whole = client.Get("/whole");
+  ASSERT_TRUE(whole);
+  EXPECT_EQ(whole->status, 200);
+  EXPECT_EQ(whole->body, plain);
+  httplib::Result broken = client.Get("/broken");
+  EXPECT_FALSE(broken);
+  server.stop();
+  serving.join();
 }
 
 }  // namespace

@@ -47,13 +47,31 @@ async function viaWindow<T>(handler: MessageHandler, command: string, args: obje
   return envelope.value as T;
 }
 
+/**
+ * A reply that broke off before its end: a long engine result streamed to the page whose engine
+ * reply turned out cut or malformed. It carries no words of its own, so each screen says the
+ * engine did not respond in its own words, as it does for the window's failure.
+ */
+export class ReplyBrokeOff extends Error {
+  override readonly name = "ReplyBrokeOff";
+
+  constructor() {
+    super("");
+  }
+}
+
 async function viaHttp<T>(command: string, args: object): Promise<T> {
   const response = await fetch(`/ipc/${encodeURIComponent(command)}`, {
     method: "POST",
     headers: { "content-type": "application/json", "x-tessaline-token": bridgeToken() ?? "" },
     body: JSON.stringify(args),
   });
-  const body: unknown = await response.json();
+  let body: unknown;
+  try {
+    body = await response.json();
+  } catch {
+    throw new ReplyBrokeOff();
+  }
   if (!response.ok) throw body;
   return body as T;
 }
