@@ -25,6 +25,12 @@ describe("invoke through the window's message handler", () => {
     window.webkit = { messageHandlers: { ipc: { postMessage } } };
     await expect(invoke("workspace_save", {})).rejects.toEqual(failure);
   });
+
+  it("fails without words of its own when a streamed result broke off", async () => {
+    const postMessage = vi.fn().mockResolvedValue('{"ok":true,"value":{"scanId":"s-1","sanitisedText":"[PERS\u0001}');
+    window.webkit = { messageHandlers: { ipc: { postMessage } } };
+    await expect(invoke("chat_scan", { text: "x" })).rejects.toBeInstanceOf(ReplyBrokeOff);
+  });
 });
 
 describe("invoke over the serve-mode HTTP bridge", () => {

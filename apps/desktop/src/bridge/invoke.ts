@@ -40,17 +40,10 @@ export function bridgeToken(): string | null {
   return window.sessionStorage.getItem(TOKEN_KEY);
 }
 
-async function viaWindow<T>(handler: MessageHandler, command: string, args: object): Promise<T> {
-  const raw = await handler.postMessage({ cmd: command, args });
-  const envelope = (typeof raw === "string" ? JSON.parse(raw) : raw) as Envelope;
-  if (!envelope.ok) throw envelope.error;
-  return envelope.value as T;
-}
-
 /**
- * A reply that broke off before its end: a long engine result streamed to the page whose engine
- * reply turned out cut or malformed. It carries no words of its own, so each screen says the
- * engine did not respond in its own words, as it does for the window's failure.
+ * A reply that broke off before its end: a long engine result streamed to the page (over HTTP,
+ * or in the window from its one-shot address) whose engine reply turned out cut or malformed.
+ * It carries no words of its own, so each screen says the engine did not respond in its own.
  */
 export class ReplyBrokeOff extends Error {
   override readonly name = "ReplyBrokeOff";
@@ -58,6 +51,18 @@ export class ReplyBrokeOff extends Error {
   constructor() {
     super("");
   }
+}
+
+async function viaWindow<T>(handler: MessageHandler, command: string, args: object): Promise<T> {
+  const raw = await handler.postMessage({ cmd: command, args });
+  let envelope: Envelope;
+  try {
+    envelope = (typeof raw === "string" ? JSON.parse(raw) : raw) as Envelope;
+  } catch {
+    throw new ReplyBrokeOff();
+  }
+  if (!envelope.ok) throw envelope.error;
+  return envelope.value as T;
 }
 
 async function viaHttp<T>(command: string, args: object): Promise<T> {
