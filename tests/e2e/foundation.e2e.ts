@@ -179,7 +179,8 @@ describe("the real window", () => {
       // Far longer than the first piece the host reads, so the engine's reply is streamed.
       const reply = await window.script<{ ok: boolean; size: number; redactions: number; leaked: boolean; sameTwice: boolean }>(`
         const text = Array.from({ length: 3000 }, (_, i) => "Ann Smith ann" + i + "@example.org +44 20 7946 " + String(i).padStart(4, "0") + "\\n").join("");
-        const ipc = window.webkit.messageHandlers.ipc;
+        // The page may still be loading again as the app starts.
+        const ipc = await waitUntil("the bridge", () => window.webkit?.messageHandlers?.ipc, 30000);
         const scan = async () => JSON.parse(await ipc.postMessage({ cmd: "chat_scan", args: { text, workspaceId: null } }));
         const raw = await ipc.postMessage({ cmd: "chat_scan", args: { text, workspaceId: null } });
         const envelope = JSON.parse(raw);
