@@ -104,15 +104,22 @@ async function measure(name, textBytes, request) {
   return { peak: peak / textBytes, settled: settled / textBytes };
 }
 
-// The host in serve mode, asked as the page asks: its peak while it passes the engine's reply on.
-async function measureHost(name, textBytes, command, args) {
-  const home = join(workDir, `home-${name}`);
+// The host started with `mode` (--serve or --drive) and a home of its own, and the address it
+// gives on its first line.
+async function startHost(mode, homeName) {
+  const home = join(workDir, homeName);
   mkdirSync(home);
-  const host = spawn(hostBin, ["--serve", "127.0.0.1:0"], {
+  const host = spawn(hostBin, [mode, "127.0.0.1:0"], {
     env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data") },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = new URL(await new Promise((r) => createInterface({ input: host.stdout }).once("line", r)));
+  return { host, url };
+}
+
+// The host in serve mode, asked as the page asks: its peak while it passes the engine's reply on.
+async function measureHost(name, textBytes, command, args) {
+  const { host, url } = await startHost("--serve", `home-${name}`);
   const call = async (cmd, body) => {
     const response = await fetch(`${url.origin}/ipc/${cmd}`, {
       method: "POST",
@@ -150,13 +157,7 @@ async function measureHost(name, textBytes, command, args) {
 // The host's window, asked by its own page through the window's bridge: its peak against the
 // text, and what the window held before the call (GTK and WebKit's own share).
 async function measureWindow(name, textBytes, command, argsInPage) {
-  const home = join(workDir, `window-${name}`);
-  mkdirSync(home);
-  const host = spawn(hostBin, ["--drive", "127.0.0.1:0"], {
-    env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data") },
-    stdio: ["ignore", "pipe", "inherit"],
-  });
-  const control = new URL(await new Promise((r) => createInterface({ input: host.stdout }).once("line", r)));
+  const { host, url: control } = await startHost("--drive", `window-${name}`);
   const script = async (body) => {
     const response = await fetch(`${control.origin}/drive/script`, {
       method: "POST",
