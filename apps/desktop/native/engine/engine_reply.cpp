@@ -2,10 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <istream>
-#include <streambuf>
+#include <string_view>
 
 #include "base/json_depth.hpp"
+#include "base/json_stream_check.hpp"
 #include "base/trim.hpp"
 #include "engine/engine_error.hpp"
 
@@ -41,38 +41,12 @@ class ReplyCheck {
   std::string topKeys_;
 };
 
-// The line of a streamed reply, a piece at a time, for the SAX pass; each piece the pass has read
-// goes on to the sink, less the reply object's closing brace. A brace and blanks at a piece's end
-// are held back until what follows shows whether they close the reply.
-class PassingLine : public std::streambuf {
+// Passes the result's bytes of a streamed reply on to the sink, less the reply object's closing
+// brace: a brace and blanks at a piece's end are held back until what follows shows whether they
+// close the reply.
+class ResultPassing {
  public:
-  PassingLine(std::string first, std::size_t resultStart,
-              const std::function<bool(std::string&)>& more, const base::TextSink& sink)
-      : piece_(std::move(first)), from_(resultStart), more_(more), sink_(sink) {
-    setg(piece_.data(), piece_.data(), piece_.data() + piece_.size());
-  }
-
-  // After a pass that accepted the line: what is held back is the reply's closing brace.
-  bool closedAfterResult() const { return !held_.empty() && held_.front() == '}'; }
-
- protected:
-  int_type underflow() override {
-    // Everything of the current piece has been read by now.
-    if (from_ < piece_.size()) pass(std::string_view(piece_).substr(from_));
-    from_ = 0;
-    piece_.clear();
-    if (ended_ || !more_(piece_) || piece_.empty()) {
-      ended_ = true;
-      piece_.clear();
-      setg(nullptr, nullptr, nullptr);
-      return traits_type::eof();
-    }
-    setg(piece_.data(), piece_.data(), piece_.data() + piece_.size());
-    return traits_type::to_int_type(piece_.front());
-  }
-
- private:
-  static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+  explicit ResultPassing(const base::TextSink& sink) : sink_(sink) {}
 
   void pass(std::string_view bytes) {
     held_.append(bytes);
@@ -84,28 +58,15 @@ class PassingLine : public std::streambuf {
     held_.erase(0, keep);
   }
 
-  std::string piece_;
-  std::size_t from_;
-  std::string held_;
-  bool ended_ = false;
-  bool sinkGone_ = false;
-  const std::function<bool(std::string&)>& more_;
-  const base::TextSink& sink_;
-};
-
-// The SAX pass over a streamed reply: the head fixes the first three members (id, ok, result),
-// so a fourth one is a member after the result.
-class StreamedReplyCheck : public ReplyCheck {
- public:
-  bool start_object(std::size_t n) { return ++depth_, ReplyCheck::start_object(n); }
-  bool end_object() { return --depth_, ReplyCheck::end_object(); }
-  bool start_array(std::size_t n) { return ++depth_, ReplyCheck::start_array(n); }
-  bool end_array() { return --depth_, ReplyCheck::end_array(); }
-  bool key(Json::string_t&) { return depth_ != 1 || ++topKeys_ <= 3; }
+  // Once the whole line has been checked: what is held back is the reply's closing brace.
+  bool closedAfterResult() const { return !held_.empty() && held_.front() == '}'; }
 
  private:
-  std::size_t depth_ = 0;
-  std::size_t topKeys_ = 0;
+  static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  const base::TextSink& sink_;
+  std::string held_;
+  bool sinkGone_ = false;
 };
 
 // The result's text when `line` is request `id`'s success reply laid out as the engine writes it.
@@ -139,16 +100,18 @@ bool streamWrittenResult(std::string first, std::uint64_t id,
                          const base::TextSink& sink) {
   const std::string head = writtenReplyHead(id);
   if (first.compare(0, head.size(), head) != 0) return false;
-  PassingLine line(std::move(first), head.size(), more, sink);
-  std::istream in(&line);
-  StreamedReplyCheck check;
-  bool ok = false;
-  try {
-    ok = Json::sax_parse(in, &check);
-  } catch (const Json::exception&) {
-    ok = false;
-  }
-  return ok && line.closedAfterResult();
+  // Each piece is checked before any of it goes on; the head fixes the first three members (id,
+  // ok, result), so a fourth is a member after the result.
+  base::JsonStreamCheck check;
+  ResultPassing passing(sink);
+  std::string piece = std::move(first);
+  std::size_t from = head.size();
+  do {
+    if (!check.feed(piece) || check.topLevelMembers() > 3) return false;
+    passing.pass(std::string_view(piece).substr(from));
+    from = 0;
+  } while (more(piece));
+  return check.finish() && passing.closedAfterResult();
 }
 
 std::optional<EngineReply> readReplyText(std::string&& line, std::uint64_t id) {
