@@ -1,7 +1,8 @@
 // Peak and settled resident memory of the engine, and of the host in serve mode passing the
 // same calls to the page, for one large document and one large scan, as multiples of the
 // text's size (goal: under 10 times in each process, and memory given back once the scan is
-// closed). Usage: node measure.mjs ENGINE_BIN WORK_DIR [HOST_BIN]
+// closed). Usage: node measure.mjs ENGINE_BIN WORK_DIR [HOST_BIN]; with a display (DISPLAY), the
+// host's window too.
 import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
@@ -103,15 +104,22 @@ async function measure(name, textBytes, request) {
   return { peak: peak / textBytes, settled: settled / textBytes };
 }
 
-// The host in serve mode, asked as the page asks: its peak while it passes the engine's reply on.
-async function measureHost(name, textBytes, command, args) {
-  const home = join(workDir, `home-${name}`);
+// The host started with `mode` (--serve or --drive) and a home of its own, and the address it
+// gives on its first line.
+async function startHost(mode, homeName) {
+  const home = join(workDir, homeName);
   mkdirSync(home);
-  const host = spawn(hostBin, ["--serve", "127.0.0.1:0"], {
+  const host = spawn(hostBin, [mode, "127.0.0.1:0"], {
     env: { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data") },
     stdio: ["ignore", "pipe", "inherit"],
   });
   const url = new URL(await new Promise((r) => createInterface({ input: host.stdout }).once("line", r)));
+  return { host, url };
+}
+
+// The host in serve mode, asked as the page asks: its peak while it passes the engine's reply on.
+async function measureHost(name, textBytes, command, args) {
+  const { host, url } = await startHost("--serve", `home-${name}`);
   const call = async (cmd, body) => {
     const response = await fetch(`${url.origin}/ipc/${cmd}`, {
       method: "POST",
@@ -146,6 +154,47 @@ async function measureHost(name, textBytes, command, args) {
   return { peak: peak / textBytes, settled: settled / textBytes };
 }
 
+// The host's window, asked by its own page through the window's bridge: its peak against the
+// text, and what the window held before the call (GTK and WebKit's own share).
+async function measureWindow(name, textBytes, command, argsInPage) {
+  const { host, url: control } = await startHost("--drive", `window-${name}`);
+  const script = async (body) => {
+    const response = await fetch(`${control.origin}/drive/script`, {
+      method: "POST",
+      headers: { "x-tessaline-token": control.searchParams.get("token") },
+      body,
+    });
+    return response.json();
+  };
+  const bridge = "window.webkit?.messageHandlers?.ipc";
+  for (const end = Date.now() + 60_000; ; ) {
+    const ready = await script(`return Boolean(${bridge}) && document.readyState === "complete";`).catch(() => ({}));
+    if (ready.value === true) break;
+    if (Date.now() > end) throw new Error(`${name}: the window's page did not load`);
+    await new Promise((r) => setTimeout(r, 300));
+  }
+  const before = status(host.pid, "VmRSS");
+  const started = Date.now();
+  // The page keeps only the reply's size and head, as the engine measure does.
+  const answer = await script(`
+    const args = ${argsInPage};
+    const raw = await ${bridge}.postMessage({ cmd: ${JSON.stringify(command)}, args });
+    return { size: raw.length, head: raw.slice(0, 200) };
+  `);
+  const seconds = (Date.now() - started) / 1000;
+  const peak = status(host.pid, "VmHWM");
+  host.kill("SIGTERM");
+  await new Promise((r) => host.once("exit", r));
+  if (!answer.value?.head?.startsWith('{"ok":true')) throw new Error(`${name}: ${JSON.stringify(answer).slice(0, 300)}`);
+  const x = (n) => (n / textBytes).toFixed(2);
+  console.log(
+    `${name} through the window: ${seconds.toFixed(1)} s, reply ${(answer.value.size / MB).toFixed(0)} MB, ` +
+      `window host peak ${(peak / MB).toFixed(0)} MB (${x(peak)}x), of which before the call ${(before / MB).toFixed(0)} MB ` +
+      `(added ${(Math.max(0, peak - before) / MB).toFixed(0)} MB, ${x(Math.max(0, peak - before))}x)`,
+  );
+  return { peak: peak / textBytes, added: (peak - before) / textBytes };
+}
+
 const docPath = join(workDir, "large.txt");
 writeFileSync(docPath, prose(docBytes));
 const doc = await measure(
@@ -170,4 +219,19 @@ if (hostBin) {
   const hostScan = await measureHost("chat_scan", Buffer.byteLength(text), "chat_scan", { text, workspaceId: null });
   const hostWithin = hostDoc.peak < 10 && hostScan.peak < 10;
   console.log(`goal: peak under 10x the text in the host: ${hostWithin ? "met" : "NOT met"}`);
+}
+if (hostBin && process.env.DISPLAY) {
+  const windowDoc = await measureWindow("document_begin", docBytes, "document_begin", JSON.stringify({ path: docPath, workspaceId: null }));
+  const windowScan = await measureWindow(
+    "chat_scan",
+    Buffer.byteLength(text),
+    "chat_scan",
+    `{ text: (${dense.toString()})(${scanBytes}), workspaceId: null }`,
+  );
+  const total = windowDoc.peak < 10 && windowScan.peak < 10;
+  const added = windowDoc.added < 10 && windowScan.added < 10;
+  console.log(
+    `goal: peak under 10x the text in the window's host: ${total ? "met" : "NOT met"} ` +
+      `(what the call adds to the window: ${added ? "under" : "NOT under"} 10x)`,
+  );
 }

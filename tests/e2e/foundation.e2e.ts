@@ -8,6 +8,7 @@ import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { artifactsDir, binDir, freshHome, hostEnv, runToEnd, startHost, type Host } from "./support/host";
+import { startWindow } from "./support/window";
 
 let host: Host;
 let browser: Browser;
@@ -169,6 +170,36 @@ describe("the real window", () => {
       execFileSync("import", ["-window", "root", join(artifactsDir, "window.png")]);
     } finally {
       app.kill("SIGTERM");
+    }
+  });
+
+  it("passes a long scan through the window's bridge whole, as the engine wrote it", async () => {
+    const window = await startWindow();
+    try {
+      // Far longer than the first piece the host reads, so the engine's reply is streamed.
+      const reply = await window.script<{ ok: boolean; size: number; redactions: number; leaked: boolean; sameTwice: boolean }>(`
+        const text = Array.from({ length: 3000 }, (_, i) => "Ann Smith ann" + i + "@example.org +44 20 7946 " + String(i).padStart(4, "0") + "\\n").join("");
+        // The page may still be loading again as the app starts.
+        const ipc = await waitUntil("the bridge", () => window.webkit?.messageHandlers?.ipc, 30000);
+        const scan = async () => JSON.parse(await ipc.postMessage({ cmd: "chat_scan", args: { text, workspaceId: null } }));
+        const raw = await ipc.postMessage({ cmd: "chat_scan", args: { text, workspaceId: null } });
+        const envelope = JSON.parse(raw);
+        const again = await scan();
+        return {
+          ok: envelope.ok,
+          size: raw.length,
+          redactions: envelope.value.redactions.length,
+          leaked: envelope.value.sanitisedText.includes("ann7@example.org"),
+          sameTwice: envelope.value.sanitisedText === again.value.sanitisedText,
+        };
+      `);
+      expect(reply.ok).toBe(true);
+      expect(reply.size).toBeGreaterThan(256 * 1024);
+      expect(reply.redactions).toBeGreaterThanOrEqual(3000);
+      expect(reply.leaked).toBe(false);
+      expect(reply.sameTwice).toBe(true);
+    } finally {
+      await window.stop();
     }
   });
 });

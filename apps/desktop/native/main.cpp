@@ -10,6 +10,7 @@
 
 #include "app_config.hpp"
 #include "app_state.hpp"
+#include "base/memory_release.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
 #include "engine/engine_environment.hpp"
@@ -53,6 +54,9 @@ int main(int argc, char** argv) {
     }
   }
 
+  // A large call's buffers (a long question, its request line) go back to the system when freed
+  // rather than staying in the heap at the call's peak.
+  base::returnLargeBlocksAtOnce();
   SecretServiceKeyStore keys;
   AppState state;
   state.authSettings = readAuthSettings();

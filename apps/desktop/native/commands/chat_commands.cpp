@@ -36,7 +36,7 @@ std::optional<std::string> conversationScope(sqlite3* db, const std::string& con
 void registerChatCommands(Registry& registry) {
   // The scan goes to the page as the engine wrote it (a long text's scan is large).
   registry.add("chat_scan", [](AppState& state, const Args& args) -> CommandValue {
-    const std::string text = args.text("text");
+    std::string text = args.text("text");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
     requireWorkspace(state, workspaceId);
@@ -50,9 +50,10 @@ void registerChatCommands(Registry& registry) {
       return list;
     });
     // The vault is released before the engine is asked.
-    return CommandValue::fromText(engineRequestText(
-        state, "privacy.scanText",
-        Json{{"text", text}, {"mode", mode ? Json(*mode) : Json()}, {"protectedTerms", terms}}));
+    return CommandValue::streamed(engineRequestStream(state, "privacy.scanText",
+                                                      Json{{"text", std::move(text)},
+                                                           {"mode", mode ? Json(*mode) : Json()},
+                                                           {"protectedTerms", std::move(terms)}}));
   });
 
   registry.add("chat_restore", [](AppState& state, const Args& args) -> Json {

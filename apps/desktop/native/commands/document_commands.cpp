@@ -126,7 +126,7 @@ void registerDocumentCommands(Registry& registry) {
     const bool allowOcr = args.optFlag("allowOcr").value_or(true);
     std::vector<std::string> terms = termsForScope(state, workspaceId);
     // A scanned file can take minutes: the page hears each page as it is read.
-    return CommandValue::fromText(engineRequestText(
+    return CommandValue::streamed(engineRequestStream(
         state, "document.process",
         Json{{"path", path},
              {"mode", optionalJson(mode)},
@@ -145,12 +145,12 @@ void registerDocumentCommands(Registry& registry) {
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
     std::vector<std::string> terms = termsForScope(state, workspaceId);
-    return CommandValue::fromText(
-        engineRequestText(state, "document.rescan",
-                          Json{{"priorScanId", scanId},
-                               {"mode", optionalJson(mode)},
-                               {"protectedTerms", terms},
-                               {"termsScope", optionalJson(workspaceId)}}));
+    return CommandValue::streamed(
+        engineRequestStream(state, "document.rescan",
+                            Json{{"priorScanId", scanId},
+                                 {"mode", optionalJson(mode)},
+                                 {"protectedTerms", terms},
+                                 {"termsScope", optionalJson(workspaceId)}}));
   });
 
   registry.add("document_commit", [](AppState& state, const Args& args) -> Json {

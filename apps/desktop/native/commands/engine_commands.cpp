@@ -25,9 +25,9 @@ void registerEngineCommands(Registry& registry) {
   // The result goes to the page as the engine wrote it (a scan of a long text is large).
   registry.add("engine_request", [](AppState& state, const Args& args) -> CommandValue {
     std::string method = args.text("method");
-    const Json& params = args.any("params");
+    Json params = args.any("params");
     if (!interfaceMaySend(method)) throw CommandError("not_permitted", kNotPermittedMessage);
-    return CommandValue::fromText(engineRequestText(state, method, params));
+    return CommandValue::streamed(engineRequestStream(state, method, std::move(params)));
   });
 }
 

@@ -33,9 +33,9 @@ bool stopEngineRead(AppState& state) {
   return state.engine.stopLongRequest();
 }
 
-std::string engineRequestText(AppState& state, const std::string& method, const Json& params,
-                              const std::function<void(const Json& progress)>& onProgress) {
-  return state.engine.requestText(method, params, candidatesOf(state), onProgress);
+base::TextStream engineRequestStream(AppState& state, const std::string& method, Json&& params,
+                                     const std::function<void(const Json& progress)>& onProgress) {
+  return state.engine.requestStream(method, std::move(params), candidatesOf(state), onProgress);
 }
 
 }  // namespace tessaline

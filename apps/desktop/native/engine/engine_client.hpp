@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/text_stream.hpp"
 #include "json.hpp"
 
 namespace tessaline {
@@ -28,9 +29,12 @@ Json engineLongRequest(AppState& state, const std::string& method, const Json& p
 bool stopEngineRead(AppState& state);
 
 // The same, returning the result's JSON text as the engine wrote it, checked but never built
-// into a tree: for results that go to the page as they are and can be large. `onProgress`, when
-// given, makes it a long request as engineLongRequest's.
-std::string engineRequestText(AppState& state, const std::string& method, const Json& params,
-                              const std::function<void(const Json& progress)>& onProgress = {});
+// into a tree, as a stream that reads a long result from the engine's pipe as its consumer runs
+// it (see EngineSlot::requestStream): for results that go to the page as they are and can be
+// large. `params` is let go once sent. `onProgress`, when given, makes it a long request as
+// engineLongRequest's.
+base::TextStream engineRequestStream(
+    AppState& state, const std::string& method, Json&& params,
+    const std::function<void(const Json& progress)>& onProgress = {});
 
 }  // namespace tessaline

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "base/json_depth.hpp"
+#include "base/json_stream_check.hpp"
 #include "base/trim.hpp"
 #include "engine/engine_error.hpp"
 
@@ -39,9 +41,37 @@ class ReplyCheck {
   std::string topKeys_;
 };
 
+// Passes the result's bytes of a streamed reply on to the sink, less the reply object's closing
+// brace: a brace and blanks at a piece's end are held back until what follows shows whether they
+// close the reply.
+class ResultPassing {
+ public:
+  explicit ResultPassing(const base::TextSink& sink) : sink_(sink) {}
+
+  void pass(std::string_view bytes) {
+    held_.append(bytes);
+    std::size_t keep = held_.size();
+    while (keep > 0 && blank(held_[keep - 1])) --keep;
+    if (keep > 0 && held_[keep - 1] == '}') --keep;
+    if (keep == 0) return;
+    if (!sinkGone_ && !sink_(std::string_view(held_).substr(0, keep))) sinkGone_ = true;
+    held_.erase(0, keep);
+  }
+
+  // Once the whole line has been checked: what is held back is the reply's closing brace.
+  bool closedAfterResult() const { return !held_.empty() && held_.front() == '}'; }
+
+ private:
+  static bool blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+  const base::TextSink& sink_;
+  std::string held_;
+  bool sinkGone_ = false;
+};
+
 // The result's text when `line` is request `id`'s success reply laid out as the engine writes it.
 bool cutWrittenResult(std::string& line, std::uint64_t id) {
-  const std::string head = "{\"id\":" + std::to_string(id) + ",\"ok\":true,\"result\":";
+  const std::string head = writtenReplyHead(id);
   std::size_t end = line.size();
   while (end > 0 && (line[end - 1] == '\n' || line[end - 1] == '\r' || line[end - 1] == ' ')) {
     --end;
@@ -60,6 +90,29 @@ bool cutWrittenResult(std::string& line, std::uint64_t id) {
 }
 
 }  // namespace
+
+std::string writtenReplyHead(std::uint64_t id) {
+  return "{\"id\":" + std::to_string(id) + ",\"ok\":true,\"result\":";
+}
+
+bool streamWrittenResult(std::string first, std::uint64_t id,
+                         const std::function<bool(std::string& piece)>& more,
+                         const base::TextSink& sink) {
+  const std::string head = writtenReplyHead(id);
+  if (first.compare(0, head.size(), head) != 0) return false;
+  // Each piece is checked before any of it goes on; the head fixes the first three members (id,
+  // ok, result), so a fourth is a member after the result.
+  base::JsonStreamCheck check;
+  ResultPassing passing(sink);
+  std::string piece = std::move(first);
+  std::size_t from = head.size();
+  do {
+    if (!check.feed(piece) || check.topLevelMembers() > 3) return false;
+    passing.pass(std::string_view(piece).substr(from));
+    from = 0;
+  } while (more(piece));
+  return check.finish() && passing.closedAfterResult();
+}
 
 std::optional<EngineReply> readReplyText(std::string&& line, std::uint64_t id) {
   if (cutWrittenResult(line, id)) {

@@ -3,6 +3,7 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <string_view>
 #include <system_error>
 
 #include "base/utf8.hpp"
@@ -17,8 +18,86 @@ namespace {
 
 // A progress line is a few dozen bytes; anything longer is a reply.
 constexpr std::size_t kProgressLineBytes = 4096;
+// A streamed result passes in pieces of this size; a reply that fits in one is read whole.
+constexpr std::size_t kStreamPieceBytes = 64 * 1024;
+
+// The request line's tail after its id. A value that cannot be written as JSON (text that is not
+// UTF-8) is the caller's failure and must not count as the engine's.
+std::string requestBody(const std::string& method, const Json& params) {
+  try {
+    return ",\"method\":" + Json(method).dump() + ",\"params\":" + params.dump() + "}\n";
+  } catch (const Json::exception&) {
+    throw EngineError::failed(kEngineFailedMessage);
+  }
+}
 
 }  // namespace
+
+struct EngineSlot::Received {
+  std::uint64_t id = 0;
+  EngineReply reply;
+  // Stream only: the first piece of a long reply laid out as the engine writes it, the rest of
+  // which is still in the pipe.
+  std::optional<std::string> streamFirst;
+};
+
+// Reads a streamed result from the pipe for whoever runs it, holding the slot until then.
+class EngineSlot::ResultReader {
+ public:
+  ResultReader(EngineSlot& slot, std::unique_lock<Lock> lock, std::uint64_t id, std::string first)
+      : slot_(slot), lock_(std::move(lock)), id_(id), first_(std::move(first)) {}
+  ResultReader(const ResultReader&) = delete;
+  ResultReader& operator=(const ResultReader&) = delete;
+
+  // Dropped unread: the reply is still read to its end, so the engine stays in step.
+  ~ResultReader() {
+    if (!lock_.owns_lock()) return;
+    try {
+      run([](std::string_view) { return false; });
+    } catch (...) {
+    }
+  }
+
+  void run(const base::TextSink& sink) {
+    if (!lock_.owns_lock()) throw EngineError::unavailable();  // run once only
+    bool ended = false;
+    bool cut = false;
+    auto more = [&](std::string& piece) {
+      if (ended) return false;
+      switch (slot_.child_->output().readPart(piece, kStreamPieceBytes)) {
+        case ReadStatus::Part:
+          return true;
+        case ReadStatus::Line:
+          ended = true;
+          return true;
+        case ReadStatus::End:  // a last line may end with the stream rather than a newline
+          ended = true;
+          return false;
+        default:
+          ended = cut = true;
+          return false;
+      }
+    };
+    bool whole = false;
+    try {
+      whole = streamWrittenResult(std::move(first_), id_, more, sink) && !cut;
+    } catch (...) {
+      slot_.discardChild();
+      slot_.broken_ = true;
+      lock_.unlock();
+      throw;
+    }
+    if (!whole) slot_.discardChild();
+    lock_.unlock();
+    if (!whole) throw EngineError::unavailable();
+  }
+
+ private:
+  EngineSlot& slot_;
+  std::unique_lock<Lock> lock_;
+  std::uint64_t id_;
+  std::string first_;
+};
 
 EngineSlot::EngineSlot() = default;
 EngineSlot::~EngineSlot() = default;
@@ -31,37 +110,48 @@ std::optional<pid_t> EngineSlot::runningPid() const {
 
 Json EngineSlot::request(const std::string& method, const Json& params,
                          const CandidateList& candidates, const ProgressSink& onProgress) {
-  return std::move(send(method, params, candidates, false, onProgress).result);
-}
-
-std::string EngineSlot::requestText(const std::string& method, const Json& params,
-                                    const CandidateList& candidates,
-                                    const ProgressSink& onProgress) {
-  return std::move(send(method, params, candidates, true, onProgress).resultText);
+  return std::move(send(method, params, candidates, onProgress).result);
 }
 
 EngineReply EngineSlot::send(const std::string& method, const Json& params,
-                             const CandidateList& candidates, bool asText,
-                             const ProgressSink& onProgress) {
-  // Serialised before the lock is taken: a value that cannot be written as JSON (text that
-  // is not UTF-8) is the caller's failure and must not count as the engine's.
-  std::string body;
-  try {
-    body = ",\"method\":" + Json(method).dump() + ",\"params\":" + params.dump() + "}\n";
-  } catch (const Json::exception&) {
-    throw EngineError::failed(kEngineFailedMessage);
-  }
-
+                             const CandidateList& candidates, const ProgressSink& onProgress) {
+  // Serialised before the lock is taken.
+  std::string body = requestBody(method, params);
   std::unique_lock lock(mutex_);
   if (broken_) throw EngineError::unavailable();
   try {
-    return requestLocked(body, candidates, asText, onProgress);
+    return requestLocked(std::move(body), candidates, ReadAs::Tree, onProgress).reply;
   } catch (const EngineError&) {
     throw;
   } catch (...) {
     broken_ = true;
     throw;
   }
+}
+
+base::TextStream EngineSlot::requestStream(const std::string& method, Json&& params,
+                                           const CandidateList& candidates,
+                                           const ProgressSink& onProgress) {
+  std::string body = requestBody(method, params);
+  Json().swap(params);  // a long text's question is not held while the engine works on it
+  std::unique_lock lock(mutex_);
+  if (broken_) throw EngineError::unavailable();
+  Received received;
+  try {
+    received = requestLocked(std::move(body), candidates, ReadAs::Stream, onProgress);
+  } catch (const EngineError&) {
+    throw;
+  } catch (...) {
+    broken_ = true;
+    throw;
+  }
+  if (!received.streamFirst) {
+    return
+        [text = std::move(received.reply.resultText)](const base::TextSink& sink) { sink(text); };
+  }
+  auto reader = std::make_shared<ResultReader>(*this, std::move(lock), received.id,
+                                               std::move(*received.streamFirst));
+  return [reader](const base::TextSink& sink) { reader->run(sink); };
 }
 
 bool EngineSlot::stopLongRequest() {
@@ -78,8 +168,8 @@ void EngineSlot::setLongRequest(std::uint64_t id) {
   longId_ = id;
 }
 
-EngineReply EngineSlot::requestLocked(const std::string& body, const CandidateList& candidates,
-                                      bool asText, const ProgressSink& onProgress) {
+EngineSlot::Received EngineSlot::requestLocked(std::string&& body, const CandidateList& candidates,
+                                               ReadAs readAs, const ProgressSink& onProgress) {
   if (!child_) startEngine(candidates);
 
   const std::uint64_t id = ++counter_;
@@ -92,14 +182,32 @@ EngineReply EngineSlot::requestLocked(const std::string& body, const CandidateLi
       if (marked) slot.setLongRequest(0);
     }
   } unmark{*this, static_cast<bool>(onProgress)};
-  if (!child_->write("{\"id\":" + std::to_string(id) + body)) {
+  // Written in two parts rather than joined: the body can be a long text's question.
+  if (!child_->write("{\"id\":" + std::to_string(id)) || !child_->write(body)) {
     discardChild();
     throw EngineError::unavailable();
   }
+  std::string().swap(body);
 
+  Received received;
+  received.id = id;
   std::string line;
   for (;;) {
-    if (child_->output().readLine(line) != ReadStatus::Line || !base::isValidUtf8(line)) {
+    ReadStatus status = readAs == ReadAs::Stream
+                            ? child_->output().readPart(line, kStreamPieceBytes)
+                            : child_->output().readLine(line);
+    if (status == ReadStatus::Part) {
+      // A long line: the reply, streamed when the engine wrote it, otherwise read whole.
+      if (line.compare(0, writtenReplyHead(id).size(), writtenReplyHead(id)) == 0) {
+        received.streamFirst = std::move(line);
+        return received;
+      }
+      std::string rest;
+      status = child_->output().readLine(rest);
+      if (status == ReadStatus::End) status = ReadStatus::Line;
+      line += rest;
+    }
+    if (status != ReadStatus::Line || !base::isValidUtf8(line)) {
       discardChild();
       throw EngineError::unavailable();
     }
@@ -120,10 +228,11 @@ EngineReply EngineSlot::requestLocked(const std::string& body, const CandidateLi
       }
     }
     std::optional<EngineReply> reply =
-        asText ? readReplyText(std::move(line), id) : readReply(line, id);
+        readAs == ReadAs::Stream ? readReplyText(std::move(line), id) : readReply(line, id);
     if (!reply) continue;
     if (!reply->ok) throw EngineError::failed(std::move(reply->failureMessage));
-    return std::move(*reply);
+    received.reply = std::move(*reply);
+    return received;
   }
 }
 

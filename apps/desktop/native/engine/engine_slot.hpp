@@ -1,7 +1,8 @@
 #pragma once
 // The engine slot: the local engine child, started by the first request that needs it, and
 // the request counter. One lock serialises all engine traffic: it is held from starting the
-// engine and sending a request until that request's reply has been read.
+// engine and sending a request until that request's reply has been read, by whichever thread
+// reads it (a streamed result is read by its consumer's thread).
 #include <sys/types.h>
 
 #include <atomic>
@@ -10,9 +11,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <string>
 #include <vector>
 
+#include "base/text_stream.hpp"
 #include "engine/engine_candidates.hpp"
 #include "engine/engine_environment.hpp"
 #include "json.hpp"
@@ -46,10 +49,18 @@ class EngineSlot {
   // and stopLongRequest may ask the engine to stop it (the reply is then the engine's failure).
   Json request(const std::string& method, const Json& params, const CandidateList& candidates,
                const ProgressSink& onProgress = nullptr);
-  // The same, returning the result's JSON text as the engine wrote it (see readReplyText).
-  std::string requestText(const std::string& method, const Json& params,
-                          const CandidateList& candidates,
-                          const ProgressSink& onProgress = nullptr);
+
+  // The same for a result that can be large and goes on as the JSON text the engine wrote (see
+  // readReplyText): `params` is let go once it has
+  // been sent. A result the engine writes as it writes its own (see streamWrittenResult) that
+  // runs past the first piece read is not read here: the stream returned reads it from the pipe
+  // as its consumer runs it, checking it as it passes, and the slot stays held until it has run
+  // or been dropped (a dropped stream still reads its reply to the end). A stream that finds the
+  // reply malformed or cut lets the engine go and throws EngineError::unavailable. Any other
+  // reply is read here as requestText reads it and the stream only writes its text.
+  base::TextStream requestStream(const std::string& method, Json&& params,
+                                 const CandidateList& candidates,
+                                 const ProgressSink& onProgress = nullptr);
 
   // Asks the engine to stop the long request in flight: SIGUSR1 queued with that request's id,
   // so a stop that lands after the reply names an id no later request has. Any thread, without
@@ -63,15 +74,29 @@ class EngineSlot {
   std::optional<pid_t> runningPid() const;
 
  private:
+  // A std::mutex must be unlocked by the thread that locked it; a streamed result takes the slot
+  // to its consumer's thread.
+  class Lock {
+   public:
+    void lock() { free_.acquire(); }
+    void unlock() { free_.release(); }
+
+   private:
+    std::binary_semaphore free_{1};
+  };
+  enum class ReadAs { Tree, Stream };
+  struct Received;
+  class ResultReader;
+
   EngineReply send(const std::string& method, const Json& params, const CandidateList& candidates,
-                   bool asText, const ProgressSink& onProgress);
-  EngineReply requestLocked(const std::string& body, const CandidateList& candidates, bool asText,
-                            const ProgressSink& onProgress);
+                   const ProgressSink& onProgress);
+  Received requestLocked(std::string&& body, const CandidateList& candidates, ReadAs readAs,
+                         const ProgressSink& onProgress);
   void setLongRequest(std::uint64_t id);
   void startEngine(const CandidateList& candidates);
   void discardChild();
 
-  std::mutex mutex_;
+  Lock mutex_;
   bool broken_ = false;  // a holder failed unexpectedly while holding the lock
   std::unique_ptr<EngineChild> child_;
   EnvironmentSource environment_;

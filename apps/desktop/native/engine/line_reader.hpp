@@ -6,7 +6,8 @@
 
 namespace tessaline {
 
-enum class ReadStatus { Line, End, Error };
+// Part: a piece of a line that goes on (readPart only).
+enum class ReadStatus { Line, Part, End, Error };
 
 class LineReader {
  public:
@@ -16,6 +17,11 @@ class LineReader {
   // End means the stream ended with nothing left; Error is a failed read (interrupted reads
   // are retried).
   ReadStatus readLine(std::string& line);
+
+  // Fills `part` with the next piece of the current line, at most `most` bytes: Line when the
+  // piece ends the line ("\n" included, or the stream's end), Part when the line goes on (the
+  // next readPart or readLine continues it), End and Error as readLine.
+  ReadStatus readPart(std::string& part, std::size_t most);
 
  private:
   int fd_;

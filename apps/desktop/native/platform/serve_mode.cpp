@@ -31,13 +31,6 @@ namespace {
 // call around it, so the command, not the transport, answers one that is too large.
 constexpr size_t kMaxBody = 80u * 1024u * 1024u;
 
-void sendJson(httplib::Response& res, int status, CommandValue value) {
-  res.status = status;
-  // Moved in rather than copied: a large scan's text is not held twice.
-  res.body = std::move(value).text();
-  res.set_header("Content-Type", "application/json");
-}
-
 // The host's events waiting for the page's next poll of /events. Bounded, so a page that is not
 // polling costs nothing: events are only ever shown as they happen.
 class EventQueue {
@@ -78,6 +71,37 @@ class EventQueue {
 };
 
 }  // namespace
+
+void sendJson(httplib::Response& res, int status, CommandValue value) {
+  res.status = status;
+  if (!value.isStreamed()) {
+    // Moved in rather than copied: a large value's text is not held twice.
+    res.body = std::move(value).text();
+    res.set_header("Content-Type", "application/json");
+    return;
+  }
+  // Written as it arrives. A stream that fails part-way ends the response without its last
+  // chunk, so the page's call fails rather than reading a value cut short.
+  auto streamed = std::make_shared<CommandValue>(std::move(value));
+  res.set_chunked_content_provider(
+      "application/json",
+      [streamed](std::size_t, httplib::DataSink& sink) {
+        try {
+          std::move(*streamed).writeTo([&sink](std::string_view piece) {
+            return piece.empty() || sink.write(piece.data(), piece.size());
+          });
+        } catch (...) {
+          return false;
+        }
+        sink.done();
+        return true;
+      },
+      [streamed](bool) {
+        // A stream never run still lets go of the engine: dropping it reads its reply through.
+        *streamed = CommandValue(Json());
+        base::releaseFreeMemory();
+      });
+}
 
 int bindLoopback(httplib::Server& server, const ServeAddress& address) {
   int port = address.port == 0

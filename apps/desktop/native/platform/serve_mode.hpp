@@ -5,9 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "commands/command_value.hpp"
+
 namespace httplib {
 class Server;
 struct Request;
+struct Response;
 }  // namespace httplib
 
 namespace tessaline {
@@ -31,6 +34,11 @@ int bindLoopback(httplib::Server& server, const ServeAddress& address);
 // A fresh token for a run's loopback calls, and its check in constant time.
 std::string newRunToken();
 bool sameRunToken(const std::string& given, const std::string& expected);
+
+// Answers with `value` as JSON and `status`. A streamed value is written in chunks as it arrives;
+// one that fails part-way ends the response without its last chunk, so the caller's read fails
+// instead of taking a value cut short for a whole one.
+void sendJson(httplib::Response& res, int status, CommandValue value);
 
 // POST /test/dialogs queues the dialog double's answers; GET answers what it has shown. Both
 // only for requests `allowed` passes.

@@ -1,9 +1,14 @@
 #include "platform/web_view.hpp"
 
+#include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
 
 #include "app_origin.hpp"
 #include "base/json_depth.hpp"
@@ -14,6 +19,7 @@
 #include "json.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/resources.hpp"
+#include "platform/streamed_replies.hpp"
 #include "platform/web_view_memory.hpp"
 
 namespace tessaline {
@@ -35,7 +41,19 @@ constexpr const char* kRelayScript = R"JS(
     try { call = JSON.parse(event.detail); } catch { return; }
     const answer = (raw) => document.dispatchEvent(new CustomEvent("tessaline-bridge-reply",
       { detail: JSON.stringify({ id: call.id, raw }) }));
-    ipc.postMessage({ cmd: call.cmd, args: call.args }).then(answer, () => {});
+    // A large result comes from its own one-shot address as the engine writes it; one that broke
+    // off is no JSON, which the page reads as a failed call.
+    const readStreamed = async (raw) => {
+      const marker = typeof raw === "string" && raw.startsWith('{"ok":true,"stream":"') ? JSON.parse(raw) : null;
+      if (marker === null) return raw;
+      try {
+        const response = await fetch("tessaline://app/reply/" + encodeURIComponent(marker.stream));
+        return '{"ok":true,"value":' + (response.ok ? await response.text() : "\u0001") + "}";
+      } catch {
+        return "\u0001";
+      }
+    };
+    ipc.postMessage({ cmd: call.cmd, args: call.args }).then(readStreamed).then(answer, () => {});
   });
 })();
 )JS";
@@ -70,20 +88,60 @@ constexpr const char* kPageScript = R"JS(
 })();
 )JS";
 
-struct Bridge {
-  WebKitWebView* view = nullptr;
-  Dispatcher* dispatcher = nullptr;
-  BrowserOpener openInBrowser;
-};
-
 void finishWithNotFound(WebKitURISchemeRequest* request) {
   GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found");
   webkit_uri_scheme_request_finish_error(request, error);
   g_error_free(error);
 }
 
-void onSchemeRequest(WebKitURISchemeRequest* request, gpointer) {
+struct Bridge {
+  WebKitWebView* view = nullptr;
+  Dispatcher* dispatcher = nullptr;
+  BrowserOpener openInBrowser;
+  StreamedReplies streamed;
+};
+
+// How long a streamed result waits for the page to read it: one that is never read (the page
+// went away mid-call) must not hold the engine.
+constexpr guint kStreamedReplySeconds = 60;
+
+constexpr const char* kReplyPath = "/reply/";
+
+// Runs `work` once on the main loop after `seconds`; callable from any thread.
+void afterSeconds(guint seconds, std::function<void()> work) {
+  using Work = std::function<void()>;
+  g_timeout_add_seconds_full(
+      G_PRIORITY_DEFAULT, seconds,
+      [](gpointer data) -> gboolean {
+        (*static_cast<Work*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Work(std::move(work)), [](gpointer data) { delete static_cast<Work*>(data); });
+}
+
+// The page reads a streamed result: written into a pipe as it arrives, never held whole.
+void finishWithStreamedReply(WebKitURISchemeRequest* request, Bridge& bridge,
+                             const std::string& token) {
+  std::optional<CommandValue> value = bridge.streamed.take(token);
+  if (!value) return finishWithNotFound(request);
+  const int fd = StreamedReplies::startWriting(std::move(*value));
+  if (fd < 0) return finishWithNotFound(request);
+  GInputStream* stream = g_unix_input_stream_new(fd, TRUE);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, -1);
+  webkit_uri_scheme_response_set_content_type(response, "application/json");
+  webkit_uri_scheme_response_set_status(response, 200, nullptr);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+}
+
+void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   const char* path = webkit_uri_scheme_request_get_path(request);
+  const std::string_view asked = path != nullptr ? path : "";
+  if (asked.starts_with(kReplyPath)) {
+    return finishWithStreamedReply(request, *static_cast<Bridge*>(data),
+                                   std::string(asked.substr(std::string_view(kReplyPath).size())));
+  }
   auto file = interfaceFile(path != nullptr ? path : "/");
   if (!file) return finishWithNotFound(request);
   GBytes* bytes = g_bytes_new(file->bytes.data(), file->bytes.size());
@@ -117,12 +175,25 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
   g_free(raw);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
   webkit_script_message_reply_ref(reply);
-  auto send = [context, reply](bool ok, CommandValue payload) {
-    // The envelope is written around the payload's own text: building it as a value first would
-    // copy the whole payload (a large document's redactions) once more.
-    std::string text = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
-    text += std::move(payload).text();
-    text += '}';
+  auto send = [context, reply, bridge](bool ok, CommandValue payload) {
+    std::string text;
+    if (ok && payload.isStreamed()) {
+      // The page reads it from its own address (see finishWithStreamedReply); one never read is
+      // dropped off the main thread, since dropping it reads the engine's reply through.
+      std::string token = bridge->streamed.add(std::move(payload));
+      text = R"({"ok":true,"stream":")" + token + R"("})";
+      afterSeconds(kStreamedReplySeconds, [bridge, token] {
+        if (auto unread = bridge->streamed.take(token)) {
+          std::thread([value = std::move(*unread)] {}).detach();
+        }
+      });
+    } else {
+      // The envelope is written around the payload's own text: building it as a value first
+      // would copy the whole payload once more.
+      text = ok ? R"({"ok":true,"value":)" : R"({"ok":false,"error":)";
+      text += std::move(payload).text();
+      text += '}';
+    }
     onMainThread([context, reply, text = std::move(text)] {
       JSCValue* result = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, result);
@@ -178,13 +249,14 @@ void openWithDesktop(const std::string& uri) {
 }
 
 WebKitWebView* createAppWebView(Dispatcher& dispatcher, BrowserOpener openInBrowser) {
+  auto* bridge =
+      new Bridge{nullptr, &dispatcher, std::move(openInBrowser), {}};  // lives as the view
   WebKitWebContext* context = newWebContext();
-  webkit_web_context_register_uri_scheme(context, "tessaline", onSchemeRequest, nullptr, nullptr);
+  webkit_web_context_register_uri_scheme(context, "tessaline", onSchemeRequest, bridge, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   webkit_security_manager_register_uri_scheme_as_secure(security, "tessaline");
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, "tessaline");
 
-  auto* bridge = new Bridge{nullptr, &dispatcher, std::move(openInBrowser)};  // lives as the view
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   g_signal_connect(content, "script-message-with-reply-received::ipc", G_CALLBACK(onIpcMessage),
                    bridge);

@@ -1,5 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { invoke } from "./invoke";
+import { invoke, ReplyBrokeOff } from "./invoke";
+import { EngineFailure } from "../engine/engineFailure";
+import { failureWords } from "../shell/failureMessage";
 
 afterEach(() => {
   delete window.webkit;
@@ -22,6 +24,12 @@ describe("invoke through the window's message handler", () => {
     const postMessage = vi.fn().mockResolvedValue(JSON.stringify({ ok: false, error: failure }));
     window.webkit = { messageHandlers: { ipc: { postMessage } } };
     await expect(invoke("workspace_save", {})).rejects.toEqual(failure);
+  });
+
+  it("fails without words of its own when a streamed result broke off", async () => {
+    const postMessage = vi.fn().mockResolvedValue('{"ok":true,"value":{"scanId":"s-1","sanitisedText":"[PERS\u0001}');
+    window.webkit = { messageHandlers: { ipc: { postMessage } } };
+    await expect(invoke("chat_scan", { text: "x" })).rejects.toBeInstanceOf(ReplyBrokeOff);
   });
 });
 
@@ -54,5 +62,20 @@ describe("invoke over the serve-mode HTTP bridge", () => {
     const failure = { code: "vault_error", message: "that is not a setting this app keeps" };
     vi.stubGlobal("fetch", vi.fn().mockResolvedValue(new Response(JSON.stringify(failure), { status: 400 })));
     await expect(invoke("setting_read", { key: "x" })).rejects.toEqual(failure);
+  });
+
+  it("fails without words of its own when the reply breaks off part-way", async () => {
+    const body = new ReadableStream<Uint8Array>({
+      start(controller) {
+        controller.enqueue(new TextEncoder().encode('{"scanId":"s-1","sanitisedText":"[PERS'));
+        controller.error(new TypeError("network error"));
+      },
+    });
+    vi.stubGlobal("fetch", vi.fn().mockResolvedValue(new Response(body, { status: 200 })));
+    const failure: unknown = await invoke("chat_scan", { text: "x" }).catch((e: unknown) => e);
+    expect(failure).toBeInstanceOf(ReplyBrokeOff);
+    // The screens then give their own sentence for an engine that did not respond.
+    expect(failureWords(failure)).toBeNull();
+    expect(EngineFailure.from(failure).code).toBe("engine_unavailable");
   });
 });

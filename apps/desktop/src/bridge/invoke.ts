@@ -40,9 +40,27 @@ export function bridgeToken(): string | null {
   return window.sessionStorage.getItem(TOKEN_KEY);
 }
 
+/**
+ * A reply that broke off before its end: a long engine result streamed to the page (over HTTP,
+ * or in the window from its one-shot address) whose engine reply turned out cut or malformed.
+ * It carries no words of its own, so each screen says the engine did not respond in its own.
+ */
+export class ReplyBrokeOff extends Error {
+  override readonly name = "ReplyBrokeOff";
+
+  constructor() {
+    super("");
+  }
+}
+
 async function viaWindow<T>(handler: MessageHandler, command: string, args: object): Promise<T> {
   const raw = await handler.postMessage({ cmd: command, args });
-  const envelope = (typeof raw === "string" ? JSON.parse(raw) : raw) as Envelope;
+  let envelope: Envelope;
+  try {
+    envelope = (typeof raw === "string" ? JSON.parse(raw) : raw) as Envelope;
+  } catch {
+    throw new ReplyBrokeOff();
+  }
   if (!envelope.ok) throw envelope.error;
   return envelope.value as T;
 }
@@ -53,7 +71,12 @@ async function viaHttp<T>(command: string, args: object): Promise<T> {
     headers: { "content-type": "application/json", "x-tessaline-token": bridgeToken() ?? "" },
     body: JSON.stringify(args),
   });
-  const body: unknown = await response.json();
+  let body: unknown;
+  try {
+    body = await response.json();
+  } catch {
+    throw new ReplyBrokeOff();
+  }
   if (!response.ok) throw body;
   return body as T;
 }

@@ -93,6 +93,20 @@ void handle(const std::string& raw) {
     reply(id, "done");
   } else if (method == "big") {
     reply(id, std::string(params.value("size", 0), 'x'));
+  } else if (method == "lines") {
+    // Writes the lines given, "{ID}" standing for this request's id; with `exit`, the last one
+    // breaks off without its newline and the engine exits.
+    const Json lines = params.value("lines", Json::array());
+    const bool exitAfter = params.value("exit", false);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      std::string line = lines[i].get<std::string>();
+      for (std::size_t at; (at = line.find("{ID}")) != std::string::npos;) {
+        line.replace(at, 4, idText);
+      }
+      const bool last = i + 1 == lines.size();
+      emit(exitAfter && last ? line : line + "\n");
+    }
+    if (exitAfter) std::exit(0);
   } else if (method == "silent") {
     // Never answers; ends only when killed or when its input closes.
   } else {

@@ -1,0 +1,52 @@
+// Large results waiting for the window's page: taken once by their token, and written into a
+// pipe whole, or ended so that what was read can never pass for a value.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/streamed_replies.hpp"
+
+namespace tessaline::testing {
+namespace {
+
+std::string readAll(int fd) {
+  std::string out;
+  char buffer[4096];
+  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) out.append(buffer, got);
+  ::close(fd);
+  return out;
+}
+
+TEST(StreamedReplies, ATokenIsTakenOnceAndNeverGuessed) {
+  StreamedReplies replies;
+  const std::string token = replies.add(CommandValue(Json{{"a", 1}}));
+  EXPECT_GE(token.size(), 64u);
+  EXPECT_NE(replies.add(CommandValue(Json(2))), token);
+  EXPECT_FALSE(replies.take("not-a-token"));
+  std::optional<CommandValue> value = replies.take(token);
+  ASSERT_TRUE(value);
+  EXPECT_EQ(Json(*value), (Json{{"a", 1}}));
+  EXPECT_FALSE(replies.take(token));
+}
+
+TEST(StreamedReplies, APipeCarriesTheWholeTextOrEndsInAByteNoJsonHolds) {
+  const std::string text = Json{{"text", std::string(300000, 'z')}}.dump();
+  auto inPieces = [text](const base::TextSink& sink) {
+    for (std::size_t at = 0; at < text.size(); at += 5000) sink(text.substr(at, 5000));
+  };
+  EXPECT_EQ(readAll(StreamedReplies::startWriting(CommandValue::streamed(inPieces))), text);
+
+  auto breaksOff = [text](const base::TextSink& sink) {
+    sink(text.substr(0, 100000));
+    throw std::runtime_error("the engine's reply was cut");
+  };
+  const std::string read =
+      readAll(StreamedReplies::startWriting(CommandValue::streamed(breaksOff)));
+  EXPECT_EQ(read, text.substr(0, 100000) + StreamedReplies::kBrokenOff);
+  EXPECT_TRUE(Json::parse(read, nullptr, false).is_discarded());
+}
+
+}  // namespace
+}  // namespace tessaline::testing
