@@ -70,6 +70,9 @@ struct Pattern {
   // for each end, so a pattern of fixed shape takes its longest length.
   std::size_t reach = 0;
   const char* hint = nullptr;  // a part of the regex that every value contains
+  // Every value runs without white space, quotes or angle brackets up to the end of its hint
+  // (of itself, with no hint): RE2 then starts no further back than where that run begins.
+  bool unbroken = false;
 };
 
 // Longest e-mail address (RFC 5321), and more than any date, amount, bank detail, case number,
@@ -179,7 +182,8 @@ inline constexpr Pattern kPatterns[] = {
      .tail = Tail::link,
      .reach = kShortValue,
      .hint =
-         R"re((?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://)re"},
+         R"re((?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://)re",
+     .unbroken = true},
     {R"re(\b(?:Server|Data Source|Host)\s*=[^;\r\n]+;[^\r\n]*(?:Password|Pwd)\s*=[^;\r\n"']+)re",
      Kind::connectionAdo, true},
     {.regex =
@@ -188,10 +192,13 @@ inline constexpr Pattern kPatterns[] = {
      .caseless = true,
      .tail = Tail::link,
      .reach = kLoginReach,
-     .hint = R"re([a-z0-9+.\-]://[^\s/:@'"<>]+:[^\s/@'"<>]+@)re"},
+     .hint = R"re([a-z0-9+.\-]://[^\s/:@'"<>]+:[^\s/@'"<>]+@)re",
+     .unbroken = true},
     // Contact data and links.
-    {R"re(\b[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,24}\b)re",
-     Kind::email, false, false, Tail::none, kShortValue},
+    {.regex = R"re(\b[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,24}\b)re",
+     .kind = Kind::email,
+     .reach = kShortValue,
+     .unbroken = true},
     {.regex = R"re(\b(?:https?|ftp)://[^\s<>"'`]+(?:[\s<>"'`]|$))re",
      .kind = Kind::url,
      .caseless = true,
@@ -313,7 +320,8 @@ inline constexpr Pattern kPatterns[] = {
      .kind = Kind::internalHost,
      .caseless = true,
      .reach = kShortValue,
-     .hint = R"re(\.(?:local|internal|intranet|corp|lan|localdomain|home\.arpa)\b)re"},
+     .hint = R"re(\.(?:local|internal|intranet|corp|lan|localdomain|home\.arpa)\b)re",
+     .unbroken = true},
 };
 inline constexpr std::size_t kPatternCount = sizeof(kPatterns) / sizeof(kPatterns[0]);
 
@@ -321,9 +329,11 @@ inline constexpr std::size_t kPatternCount = sizeof(kPatterns) / sizeof(kPattern
 // can only look back as far as a hint's reach says.
 constexpr bool reachesAreSound() {
   for (const auto& p : kPatterns)
-    if ((p.allEnds && p.reach != 0) || (p.hint != nullptr && p.reach == 0)) return false;
+    if ((p.allEnds && p.reach != 0) || ((p.hint != nullptr || p.unbroken) && p.reach == 0))
+      return false;
   return true;
 }
-static_assert(reachesAreSound(), "a pattern with allEnds has no reach; one with a hint has one");
+static_assert(reachesAreSound(),
+              "a pattern with allEnds has no reach; one with a hint or an unbroken value has one");
 
 }  // namespace engine::privacy::detail
