@@ -833,19 +833,32 @@ void runHyperscan(std::string_view text, std::vector<Hit>& hits, std::vector<End
   }
 }
 
-// Whether a value of an unbroken pattern can run on over this byte (RE2's white space, quotes,
-// angle brackets end it).
-bool breaksRun(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '"' || c == '\'' ||
-         c == '<' || c == '>';
+// Where a value of the shape `back` that reaches `end` can start, at `from` at the earliest:
+// the shape read backwards from `end`. Each step takes every byte the shape allows there (RE2's
+// white space is space, tab, CR, LF and FF); taking more only starts the search earlier.
+std::size_t shapeStart(std::string_view text, Back back, std::size_t end, std::size_t from) {
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  };
+  std::size_t r = end;
+  if (back == Back::run) {
+    while (r > from && !space(text[r - 1]) && std::strchr("\"'<>", text[r - 1]) == nullptr) --r;
+    return r;
+  }
+  while (r > from && (text[r - 1] == '=' || text[r - 1] == ':' || text[r - 1] == '>')) --r;
+  while (r > from && space(text[r - 1])) --r;
+  if (r > from && (text[r - 1] == '"' || text[r - 1] == '\'')) --r;
+  while (r > from && (isAsciiAlnum(text[r - 1]) || std::strchr("_.-", text[r - 1]) != nullptr)) --r;
+  return r;
 }
 
 // Turns the ends Hyperscan reported into values: for each pattern, RE2 looks for the next value
 // from no further back than the pattern's reach before the next reported end. Every value
 // contains a match ending within its reach from its start, so none starts before that point:
-// the values found are exactly those of a search of the whole text. An unbroken value that
-// starts before that end runs on to it, so it starts no further back than the run of bytes that
-// ends there; a value starting after it is found from the run's start all the same.
+// the values found are exactly those of a search of the whole text. A value of a known shape
+// that starts before that end has that shape up to it (the end is within the value's own hint),
+// so it starts no further back than where the shape begins; one starting after the end is found
+// from there all the same.
 void locateStarts(std::string_view text, Mode mode, std::vector<End>& ends,
                   std::vector<Hit>& hits) {
   std::sort(ends.begin(), ends.end(),
@@ -860,16 +873,13 @@ void locateStarts(std::string_view text, Mode mode, std::vector<End>& ends,
       continue;
     }
     const std::size_t reach = kPatterns[id].reach;
-    const bool unbroken = kPatterns[id].unbroken;
+    const Back back = kPatterns[id].back;
     std::size_t k = a;
     const auto searchFrom = [&](std::size_t pos) -> std::optional<std::size_t> {
       while (k < b && ends[k].to <= pos) ++k;
       if (k == b) return std::nullopt;
       const std::size_t from = ends[k].to > pos + reach ? ends[k].to - reach : pos;
-      if (!unbroken) return from;
-      std::size_t run = ends[k].to;
-      while (run > from && !breaksRun(text[run - 1])) --run;
-      return run;
+      return back == Back::reach ? from : shapeStart(text, back, ends[k].to, from);
     };
     eachRe2Match(text, id, searchFrom, [&](std::size_t from, std::size_t to) {
       hits.push_back(Hit{id, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)});
