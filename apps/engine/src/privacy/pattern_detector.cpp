@@ -842,13 +842,17 @@ std::size_t shapeStart(std::string_view text, Back back, std::size_t end, std::s
   };
   std::size_t r = end;
   if (back == Back::run) {
-    while (r > from && !space(text[r - 1]) && std::strchr("\"'<>", text[r - 1]) == nullptr) --r;
+    const auto inRun = [&](char c) {
+      return !space(c) && c != '"' && c != '\'' && c != '<' && c != '>';
+    };
+    while (r > from && inRun(text[r - 1])) --r;
     return r;
   }
   while (r > from && (text[r - 1] == '=' || text[r - 1] == ':' || text[r - 1] == '>')) --r;
   while (r > from && space(text[r - 1])) --r;
   if (r > from && (text[r - 1] == '"' || text[r - 1] == '\'')) --r;
-  while (r > from && (isAsciiAlnum(text[r - 1]) || std::strchr("_.-", text[r - 1]) != nullptr)) --r;
+  const auto inKey = [](char c) { return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-'; };
+  while (r > from && inKey(text[r - 1])) --r;
   return r;
 }
 
