@@ -515,8 +515,8 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     } else if (len <= 3 && t.in(text).size() > 2 && (firstKnown || lastKnown) &&
                speakerLabel(text, t.start, last.end)) {
       confidence = 0.85;
-    } else if (len == 1 && t.in(text).size() > 2 && !firstCommon() &&
-               speakerLabel(text, t.start, last.end) && transcript()) {
+    } else if (len == 1 && t.in(text).size() > 2 && speakerLabel(text, t.start, last.end) &&
+               !firstCommon() && transcript()) {
       // Any name as a speaker's label, once the text shows itself as a transcript.
       confidence = 0.75;
     } else if (firstKnown && i > 0 && strongCue(text, tokens, i)) {
