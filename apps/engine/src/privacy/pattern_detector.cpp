@@ -432,9 +432,11 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
       const std::string digits = v::digitsOf(value);
       if (!v::creditCard(value) || digits.size() < 13) {
         // Issuers beyond the common ones, and 12-digit cards, only when a card is named (and
-        // not an Aadhaar card, whose 12 digits have their own check).
-        if (!contextBefore(text, from, 40, {"card", "karte", "carte", "tarjeta"}) ||
-            !v::luhn(digits) || contextBefore(text, from, 48, {"aadhaar", "aadhar", "uid"}))
+        // not an Aadhaar card, whose 12 digits have their own check). The card words are among
+        // `cardWord`'s, and the checksum is cheaper than reading the words again.
+        if (!cardWord || !v::luhn(digits) ||
+            !contextBefore(text, from, 40, {"card", "karte", "carte", "tarjeta"}) ||
+            contextBefore(text, from, 48, {"aadhaar", "aadhar", "uid"}))
           return std::nullopt;
       }
       if (!cardWord && negativeIdContext(text, from)) return std::nullopt;
