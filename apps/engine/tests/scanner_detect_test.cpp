@@ -260,6 +260,17 @@ TEST(ScannerDetect, ProfessionalLookAlikesStayInClear) {
   for (const char* text : texts) EXPECT_EQ(found(text), Found{}) << text;
 }
 
+// The address finder looks for postcode digits eight bytes at a time: areas of eight lengths put
+// the postcode at every offset from the house number, up to the text's last bytes.
+TEST(ScannerDetect, PostcodeFoundAtEveryOffset) {
+  for (const char* area : {"Vikhroli", "Ghatkopar", "Grant Road", "Lower Parel", "Andheri West",
+                           "Nariman Point", "Ghatkopar West", "Vile Parle East"}) {
+    const std::string address =
+        std::string("Flat 302, Sai Krupa Apartments, ") + area + ", Mumbai - 400053";
+    EXPECT_EQ(found(address), Found{"streetAddress:" + address}) << area;
+  }
+}
+
 TEST(ScannerDetect, ShorterValueWhenTheLongestFailsItsCheck) {
   // The run of 17 digits fails the card checksum; its first 16 digits are a card number.
   EXPECT_EQ(found("Card 4111 1111 1111 1111 2 on file", Mode::fast),

@@ -2,6 +2,8 @@
 // address (an Indian PIN, a US ZIP after its state, a European postcode before its town), and the
 // lines before it that read like address lines (numbers, capitalised names, units) belong to it,
 // back to the house number, unit or street line where it starts.
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -26,6 +28,25 @@ bool isLetter(char c) {
 
 std::size_t digitRun(std::string_view text, std::size_t i) {
   while (i < text.size() && isAsciiDigit(text[i])) ++i;
+  return i;
+}
+
+// The first digit at or after `i` (the text's size if none), eight bytes at a time: most of a
+// text has no digits, and this walk is the finder's whole cost there.
+std::size_t nextDigit(std::string_view text, std::size_t i) {
+  static_assert(std::endian::native == std::endian::little);
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  while (i + 8 <= text.size()) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, text.data() + i, 8);
+    // Digits become bytes below 10; the lowest byte that borrows is the first of them (borrows
+    // only run towards later bytes, and the byte order is little-endian).
+    const std::uint64_t x = w ^ (ones * '0');
+    const std::uint64_t below10 = (x - ones * 10) & ~x & (ones * 0x80);
+    if (below10 != 0) return i + static_cast<std::size_t>(std::countr_zero(below10) / 8);
+    i += 8;
+  }
+  while (i < text.size() && !isAsciiDigit(text[i])) ++i;
   return i;
 }
 
@@ -242,11 +263,7 @@ std::size_t townAfter(std::string_view text, std::size_t i) {
 void findAddresses(std::string_view text, std::vector<Finding>& out) {
   const std::size_t n = text.size();
   std::size_t i = 0;
-  while (i < n) {
-    if (!isAsciiDigit(text[i])) {
-      ++i;
-      continue;
-    }
+  while ((i = nextDigit(text, i)) < n) {
     const std::size_t a = i;
     std::size_t b = digitRun(text, i);
     i = b;

@@ -211,22 +211,28 @@ static_assert([] {
 // capital letter ("my client rajesh sharma") or in another script ("श्री राजेश शर्मा").
 bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::size_t i) {
   const Token& p = tokens[i - 1];
+  const std::string_view word = p.in(text);
+  // Asked for nearly every word: most are turned away by their length and first letter alone,
+  // before anything else is looked at. Cues outside ASCII are Devanagari.
+  const bool ascii = !word.empty() && static_cast<unsigned char>(word[0]) < 0x80;
+  if (ascii) {
+    if (word.size() < 2 || word.size() > kLongestCue) return false;
+    const unsigned first = static_cast<unsigned char>(lowerAscii(word[0])) - 'a';
+    if (first >= 26 || (kCueInitials[word.size()] & (1u << first)) == 0) return false;
+  }
   const std::string_view gap = text.substr(p.end, tokens[i].start - p.end);
   if (gap.empty() || gap.size() > 3 || gap.find('\n') != std::string_view::npos) return false;
-  if (isDevanagari(p.in(text))) {
+  if (!ascii) {
     static constexpr std::string_view cues[] = {
         "श्री",      "श्रीमती", "सुश्री", "कुमारी", "डॉ",   "श्रीमान",  "मुवक्किल",
         "मरीज",     "मरीज़",   "नाम",  "ग्राहक", "रोगी", "अधिवक्ता", "याचिकाकर्ता",
         "प्रतिवादी", "आरोपी",  "गवाह", "वादी",  "पति",  "पत्नी",    "पुत्र"};
+    if (!isDevanagari(word)) return false;
     for (const auto c : cues)
-      if (p.in(text) == c) return true;
+      if (word == c) return true;
     return false;
   }
-  if (p.in(text).size() < 2 || p.in(text).size() > kLongestCue) return false;
-  // Asked for nearly every word: most are turned away by their length and first letter alone.
-  const unsigned first = static_cast<unsigned char>(lowerAscii(p.in(text)[0])) - 'a';
-  if (first >= 26 || (kCueInitials[p.in(text).size()] & (1u << first)) == 0) return false;
-  const Lower w(p.in(text));
+  const Lower w(word);
   for (const auto c : kEnglishCues)
     if (w == c) return true;
   return w == "is" && i >= 2 && Lower(tokens[i - 2].in(text)) == "name";
@@ -509,8 +515,8 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
     } else if (len <= 3 && t.in(text).size() > 2 && (firstKnown || lastKnown) &&
                speakerLabel(text, t.start, last.end)) {
       confidence = 0.85;
-    } else if (len == 1 && t.in(text).size() > 2 && !firstCommon() &&
-               speakerLabel(text, t.start, last.end) && transcript()) {
+    } else if (len == 1 && t.in(text).size() > 2 && speakerLabel(text, t.start, last.end) &&
+               !firstCommon() && transcript()) {
       // Any name as a speaker's label, once the text shows itself as a transcript.
       confidence = 0.75;
     } else if (firstKnown && i > 0 && strongCue(text, tokens, i)) {

@@ -432,9 +432,11 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
       const std::string digits = v::digitsOf(value);
       if (!v::creditCard(value) || digits.size() < 13) {
         // Issuers beyond the common ones, and 12-digit cards, only when a card is named (and
-        // not an Aadhaar card, whose 12 digits have their own check).
-        if (!contextBefore(text, from, 40, {"card", "karte", "carte", "tarjeta"}) ||
-            !v::luhn(digits) || contextBefore(text, from, 48, {"aadhaar", "aadhar", "uid"}))
+        // not an Aadhaar card, whose 12 digits have their own check). The card words are among
+        // `cardWord`'s, and the checksum is cheaper than reading the words again.
+        if (!cardWord || !v::luhn(digits) ||
+            !contextBefore(text, from, 40, {"card", "karte", "carte", "tarjeta"}) ||
+            contextBefore(text, from, 48, {"aadhaar", "aadhar", "uid"}))
           return std::nullopt;
       }
       if (!cardWord && negativeIdContext(text, from)) return std::nullopt;
@@ -833,10 +835,36 @@ void runHyperscan(std::string_view text, std::vector<Hit>& hits, std::vector<End
   }
 }
 
+// Where a value of the shape `back` that reaches `end` can start, at `from` at the earliest:
+// the shape read backwards from `end`. Each step takes every byte the shape allows there (RE2's
+// white space is space, tab, CR, LF and FF); taking more only starts the search earlier.
+std::size_t shapeStart(std::string_view text, Back back, std::size_t end, std::size_t from) {
+  const auto space = [](char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+  };
+  std::size_t r = end;
+  if (back == Back::run) {
+    const auto inRun = [&](char c) {
+      return !space(c) && c != '"' && c != '\'' && c != '<' && c != '>';
+    };
+    while (r > from && inRun(text[r - 1])) --r;
+    return r;
+  }
+  while (r > from && (text[r - 1] == '=' || text[r - 1] == ':' || text[r - 1] == '>')) --r;
+  while (r > from && space(text[r - 1])) --r;
+  if (r > from && (text[r - 1] == '"' || text[r - 1] == '\'')) --r;
+  const auto inKey = [](char c) { return isAsciiAlnum(c) || c == '_' || c == '.' || c == '-'; };
+  while (r > from && inKey(text[r - 1])) --r;
+  return r;
+}
+
 // Turns the ends Hyperscan reported into values: for each pattern, RE2 looks for the next value
 // from no further back than the pattern's reach before the next reported end. Every value
 // contains a match ending within its reach from its start, so none starts before that point:
-// the values found are exactly those of a search of the whole text.
+// the values found are exactly those of a search of the whole text. A value of a known shape
+// that starts before that end has that shape up to it (the end is within the value's own hint),
+// so it starts no further back than where the shape begins; one starting after the end is found
+// from there all the same.
 void locateStarts(std::string_view text, Mode mode, std::vector<End>& ends,
                   std::vector<Hit>& hits) {
   std::sort(ends.begin(), ends.end(),
@@ -851,11 +879,13 @@ void locateStarts(std::string_view text, Mode mode, std::vector<End>& ends,
       continue;
     }
     const std::size_t reach = kPatterns[id].reach;
+    const Back back = kPatterns[id].back;
     std::size_t k = a;
     const auto searchFrom = [&](std::size_t pos) -> std::optional<std::size_t> {
       while (k < b && ends[k].to <= pos) ++k;
       if (k == b) return std::nullopt;
-      return ends[k].to > pos + reach ? ends[k].to - reach : pos;
+      const std::size_t from = ends[k].to > pos + reach ? ends[k].to - reach : pos;
+      return back == Back::reach ? from : shapeStart(text, back, ends[k].to, from);
     };
     eachRe2Match(text, id, searchFrom, [&](std::size_t from, std::size_t to) {
       hits.push_back(Hit{id, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to)});

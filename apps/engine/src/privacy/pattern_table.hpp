@@ -56,6 +56,13 @@ enum class Kind {
 // once. `Tail` says which characters belong to the value, to give that last character back.
 enum class Tail { none, token, bearer, secret, link, caseNumber };
 
+// Where RE2 starts looking for a value before an end Hyperscan reported (see Pattern::reach).
+enum class Back {
+  reach,     // `reach` bytes before it
+  run,       // no white space, quotes or angle brackets: where that run of bytes begins
+  keyValue,  // a key of letters, digits, "_", "." and "-", a quote, white space, "=" or ":"
+};
+
 struct Pattern {
   const char* regex;
   Kind kind;
@@ -70,6 +77,9 @@ struct Pattern {
   // for each end, so a pattern of fixed shape takes its longest length.
   std::size_t reach = 0;
   const char* hint = nullptr;  // a part of the regex that every value contains
+  // What every value looks like up to the end of its hint (of itself, with no hint), so that
+  // RE2 can start where that shape, read backwards from the end, begins (never before the reach).
+  Back back = Back::reach;
 };
 
 // Longest e-mail address (RFC 5321), and more than any date, amount, bank detail, case number,
@@ -165,7 +175,8 @@ inline constexpr Pattern kPatterns[] = {
      .tail = Tail::secret,
      .reach = kShortValue,
      .hint =
-         R"re((?:password|passwd|pwd|passphrase|secret|api[_\-]?key|apikey|access[_\-]?key|access[_\-]?token|auth[_\-]?token|refresh[_\-]?token|token|client[_\-]?secret|secret[_\-]?key|private[_\-]?key|accountkey)["']?\s*(?:=|:|=>|:=))re"},
+         R"re((?:password|passwd|pwd|passphrase|secret|api[_\-]?key|apikey|access[_\-]?key|access[_\-]?token|auth[_\-]?token|refresh[_\-]?token|token|client[_\-]?secret|secret[_\-]?key|private[_\-]?key|accountkey)["']?\s*(?:=|:|=>|:=))re",
+     .back = Back::keyValue},
     {.regex =
          R"re(\b(?:password|passcode|passwort|mot de passe)\s+(?:is|was|ist|est)\s*:?\s*["']?[^\s"',;]{4,})re",
      .kind = Kind::passwordPhrase,
@@ -179,7 +190,8 @@ inline constexpr Pattern kPatterns[] = {
      .tail = Tail::link,
      .reach = kShortValue,
      .hint =
-         R"re((?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://)re"},
+         R"re((?:postgres(?:ql)?|mysql|mariadb|mongodb(?:\+srv)?|rediss?|amqps?|mssql|sqlserver|oracle|cockroachdb|clickhouse|couchdb|neo4j|jdbc:[a-z0-9]+(?::[a-z0-9]+)?)://)re",
+     .back = Back::run},
     {R"re(\b(?:Server|Data Source|Host)\s*=[^;\r\n]+;[^\r\n]*(?:Password|Pwd)\s*=[^;\r\n"']+)re",
      Kind::connectionAdo, true},
     {.regex =
@@ -188,10 +200,13 @@ inline constexpr Pattern kPatterns[] = {
      .caseless = true,
      .tail = Tail::link,
      .reach = kLoginReach,
-     .hint = R"re([a-z0-9+.\-]://[^\s/:@'"<>]+:[^\s/@'"<>]+@)re"},
+     .hint = R"re([a-z0-9+.\-]://[^\s/:@'"<>]+:[^\s/@'"<>]+@)re",
+     .back = Back::run},
     // Contact data and links.
-    {R"re(\b[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,24}\b)re",
-     Kind::email, false, false, Tail::none, kShortValue},
+    {.regex = R"re(\b[A-Za-z0-9._%+\-]+@[A-Za-z0-9\-]+(?:\.[A-Za-z0-9\-]+)*\.[A-Za-z]{2,24}\b)re",
+     .kind = Kind::email,
+     .reach = kShortValue,
+     .back = Back::run},
     {.regex = R"re(\b(?:https?|ftp)://[^\s<>"'`]+(?:[\s<>"'`]|$))re",
      .kind = Kind::url,
      .caseless = true,
@@ -313,7 +328,8 @@ inline constexpr Pattern kPatterns[] = {
      .kind = Kind::internalHost,
      .caseless = true,
      .reach = kShortValue,
-     .hint = R"re(\.(?:local|internal|intranet|corp|lan|localdomain|home\.arpa)\b)re"},
+     .hint = R"re(\.(?:local|internal|intranet|corp|lan|localdomain|home\.arpa)\b)re",
+     .back = Back::run},
 };
 inline constexpr std::size_t kPatternCount = sizeof(kPatterns) / sizeof(kPatterns[0]);
 
@@ -321,9 +337,12 @@ inline constexpr std::size_t kPatternCount = sizeof(kPatterns) / sizeof(kPattern
 // can only look back as far as a hint's reach says.
 constexpr bool reachesAreSound() {
   for (const auto& p : kPatterns)
-    if ((p.allEnds && p.reach != 0) || (p.hint != nullptr && p.reach == 0)) return false;
+    if ((p.allEnds && p.reach != 0) ||
+        ((p.hint != nullptr || p.back != Back::reach) && p.reach == 0))
+      return false;
   return true;
 }
-static_assert(reachesAreSound(), "a pattern with allEnds has no reach; one with a hint has one");
+static_assert(reachesAreSound(),
+              "a pattern with allEnds has no reach; one with a hint or a shape has one");
 
 }  // namespace engine::privacy::detail

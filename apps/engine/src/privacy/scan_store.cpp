@@ -25,7 +25,9 @@ class TextArena {
   std::string_view add(std::string_view text) {
     if (text.size() > room_) {
       const std::size_t size = std::max(text.size(), kBlockBytes);
-      blocks_.push_back(std::make_unique<char[]>(size));
+      // Not zeroed: every byte handed out is written first, and zeroing a block cost more than
+      // scanning a short text.
+      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
       next_ = blocks_.back().get();
       room_ = size;
     }
