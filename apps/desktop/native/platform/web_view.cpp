@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "app_origin.hpp"
 #include "base/json_depth.hpp"
@@ -53,7 +52,10 @@ constexpr const char* kRelayScript = R"JS(
         return "\u0001";
       }
     };
-    ipc.postMessage({ cmd: call.cmd, args: call.args }).then(readStreamed).then(answer, () => {});
+    // The call goes on as the page's own JSON text (the host reads cmd and args from it and
+    // passes over the id): a long question then reaches the host as one string, not as a value
+    // the host would have to write out as JSON again.
+    ipc.postMessage(event.detail).then(readStreamed).then(answer, () => {});
   });
 })();
 )JS";
@@ -169,8 +171,9 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
     webkit_script_message_reply_return_error_message(reply, "not permitted");
     return TRUE;
   }
-  char* raw = jsc_value_to_json(value, 0);
-  // An argument nested too deeply is marked here and refused as that argument when it is read.
+  // The relay passes the page's call as its JSON text. An argument nested too deeply is marked
+  // here and refused as that argument when it is read.
+  char* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
   Json message = raw != nullptr ? base::parseJson<Json>(raw, {.markAtDepth = 2}).value : Json();
   g_free(raw);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
@@ -183,9 +186,7 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
       std::string token = bridge->streamed.add(std::move(payload));
       text = R"({"ok":true,"stream":")" + token + R"("})";
       afterSeconds(kStreamedReplySeconds, [bridge, token] {
-        if (auto unread = bridge->streamed.take(token)) {
-          std::thread([value = std::move(*unread)] {}).detach();
-        }
+        if (auto unread = bridge->streamed.take(token)) StreamedReplies::drop(std::move(*unread));
       });
     } else {
       // The envelope is written around the payload's own text: building it as a value first
