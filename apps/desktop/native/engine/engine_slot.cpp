@@ -3,9 +3,6 @@
 #include <signal.h>
 
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -24,48 +21,11 @@ constexpr std::size_t kProgressLineBytes = 4096;
 // A streamed result passes in pieces of this size; a reply that fits in one is read whole.
 constexpr std::size_t kStreamPieceBytes = 64 * 1024;
 
-// Written as nlohmann's dump() writes it, in pieces of kStreamPieceBytes handed to `sink`, so a
-// long text's question is never held a second time as one request line. A sink that fails stops
-// the writing by throwing SinkFailed.
-struct SinkFailed {};
-
-class PieceWriter final : public nlohmann::detail::output_adapter_protocol<char> {
- public:
-  explicit PieceWriter(const std::function<bool(std::string_view)>& sink) : sink_(sink) {
-    buffer_.reserve(kStreamPieceBytes);
-  }
-  void write_character(char c) override {
-    buffer_.push_back(c);
-    if (buffer_.size() >= kStreamPieceBytes) flush();
-  }
-  void write_characters(const char* s, std::size_t length) override {
-    buffer_.append(s, length);
-    if (buffer_.size() >= kStreamPieceBytes) flush();
-  }
-  void flush() {
-    if (!buffer_.empty() && !sink_(buffer_)) throw SinkFailed{};
-    buffer_.clear();
-  }
-
- private:
-  const std::function<bool(std::string_view)>& sink_;
-  std::string buffer_;
-};
-
-void writeJson(const Json& value, const std::function<bool(std::string_view)>& sink) {
-  auto writer = std::make_shared<PieceWriter>(sink);
-  nlohmann::detail::serializer<Json> serializer(writer, ' ');
-  serializer.dump(value, false, false, 0);
-  writer->flush();
-}
-
-// A value that cannot be written as JSON (text that is not UTF-8) is the caller's failure and must
-// not count as the engine's: checked before anything reaches the engine, keeping nothing.
-void checkWritable(const std::string& method, const Json& params) {
+// The request line's tail after its id. A value that cannot be written as JSON (text that is not
+// UTF-8) is the caller's failure and must not count as the engine's.
+std::string requestBody(const std::string& method, const Json& params) {
   try {
-    const auto discard = [](std::string_view) { return true; };
-    writeJson(Json(method), discard);
-    writeJson(params, discard);
+    return ",\"method\":" + Json(method).dump() + ",\"params\":" + params.dump() + "}\n";
   } catch (const Json::exception&) {
     throw EngineError::failed(kEngineFailedMessage);
   }
@@ -155,11 +115,12 @@ Json EngineSlot::request(const std::string& method, const Json& params,
 
 EngineReply EngineSlot::send(const std::string& method, const Json& params,
                              const CandidateList& candidates, const ProgressSink& onProgress) {
-  checkWritable(method, params);
+  // Serialised before the lock is taken.
+  std::string body = requestBody(method, params);
   std::unique_lock lock(mutex_);
   if (broken_) throw EngineError::unavailable();
   try {
-    return requestLocked(method, params, nullptr, candidates, ReadAs::Tree, onProgress).reply;
+    return requestLocked(std::move(body), candidates, ReadAs::Tree, onProgress).reply;
   } catch (const EngineError&) {
     throw;
   } catch (...) {
@@ -171,14 +132,13 @@ EngineReply EngineSlot::send(const std::string& method, const Json& params,
 base::TextStream EngineSlot::requestStream(const std::string& method, Json&& params,
                                            const CandidateList& candidates,
                                            const ProgressSink& onProgress) {
-  checkWritable(method, params);
+  std::string body = requestBody(method, params);
+  Json().swap(params);  // a long text's question is not held while the engine works on it
   std::unique_lock lock(mutex_);
   if (broken_) throw EngineError::unavailable();
   Received received;
   try {
-    // A long text's question is not held while the engine works on it.
-    received = requestLocked(
-        method, params, [&params] { Json().swap(params); }, candidates, ReadAs::Stream, onProgress);
+    received = requestLocked(std::move(body), candidates, ReadAs::Stream, onProgress);
   } catch (const EngineError&) {
     throw;
   } catch (...) {
@@ -208,10 +168,8 @@ void EngineSlot::setLongRequest(std::uint64_t id) {
   longId_ = id;
 }
 
-EngineSlot::Received EngineSlot::requestLocked(const std::string& method, const Json& params,
-                                               const std::function<void()>& afterWritten,
-                                               const CandidateList& candidates, ReadAs readAs,
-                                               const ProgressSink& onProgress) {
+EngineSlot::Received EngineSlot::requestLocked(std::string&& body, const CandidateList& candidates,
+                                               ReadAs readAs, const ProgressSink& onProgress) {
   if (!child_) startEngine(candidates);
 
   const std::uint64_t id = ++counter_;
@@ -224,21 +182,12 @@ EngineSlot::Received EngineSlot::requestLocked(const std::string& method, const 
       if (marked) slot.setLongRequest(0);
     }
   } unmark{*this, static_cast<bool>(onProgress)};
-  // Written straight into the pipe in pieces: the params can be a long text's question.
-  const std::function<bool(std::string_view)> toEngine = [this](std::string_view piece) {
-    return child_->write(piece);
-  };
-  try {
-    if (!toEngine("{\"id\":" + std::to_string(id) + ",\"method\":")) throw SinkFailed{};
-    writeJson(Json(method), toEngine);
-    if (!toEngine(",\"params\":")) throw SinkFailed{};
-    writeJson(params, toEngine);
-    if (!toEngine("}\n")) throw SinkFailed{};
-  } catch (const SinkFailed&) {
+  // Written in two parts rather than joined: the body can be a long text's question.
+  if (!child_->write("{\"id\":" + std::to_string(id)) || !child_->write(body)) {
     discardChild();
     throw EngineError::unavailable();
   }
-  if (afterWritten) afterWritten();
+  std::string().swap(body);
 
   Received received;
   received.id = id;
