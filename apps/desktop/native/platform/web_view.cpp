@@ -52,10 +52,7 @@ constexpr const char* kRelayScript = R"JS(
         return "\u0001";
       }
     };
-    // The call goes on as the page's own JSON text (the host reads cmd and args from it and
-    // passes over the id): a long question then reaches the host as one string, not as a value
-    // the host would have to write out as JSON again.
-    ipc.postMessage(event.detail).then(readStreamed).then(answer, () => {});
+    ipc.postMessage({ cmd: call.cmd, args: call.args }).then(readStreamed).then(answer, () => {});
   });
 })();
 )JS";
@@ -171,9 +168,8 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
     webkit_script_message_reply_return_error_message(reply, "not permitted");
     return TRUE;
   }
-  // The relay passes the page's call as its JSON text. An argument nested too deeply is marked
-  // here and refused as that argument when it is read.
-  char* raw = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
+  char* raw = jsc_value_to_json(value, 0);
+  // An argument nested too deeply is marked here and refused as that argument when it is read.
   Json message = raw != nullptr ? base::parseJson<Json>(raw, {.markAtDepth = 2}).value : Json();
   g_free(raw);
   JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)));
