@@ -4,8 +4,9 @@
 // takes as one string and copies twice more). A result is written into a pipe as it arrives from
 // the engine, so the host holds only a piece of it at a time.
 //
-// Threads: add and take from any thread. Errors: a result that fails part-way is ended with a
-// byte no JSON text may hold, so the page can never take what it read for a whole value.
+// Threads: add, take and the static functions from any thread. Errors: a result that fails part-way
+// is ended with a byte no JSON text may hold, so the page can never take what it read for a whole
+// value.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,13 @@ class StreamedReplies {
   // reading end (the caller owns it), or -1 when no pipe could be made. A value that fails
   // part-way ends with kBrokenOff; a reader that goes away only stops the writing.
   static int startWriting(CommandValue value);
+  // Drops `value` on a thread of its own: dropping a streamed one reads the engine's reply
+  // through, which must not hold the caller.
+  static void drop(CommandValue value);
+  // Stops the writing of every value still being written (its reader may never read on) and
+  // waits until they, and every value being dropped, have let go of what they read from (the
+  // engine's slot, which ends with the app's state). Called before the app's state ends.
+  static void finishWriting();
 
   static constexpr char kBrokenOff = '\x01';
 

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 
 #include "app_origin.hpp"
 #include "base/json_depth.hpp"
@@ -183,9 +182,7 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
       std::string token = bridge->streamed.add(std::move(payload));
       text = R"({"ok":true,"stream":")" + token + R"("})";
       afterSeconds(kStreamedReplySeconds, [bridge, token] {
-        if (auto unread = bridge->streamed.take(token)) {
-          std::thread([value = std::move(*unread)] {}).detach();
-        }
+        if (auto unread = bridge->streamed.take(token)) StreamedReplies::drop(std::move(*unread));
       });
     } else {
       // The envelope is written around the payload's own text: building it as a value first

@@ -10,6 +10,7 @@
 #include "platform/file_drop.hpp"
 #include "platform/gtk_dialogs.hpp"
 #include "platform/scripted_dialogs.hpp"
+#include "platform/streamed_replies.hpp"
 #include "platform/web_view.hpp"
 #include "platform/window_driver.hpp"
 #include "startup.hpp"
@@ -63,6 +64,9 @@ int runWindow(AppState& state, Dispatcher& dispatcher,
     return 1;
   }
   gtk_main();
+  // A result still being written to the page reads through the engine's slot, which ends with
+  // the app's state.
+  StreamedReplies::finishWriting();
   return 0;
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +48,38 @@ TEST(StreamedReplies, APipeCarriesTheWholeTextOrEndsInAByteNoJsonHolds) {
       readAll(StreamedReplies::startWriting(CommandValue::streamed(breaksOff)));
   EXPECT_EQ(read, text.substr(0, 100000) + StreamedReplies::kBrokenOff);
   EXPECT_TRUE(Json::parse(read, nullptr, false).is_discarded());
+}
+
+// The app's state ends after the window: a writer whose page stopped reading, and a value being
+// dropped, must have let go of what they read from by the time finishWriting returns.
+TEST(StreamedReplies, FinishingStopsAWriterNoOneReadsAndWaitsForItAndForDrops) {
+  // Sets its flag when the value holding it lets go.
+  struct Source {
+    std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>>(false);
+    ~Source() { *released = true; }
+  };
+  auto writing = std::make_shared<Source>();
+  auto dropping = std::make_shared<Source>();
+  const std::shared_ptr<std::atomic<bool>> writerReleased = writing->released;
+  const std::shared_ptr<std::atomic<bool>> dropReleased = dropping->released;
+  const std::string piece(64 * 1024, 'z');
+  // Far more than a pipe holds: the writer blocks on the pipe nobody reads. Like the engine's
+  // reader, it goes on to its own end after the sink refuses.
+  auto large = [source = std::move(writing), piece](const base::TextSink& sink) {
+    bool wanted = true;
+    for (int i = 0; i < 200; ++i) wanted = wanted && sink(piece);
+  };
+  auto unread = [source = std::move(dropping)](const base::TextSink&) {};
+  const int fd = StreamedReplies::startWriting(CommandValue::streamed(std::move(large)));
+  ASSERT_GE(fd, 0);
+  StreamedReplies::drop(CommandValue::streamed(std::move(unread)));
+  StreamedReplies::finishWriting();
+  EXPECT_TRUE(*writerReleased);
+  EXPECT_TRUE(*dropReleased);
+  ::close(fd);
+
+  // Writing works again afterwards.
+  EXPECT_EQ(readAll(StreamedReplies::startWriting(CommandValue(Json(7)))), "7");
 }
 
 }  // namespace
