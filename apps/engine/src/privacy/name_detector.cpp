@@ -48,8 +48,14 @@ constexpr bool isLetterByte(char c) {
 }
 
 // The tokenizer's byte classes, one look-up per byte in its inner loop: a letter byte as
-// isLetterByte says, and ASCII lower and upper case.
-enum : std::uint8_t { kLetterByte = 1, kLowerAscii = 2, kUpperAscii = 4 };
+// isLetterByte says, ASCII lower and upper case, and the neighbours that mark a word as code.
+enum : std::uint8_t {
+  kLetterByte = 1,
+  kLowerAscii = 2,
+  kUpperAscii = 4,
+  kCodeBefore = 8,  // a byte before a word that marks it as code ("_x", ".x", "$x", "3x")
+  kCodeAfter = 16,  // a byte after it that does ("x(", "x=", "x[", "x3")
+};
 constexpr std::array<std::uint8_t, 256> kByteClass = [] {
   std::array<std::uint8_t, 256> t{};
   for (unsigned b = 0; b < 256; ++b) {
@@ -57,6 +63,13 @@ constexpr std::array<std::uint8_t, 256> kByteClass = [] {
     t[b] = static_cast<std::uint8_t>((isLetterByte(c) ? kLetterByte : 0) |
                                      (c >= 'a' && c <= 'z' ? kLowerAscii : 0) |
                                      (c >= 'A' && c <= 'Z' ? kUpperAscii : 0));
+    const bool digit = c >= '0' && c <= '9';
+    if (digit || c == '_' || c == '.' || c == '/' || c == '\\' || c == '$' || c == '@' ||
+        c == '#' || c == '<')
+      t[b] |= kCodeBefore;
+    if (digit || c == '_' || c == '(' || c == '/' || c == '\\' || c == '=' || c == '@' ||
+        c == '[' || c == '<')
+      t[b] |= kCodeAfter;
   }
   return t;
 }();
@@ -134,11 +147,8 @@ void tokenize(std::string_view text, std::vector<Token>& tokens) {
     const char b = start > 0 ? text[start - 1] : ' ';
     const char a = end < n ? text[end] : ' ';
     const char a2 = end + 1 < n ? text[end + 1] : ' ';
-    if (b == '_' || b == '.' || b == '/' || b == '\\' || b == '$' || b == '@' || b == '#' ||
-        b == '<' || (b >= '0' && b <= '9'))
-      t.codeLike = true;
-    if (a == '_' || a == '(' || a == '/' || a == '\\' || a == '=' || a == '@' || a == '[' ||
-        a == '<' || (a >= '0' && a <= '9') || (a == '.' && isLetterByte(a2)) ||
+    if ((byteClass(b) & kCodeBefore) != 0) t.codeLike = true;
+    if ((byteClass(a) & kCodeAfter) != 0 || (a == '.' && isLetterByte(a2)) ||
         (a == ':' && a2 == ':'))
       t.codeLike = true;
     tokens.push_back(t);
