@@ -1,5 +1,6 @@
 // People, organisations and places without a model: capitalised runs of words judged by the
 // gazetteers and by the words around them (forms of address, legal suffixes, cue words).
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <stdexcept>
@@ -42,8 +43,39 @@ bool isUpperStart(std::string_view w) {
   return c == 0xC5 && w.size() > 1;
 }
 
-bool isLetterByte(char c) {
+constexpr bool isLetterByte(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// The tokenizer's byte classes, one look-up per byte in its inner loop: a letter byte as
+// isLetterByte says, ASCII lower and upper case, and the neighbours that mark a word as code.
+enum : std::uint8_t {
+  kLetterByte = 1,
+  kLowerAscii = 2,
+  kUpperAscii = 4,
+  kCodeBefore = 8,  // a byte before a word that marks it as code ("_x", ".x", "$x", "3x")
+  kCodeAfter = 16,  // a byte after it that does ("x(", "x=", "x[", "x3")
+};
+constexpr std::array<std::uint8_t, 256> kByteClass = [] {
+  std::array<std::uint8_t, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) {
+    const char c = static_cast<char>(b);
+    t[b] = static_cast<std::uint8_t>((isLetterByte(c) ? kLetterByte : 0) |
+                                     (c >= 'a' && c <= 'z' ? kLowerAscii : 0) |
+                                     (c >= 'A' && c <= 'Z' ? kUpperAscii : 0));
+    const bool digit = c >= '0' && c <= '9';
+    if (digit || c == '_' || c == '.' || c == '/' || c == '\\' || c == '$' || c == '@' ||
+        c == '#' || c == '<')
+      t[b] |= kCodeBefore;
+    if (digit || c == '_' || c == '(' || c == '/' || c == '\\' || c == '=' || c == '@' ||
+        c == '[' || c == '<')
+      t[b] |= kCodeAfter;
+  }
+  return t;
+}();
+
+std::uint8_t byteClass(char c) {
+  return kByteClass[static_cast<unsigned char>(c)];
 }
 
 // Sentence start: only spaces back to a full stop, line start or the beginning. Asked of few
@@ -68,7 +100,7 @@ void tokenize(std::string_view text, std::vector<Token>& tokens) {
   std::size_t i = 0;
   const std::size_t n = text.size();
   while (i < n) {
-    if (!isLetterByte(text[i])) {
+    if ((byteClass(text[i]) & kLetterByte) == 0) {
       ++i;
       continue;
     }
@@ -80,9 +112,10 @@ void tokenize(std::string_view text, std::vector<Token>& tokens) {
     bool mixed = false;
     while (i < n) {
       const char c = text[i];
-      if (isLetterByte(c)) {
-        const bool isLower = c >= 'a' && c <= 'z';
-        if (prevLower && c >= 'A' && c <= 'Z' && !mixed) {
+      const std::uint8_t cls = byteClass(c);
+      if ((cls & kLetterByte) != 0) {
+        const bool isLower = (cls & kLowerAscii) != 0;
+        if (prevLower && (cls & kUpperAscii) != 0 && !mixed) {
           const std::string_view head = text.substr(start, i - start);
           mixed = head != "Mc" && head != "Mac" && head != "De" && head != "Di" && head != "La" &&
                   head != "Le" && head != "Van";
@@ -114,11 +147,8 @@ void tokenize(std::string_view text, std::vector<Token>& tokens) {
     const char b = start > 0 ? text[start - 1] : ' ';
     const char a = end < n ? text[end] : ' ';
     const char a2 = end + 1 < n ? text[end + 1] : ' ';
-    if (b == '_' || b == '.' || b == '/' || b == '\\' || b == '$' || b == '@' || b == '#' ||
-        b == '<' || (b >= '0' && b <= '9'))
-      t.codeLike = true;
-    if (a == '_' || a == '(' || a == '/' || a == '\\' || a == '=' || a == '@' || a == '[' ||
-        a == '<' || (a >= '0' && a <= '9') || (a == '.' && isLetterByte(a2)) ||
+    if ((byteClass(b) & kCodeBefore) != 0) t.codeLike = true;
+    if ((byteClass(a) & kCodeAfter) != 0 || (a == '.' && isLetterByte(a2)) ||
         (a == ':' && a2 == ':'))
       t.codeLike = true;
     tokens.push_back(t);
