@@ -182,11 +182,15 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
     onActivate(place === null ? null : (workspaces.find((w) => w.id === place) ?? null));
   }
 
+  // A file is not taken, by the dialog or by a drop, while a hidden word is being saved.
+  function refusedWhileTermsBusy(): boolean {
+    if (!busy.current.termsBusy) return false;
+    setTermsMessage("A hidden word is still being saved — try again in a moment.");
+    return true;
+  }
+
   async function chooseFile() {
-    if (busy.current.termsBusy) {
-      setTermsMessage("A hidden word is still being saved — try again in a moment.");
-      return;
-    }
+    if (refusedWhileTermsBusy()) return;
     let path: string | null;
     try {
       path = await host.dialog_open({
@@ -212,10 +216,7 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
 
   // Only offered while choosing, so a drop never replaces a file already under way.
   const dragging = useFileDrop(stage.kind === "idle", (file: DroppedFile) => {
-    if (busy.current.termsBusy) {
-      setTermsMessage("A hidden word is still being saved — try again in a moment.");
-      return;
-    }
+    if (refusedWhileTermsBusy()) return;
     if (file.path === null) {
       setDropMessage("Only a file on this computer can be added, not a folder.");
       return;
