@@ -13,34 +13,6 @@ namespace tessaline {
 
 namespace {
 
-// A SAX pass that builds nothing: it checks syntax and nesting and notes the top-level keys.
-class ReplyCheck {
- public:
-  bool null() { return true; }
-  bool boolean(bool) { return true; }
-  bool number_integer(Json::number_integer_t) { return true; }
-  bool number_unsigned(Json::number_unsigned_t) { return true; }
-  bool number_float(Json::number_float_t, const Json::string_t&) { return true; }
-  bool string(Json::string_t&) { return true; }
-  bool binary(Json::binary_t&) { return true; }
-  bool start_object(std::size_t) { return ++depth_ <= base::kMaxJsonDepth; }
-  bool end_object() { return --depth_, true; }
-  bool start_array(std::size_t) { return ++depth_ <= base::kMaxJsonDepth; }
-  bool end_array() { return --depth_, true; }
-  bool key(Json::string_t& name) {
-    if (depth_ == 1) topKeys_ += name + '\n';
-    return topKeys_.size() < 64;
-  }
-  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) {
-    return false;
-  }
-  const std::string& topKeys() const { return topKeys_; }
-
- private:
-  std::size_t depth_ = 0;
-  std::string topKeys_;
-};
-
 // Passes the result's bytes of a streamed reply on to the sink, less the reply object's closing
 // brace: a brace and blanks at a piece's end are held back until what follows shows whether they
 // close the reply.
@@ -79,11 +51,13 @@ bool cutWrittenResult(std::string& line, std::uint64_t id) {
   if (end < head.size() + 2 || line.compare(0, head.size(), head) != 0 || line[end - 1] != '}') {
     return false;
   }
-  // Lone surrogate escapes fail here too and are left to the reader that repairs them.
-  ReplyCheck check;
-  if (!Json::sax_parse(line.data(), line.data() + line.size(), &check)) return false;
-  // Exactly these three members: what follows "result": up to the closing brace is one value.
-  if (check.topKeys() != "id\nok\nresult\n") return false;
+  // The same check a streamed reply passes. Lone surrogate escapes fail here too and are left to
+  // the reader that repairs them.
+  base::JsonStreamCheck check;
+  if (!check.feed(line) || !check.finish()) return false;
+  // The head fixed the first three members (id, ok, result); exactly these three means what
+  // follows "result": up to the closing brace is one value.
+  if (check.topLevelMembers() != 3) return false;
   line.resize(end - 1);
   line.erase(0, head.size());
   return true;
