@@ -150,6 +150,23 @@ void writeRedaction(JsonOut& out, const Record& r, std::string_view disposition)
   out.raw("}");
 }
 
+// A ScanResult's "routing" member as JSON text, made once for each mode and use of hidden words.
+const std::string& routingText(Mode mode, bool withProtectedTerms) {
+  static const auto texts = [] {
+    constexpr Mode modes[] = {Mode::fast, Mode::standard, Mode::highSecurity, Mode::enterprise};
+    std::array<std::string, std::size(modes) * 2> made;
+    for (std::size_t m = 0; m < std::size(modes); ++m)
+      for (const bool terms : {false, true}) {
+        Json detectors = Json::array();
+        for (auto& d : detectorsUsed(modes[m], terms)) detectors.push_back(std::move(d));
+        made[m * 2 + (terms ? 1 : 0)] = serialiseReply(Json{
+            {"mode", std::string(modeName(modes[m]))}, {"detectorsUsed", std::move(detectors)}});
+      }
+    return made;
+  }();
+  return texts[static_cast<std::size_t>(mode) * 2 + (withProtectedTerms ? 1 : 0)];
+}
+
 // The text a scan works on: refused past kMaxTextBytes, broken UTF-8 repaired into `storage`.
 std::string_view scannableText(std::string_view raw, std::string& storage) {
   if (raw.size() > kMaxTextBytes)
@@ -258,10 +275,19 @@ ScanStore& ScanStore::shared() {
 }
 
 std::string ScanStore::newScanId() {
+  // Random bytes are drawn for 32 ids at once: each draw takes the generator's lock and costs
+  // more than the rest of the id.
   unsigned char bytes[12];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
-    for (auto& b : bytes) b = static_cast<unsigned char>(++clock_ * 131u);
+  if (randomUsed_ + sizeof bytes > randomPool_.size()) {
+    if (RAND_bytes(randomPool_.data(), static_cast<int>(randomPool_.size())) != 1) {
+      for (auto& b : randomPool_) b = static_cast<unsigned char>(++clock_ * 131u);
+    }
+    randomUsed_ = 0;
   }
+  std::copy_n(randomPool_.data() + randomUsed_, sizeof bytes, bytes);
+  // Bytes handed out are not kept.
+  std::fill_n(randomPool_.data() + randomUsed_, sizeof bytes, 0);
+  randomUsed_ += sizeof bytes;
   static constexpr char hex[] = "0123456789abcdef";
   std::string id = "scan-";
   for (const unsigned char b : bytes) {
@@ -337,20 +363,15 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
 
 Result ScanStore::result(const Scan& scan, const std::string& scanId,
                          const std::vector<std::string>& notes) const {
-  Json degraded = Json::array();
-  for (const auto& n : notes) degraded.push_back(n);
+  std::vector<std::string> degraded = notes;
   if (scan.options.mode != Mode::fast && !Gazetteer::shared().loaded())
     degraded.push_back(
         "People, organisations and places could not be checked: this engine was built without "
         "its name lists.");
-  Json detectors = Json::array();
-  for (auto& d : detectorsUsed(scan.options.mode, !scan.options.protectedTerms.empty()))
-    detectors.push_back(std::move(d));
-  Json routing = Json{{"mode", std::string(modeName(scan.options.mode))},
-                      {"detectorsUsed", std::move(detectors)}};
   // Written, not built: the redactions of a dense text are ten times its size as JSON.
   return Result::written([pass = scan.latest, kept = scan.kept, scanId,
-                          routing = std::move(routing),
+                          routing =
+                              &routingText(scan.options.mode, !scan.options.protectedTerms.empty()),
                           degraded = std::move(degraded)](JsonOut& out) {
     const auto isKept = [&](const Record& r) {
       return !kept.empty() && kept.count(std::string(r.placeholderText())) > 0;
@@ -383,15 +404,26 @@ Result ScanStore::result(const Scan& scan, const std::string& scanId,
       first = false;
       writeRedaction(out, r, "needsReview");
     }
-    out.raw("],\"countsByCategory\":");
-    Json counts = Json::object();
-    for (const auto& [category, n] : counted) counts[std::string(findingName(category))] = n;
-    out.value(counts);
-    out.raw(",\"routing\":");
-    out.value(routing);
-    out.raw(",\"degraded\":");
-    out.value(degraded);
-    out.raw("}");
+    // The members below as their trees would serialise: no spaces, members in insertion order.
+    out.raw("],\"countsByCategory\":{");
+    first = true;
+    for (const auto& [category, n] : counted) {
+      if (!first) out.raw(",");
+      first = false;
+      out.string(findingName(category));
+      out.raw(":");
+      out.number(n);
+    }
+    out.raw("},\"routing\":");
+    out.raw(*routing);
+    out.raw(",\"degraded\":[");
+    first = true;
+    for (const auto& d : degraded) {
+      if (!first) out.raw(",");
+      first = false;
+      out.string(d);
+    }
+    out.raw("]}");
   });
 }
 
