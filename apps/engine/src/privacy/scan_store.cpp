@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <unordered_set>
@@ -117,34 +120,98 @@ class EntryIndex {
   std::size_t size_ = 0;
 };
 
-// The confidence as the reply writes it: hundredths, read as a JSON number ("0.96", "1.0").
-void writeConfidence(JsonOut& out, std::int16_t hundredths) {
+// The confidence as the reply writes it: hundredths, read as a JSON number ("0.96", "1.0");
+// empty for a value outside 0..1.
+std::string_view confidenceText(std::int16_t hundredths) {
   static const std::array<std::string, 101> common = [] {
     std::array<std::string, 101> text;
     for (std::size_t k = 0; k < text.size(); ++k)
       text[k] = serialiseReply(Json(static_cast<double>(k) / 100));
     return text;
   }();
-  if (hundredths >= 0 && static_cast<std::size_t>(hundredths) < common.size()) {
-    out.raw(common[static_cast<std::size_t>(hundredths)]);
-  } else {
-    out.value(Json(static_cast<double>(hundredths) / 100));
-  }
+  if (hundredths < 0 || static_cast<std::size_t>(hundredths) >= common.size()) return {};
+  return common[static_cast<std::size_t>(hundredths)];
 }
 
+// Printable ASCII other than '"' and '\\': written inside quotes as it is.
+bool plainAscii(std::string_view text) {
+  static constexpr auto plain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return t;
+  }();
+  for (const char c : text)
+    if (!plain[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
+// Whether a finding name (category or detector) is plain ASCII, found out once per name: names
+// never change once given a number.
+bool plainName(std::uint8_t index) {
+  static std::array<std::atomic<std::uint8_t>, 256> known{};  // 0 not yet, 1 plain, 2 not
+  std::uint8_t k = known[index].load(std::memory_order_relaxed);
+  if (k == 0) {
+    k = plainAscii(findingName(index)) ? 1 : 2;
+    known[index].store(k, std::memory_order_relaxed);
+  }
+  return k == 1;
+}
+
+// `disposition` is one of the engine's own words ("autoRedact", ...).
 void writeRedaction(JsonOut& out, const Record& r, std::string_view disposition) {
+  const std::string_view category = findingName(r.category);
+  const std::string_view placeholder = r.placeholderText();
+  const std::string_view confidence = confidenceText(r.confidence);
+  const std::string_view detector = findingName(r.detector);
+  // Names, placeholders and dispositions are the engine's own ASCII: the whole redaction is put
+  // together here and handed over at once, instead of in thirteen pieces.
+  std::array<char, 512> text;
+  if (!confidence.empty() &&
+      category.size() + placeholder.size() + detector.size() + disposition.size() < 300 &&
+      plainName(r.category) && plainName(r.detector) && plainAscii(placeholder)) {
+    char* at = text.data();
+    const auto put = [&](std::string_view piece) {
+      std::memcpy(at, piece.data(), piece.size());
+      at += piece.size();
+    };
+    const auto putWord = [&]<std::size_t N>(const char(&word)[N]) {
+      std::memcpy(at, word, N - 1);
+      at += N - 1;
+    };
+    putWord("{\"start\":");
+    at = std::to_chars(at, at + 10, r.start).ptr;
+    putWord(",\"end\":");
+    at = std::to_chars(at, at + 10, r.end).ptr;
+    putWord(",\"category\":\"");
+    put(category);
+    putWord("\",\"placeholder\":\"");
+    put(placeholder);
+    putWord("\",\"confidence\":");
+    put(confidence);
+    putWord(",\"detector\":\"");
+    put(detector);
+    putWord("\",\"disposition\":\"");
+    put(disposition);
+    putWord("\"}");
+    out.raw(std::string_view(text.data(), static_cast<std::size_t>(at - text.data())));
+    return;
+  }
   out.raw("{\"start\":");
   out.number(r.start);
   out.raw(",\"end\":");
   out.number(r.end);
   out.raw(",\"category\":");
-  out.string(findingName(r.category));
+  out.string(category);
   out.raw(",\"placeholder\":");
-  out.string(r.placeholderText());
+  out.string(placeholder);
   out.raw(",\"confidence\":");
-  writeConfidence(out, r.confidence);
+  if (confidence.empty()) {
+    out.value(Json(static_cast<double>(r.confidence) / 100));
+  } else {
+    out.raw(confidence);
+  }
   out.raw(",\"detector\":");
-  out.string(findingName(r.detector));
+  out.string(detector);
   out.raw(",\"disposition\":");
   out.string(disposition);
   out.raw("}");
@@ -174,11 +241,12 @@ std::string_view scannableText(std::string_view raw, std::string& storage) {
   return tessaline::base::validUtf8(raw, storage);
 }
 
-std::string placeholderFor(std::string_view label, std::size_t counter) {
+// Writes the placeholder into `p` (its room is kept from one placeholder to the next).
+void placeholderFor(std::string_view label, std::size_t counter, std::string& p) {
   // counter counts from 0; past 999 a second label part keeps the three-digit number.
   const std::size_t block = counter / 999;
   const std::size_t number = counter % 999 + 1;
-  std::string p = "[";
+  p = "[";
   p += label;
   if (block > 0) {
     p += '_';
@@ -189,7 +257,6 @@ std::string placeholderFor(std::string_view label, std::size_t counter) {
   p += static_cast<char>('0' + number / 10 % 10);
   p += static_cast<char>('0' + number % 10);
   p += ']';
-  return p;
 }
 
 // Every placeholder-shaped token in a text, with its span. "⟦LABEL_001⟧" counts as "[LABEL_001]"
@@ -330,24 +397,40 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
   // Room for every finding being new (untouched room costs no memory): growing would hold the
   // old and the new entries at once.
   scan.entries.reserve(scan.entries.size() + findings.size());
+  // The indexes are sized once for a short text's findings rather than grown step by step; a
+  // long text's are still grown as new values come, so repeated values cost no room.
+  constexpr std::size_t kIndexReserve = 4096;
+  scan.byOriginal.reserve(scan.entries,
+                          scan.entries.size() + std::min(findings.size(), kIndexReserve));
+  scan.byPlaceholder.reserve(scan.entries,
+                             scan.entries.size() + std::min(findings.size(), kIndexReserve));
+  // Each category's label and counter, looked up on its first new value in this pass.
+  struct Numbering {
+    std::string_view label;
+    std::size_t* counter = nullptr;
+  };
+  std::array<Numbering, 256> numbering{};
+  std::string made;
   std::size_t at = 0;
   for (const auto& f : findings) {
     const std::string_view original = text.substr(f.start, f.end - f.start);
     std::uint32_t entry = scan.byOriginal.find(scan.entries, original);
     if (entry == EntryIndex::kNone) {
-      const std::string_view label = placeholderLabel(findingName(f.category));
-      std::size_t& counter = scan.counters[label];
-      std::string placeholder;
+      Numbering& n = numbering[f.category];
+      if (n.counter == nullptr) {
+        n.label = placeholderLabel(findingName(f.category));
+        n.counter = &scan.counters[n.label];  // a map's values stay where they are
+      }
+      std::size_t& counter = *n.counter;
       do {
-        placeholder = placeholderFor(label, counter++);
-      } while ((!scan.reserved.empty() && scan.reserved.count(placeholder)) ||
-               scan.entryOf(placeholder) != EntryIndex::kNone);
+        placeholderFor(n.label, counter++, made);
+      } while ((!scan.reserved.empty() && scan.reserved.count(made)) ||
+               scan.entryOf(made) != EntryIndex::kNone);
       entry = static_cast<std::uint32_t>(scan.entries.size());
-      scan.entries.push_back(
-          Held{scan.arena->add(placeholder), scan.arena->add(original), f.category});
+      scan.entries.push_back(Held{scan.arena->add(made), scan.arena->add(original), f.category});
       scan.byOriginal.add(scan.entries, entry);
       scan.byPlaceholder.add(scan.entries, entry);
-      scan.bytes += original.size() + placeholder.size() + sizeof(Held) + 16;
+      scan.bytes += original.size() + made.size() + sizeof(Held) + 16;
     }
     const std::string_view placeholder = scan.entries[entry].placeholder;
     pass.sanitised.append(text.substr(at, f.start - at));
