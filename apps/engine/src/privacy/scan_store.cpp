@@ -25,15 +25,15 @@ constexpr std::size_t kEvictedRemembered = 16384;
 // replies still being written point into.
 class TextArena {
  public:
+  // Before the first add: about `bytes` will be added. A short text's scan then takes a block of
+  // that size instead of a full one (allocating and freeing a full block per scan cost more than
+  // the rest of the store's work on it).
+  void expect(std::size_t bytes) {
+    if (blocks_.empty()) open(std::clamp(bytes, kFirstBlockBytes, kBlockBytes));
+  }
+
   std::string_view add(std::string_view text) {
-    if (text.size() > room_) {
-      const std::size_t size = std::max(text.size(), kBlockBytes);
-      // Not zeroed: every byte handed out is written first, and zeroing a block cost more than
-      // scanning a short text.
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-      next_ = blocks_.back().get();
-      room_ = size;
-    }
+    if (text.size() > room_) open(std::max(text.size(), kBlockBytes));
     char* at = next_;
     std::copy(text.begin(), text.end(), at);
     next_ += text.size();
@@ -42,6 +42,15 @@ class TextArena {
   }
 
  private:
+  void open(std::size_t size) {
+    // Not zeroed: every byte handed out is written first, and zeroing a block cost more than
+    // scanning a short text.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    next_ = blocks_.back().get();
+    room_ = size;
+  }
+
+  static constexpr std::size_t kFirstBlockBytes = 1024;
   static constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* next_ = nullptr;
@@ -410,6 +419,10 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
     std::size_t* counter = nullptr;
   };
   std::array<Numbering, 256> numbering{};
+  // Every finding new, with a placeholder of up to 32 bytes: a short text's arena in one block.
+  std::size_t arenaBytes = 0;
+  for (const auto& f : findings) arenaBytes += f.end - f.start + 32;
+  scan.arena->expect(arenaBytes);
   std::string made;
   std::size_t at = 0;
   for (const auto& f : findings) {
