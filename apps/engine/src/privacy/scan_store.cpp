@@ -86,20 +86,26 @@ class EntryIndex {
 
   explicit EntryIndex(std::string_view Held::*key) : key_(key) {}
 
+  static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
   std::uint32_t find(const std::vector<Held>& held, std::string_view key) const {
+    return find(held, key, hashOf(key));
+  }
+  // `hash` is hashOf(key), for a caller that needs it again for add.
+  std::uint32_t find(const std::vector<Held>& held, std::string_view key, std::size_t hash) const {
     if (slots_.empty()) return kNone;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::hash<std::string_view>{}(key)&mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const std::uint32_t slot = slots_[i];
       if (slot == 0) return kNone;
       if (held[slot - 1].*key_ == key) return slot - 1;
     }
   }
 
-  // `entry` must not be in the index yet.
-  void add(const std::vector<Held>& held, std::uint32_t entry) {
+  // `entry` must not be in the index yet; `hash` is hashOf of its key.
+  void add(const std::vector<Held>& held, std::uint32_t entry, std::size_t hash) {
     if ((size_ + 1) * 2 > slots_.size()) grow(held, std::max<std::size_t>(slots_.size() * 2, 64));
-    place(held, entry);
+    place(entry, hash);
     ++size_;
   }
 
@@ -110,9 +116,9 @@ class EntryIndex {
   }
 
  private:
-  void place(const std::vector<Held>& held, std::uint32_t entry) {
+  void place(std::uint32_t entry, std::size_t hash) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = std::hash<std::string_view>{}(held[entry].*key_) & mask;
+    std::size_t i = hash & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = entry + 1;
   }
@@ -121,7 +127,7 @@ class EntryIndex {
     std::vector<std::uint32_t> old = std::move(slots_);
     slots_.assign(size, 0);
     for (const std::uint32_t slot : old)
-      if (slot != 0) place(held, slot - 1);
+      if (slot != 0) place(slot - 1, hashOf(held[slot - 1].*key_));
   }
 
   std::string_view Held::*key_;
@@ -427,7 +433,8 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
   std::size_t at = 0;
   for (const auto& f : findings) {
     const std::string_view original = text.substr(f.start, f.end - f.start);
-    std::uint32_t entry = scan.byOriginal.find(scan.entries, original);
+    const std::size_t originalHash = EntryIndex::hashOf(original);
+    std::uint32_t entry = scan.byOriginal.find(scan.entries, original, originalHash);
     if (entry == EntryIndex::kNone) {
       Numbering& n = numbering[f.category];
       if (n.counter == nullptr) {
@@ -435,14 +442,16 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
         n.counter = &scan.counters[n.label];  // a map's values stay where they are
       }
       std::size_t& counter = *n.counter;
+      std::size_t madeHash = 0;
       do {
         placeholderFor(n.label, counter++, made);
+        madeHash = EntryIndex::hashOf(made);
       } while ((!scan.reserved.empty() && scan.reserved.count(made)) ||
-               scan.entryOf(made) != EntryIndex::kNone);
+               scan.byPlaceholder.find(scan.entries, made, madeHash) != EntryIndex::kNone);
       entry = static_cast<std::uint32_t>(scan.entries.size());
       scan.entries.push_back(Held{scan.arena->add(made), scan.arena->add(original), f.category});
-      scan.byOriginal.add(scan.entries, entry);
-      scan.byPlaceholder.add(scan.entries, entry);
+      scan.byOriginal.add(scan.entries, entry, originalHash);
+      scan.byPlaceholder.add(scan.entries, entry, madeHash);
       scan.bytes += original.size() + made.size() + sizeof(Held) + 16;
     }
     const std::string_view placeholder = scan.entries[entry].placeholder;
