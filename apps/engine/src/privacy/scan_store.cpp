@@ -412,13 +412,6 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
   // Room for every finding being new (untouched room costs no memory): growing would hold the
   // old and the new entries at once.
   scan.entries.reserve(scan.entries.size() + findings.size());
-  // The indexes are sized once for a short text's findings rather than grown step by step; a
-  // long text's are still grown as new values come, so repeated values cost no room.
-  constexpr std::size_t kIndexReserve = 4096;
-  scan.byOriginal.reserve(scan.entries,
-                          scan.entries.size() + std::min(findings.size(), kIndexReserve));
-  scan.byPlaceholder.reserve(scan.entries,
-                             scan.entries.size() + std::min(findings.size(), kIndexReserve));
   // Each category's label and counter, looked up on its first new value in this pass.
   struct Numbering {
     std::string_view label;
