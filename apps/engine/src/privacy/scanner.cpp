@@ -218,14 +218,16 @@ std::uint8_t lookUpName(std::string_view name);
 
 std::uint8_t findingNameIndex(std::string_view name) {
   // Names are constants, so each is asked for at one address: remembered by address on this
-  // thread, a name is found without walking the table (asked once per run of findings).
+  // thread, a name is found without walking the table (asked once per run of findings). Four
+  // times as many slots as names, spread by a multiplicative hash, so names seldom evict each
+  // other.
   struct Recent {
     const char* data = nullptr;
     std::size_t size = 0;
     std::uint8_t index = 0;
   };
-  thread_local std::array<Recent, 64> recent{};
-  Recent& r = recent[(reinterpret_cast<std::uintptr_t>(name.data()) >> 3) & 63];
+  thread_local std::array<Recent, 256> recent{};
+  Recent& r = recent[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ULL) >> 56];
   if (r.data == name.data() && r.size == name.size() && r.data != nullptr) return r.index;
   const std::uint8_t index = lookUpName(name);
   r = Recent{name.data(), name.size(), index};
