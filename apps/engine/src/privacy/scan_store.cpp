@@ -104,7 +104,7 @@ class EntryIndex {
 
   // `entry` must not be in the index yet; `hash` is hashOf of its key.
   void add(const std::vector<Held>& held, std::uint32_t entry, std::size_t hash) {
-    if ((size_ + 1) * 2 > slots_.size()) grow(held, std::max<std::size_t>(slots_.size() * 2, 64));
+    if ((size_ + 1) * 2 > slots_.size()) grow(held, std::max<std::size_t>(slots_.size() * 2, 128));
     place(entry, hash);
     ++size_;
   }
