@@ -43,7 +43,7 @@ TEST(JsonOut, StringsAreEscapedAsTheReplyTreeEscapesThem) {
   std::string longText;
   while (longText.size() < 300 * 1024)
     longText += "Line \"quoted\" \\ tab\there, caf\xC3\xA9 \xE2\x9F\xA6X\xE2\x9F\xA7\n";
-  const std::vector<std::string> cases = {
+  std::vector<std::string> cases = {
       "",
       "plain",
       controls,
@@ -53,6 +53,15 @@ TEST(JsonOut, StringsAreEscapedAsTheReplyTreeEscapesThem) {
       std::string(200 * 1024, 'a'),  // one run longer than a piece
       longText,
   };
+  // Plain text is copied eight bytes at a time: a byte to escape (or one just outside the
+  // escaped set) at every offset of such a run, and runs ending in a partial word.
+  for (const char c : {'"', '\\', '\x1F', '\n', '\0', ' ', '!', '#', '[', ']', '\x7F'})
+    for (std::size_t at = 0; at < 18; ++at) {
+      std::string s(18, 'a');
+      s[at] = c;
+      cases.push_back(s);
+      cases.push_back(s.substr(0, at + 1));
+    }
   for (const auto& s : cases) {
     const Written w = write([&](JsonOut& out) { out.string(s); });
     EXPECT_EQ(w.text, serialiseReply(Json(s))) << s.substr(0, 40);

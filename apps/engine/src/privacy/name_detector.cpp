@@ -113,7 +113,12 @@ void tokenize(std::string_view text, std::vector<Token>& tokens) {
     while (i < n) {
       const char c = text[i];
       const std::uint8_t cls = byteClass(c);
-      if ((cls & kLetterByte) != 0) {
+      if ((cls & kLowerAscii) != 0) {
+        // A run of ASCII lower case (most of a word's bytes) changes nothing but these two.
+        lower = prevLower = true;
+        ++i;
+        while (i < n && (byteClass(text[i]) & kLowerAscii) != 0) ++i;
+      } else if ((cls & kLetterByte) != 0) {
         const bool isLower = (cls & kLowerAscii) != 0;
         if (prevLower && (cls & kUpperAscii) != 0 && !mixed) {
           const std::string_view head = text.substr(start, i - start);

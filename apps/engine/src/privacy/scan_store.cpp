@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <charconv>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <unordered_set>
@@ -22,15 +25,15 @@ constexpr std::size_t kEvictedRemembered = 16384;
 // replies still being written point into.
 class TextArena {
  public:
+  // Before the first add: about `bytes` will be added. A short text's scan then takes a block of
+  // that size instead of a full one (allocating and freeing a full block per scan cost more than
+  // the rest of the store's work on it).
+  void expect(std::size_t bytes) {
+    if (blocks_.empty()) open(std::clamp(bytes, kFirstBlockBytes, kBlockBytes));
+  }
+
   std::string_view add(std::string_view text) {
-    if (text.size() > room_) {
-      const std::size_t size = std::max(text.size(), kBlockBytes);
-      // Not zeroed: every byte handed out is written first, and zeroing a block cost more than
-      // scanning a short text.
-      blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
-      next_ = blocks_.back().get();
-      room_ = size;
-    }
+    if (text.size() > room_) open(std::max(text.size(), kBlockBytes));
     char* at = next_;
     std::copy(text.begin(), text.end(), at);
     next_ += text.size();
@@ -39,6 +42,15 @@ class TextArena {
   }
 
  private:
+  void open(std::size_t size) {
+    // Not zeroed: every byte handed out is written first, and zeroing a block cost more than
+    // scanning a short text.
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+    next_ = blocks_.back().get();
+    room_ = size;
+  }
+
+  static constexpr std::size_t kFirstBlockBytes = 1024;
   static constexpr std::size_t kBlockBytes = std::size_t{256} * 1024;
   std::vector<std::unique_ptr<char[]>> blocks_;
   char* next_ = nullptr;
@@ -74,20 +86,26 @@ class EntryIndex {
 
   explicit EntryIndex(std::string_view Held::*key) : key_(key) {}
 
+  static std::size_t hashOf(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
   std::uint32_t find(const std::vector<Held>& held, std::string_view key) const {
+    return find(held, key, hashOf(key));
+  }
+  // `hash` is hashOf(key), for a caller that needs it again for add.
+  std::uint32_t find(const std::vector<Held>& held, std::string_view key, std::size_t hash) const {
     if (slots_.empty()) return kNone;
     const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = std::hash<std::string_view>{}(key)&mask;; i = (i + 1) & mask) {
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
       const std::uint32_t slot = slots_[i];
       if (slot == 0) return kNone;
       if (held[slot - 1].*key_ == key) return slot - 1;
     }
   }
 
-  // `entry` must not be in the index yet.
-  void add(const std::vector<Held>& held, std::uint32_t entry) {
-    if ((size_ + 1) * 2 > slots_.size()) grow(held, std::max<std::size_t>(slots_.size() * 2, 64));
-    place(held, entry);
+  // `entry` must not be in the index yet; `hash` is hashOf of its key.
+  void add(const std::vector<Held>& held, std::uint32_t entry, std::size_t hash) {
+    if ((size_ + 1) * 2 > slots_.size()) grow(held, std::max<std::size_t>(slots_.size() * 2, 128));
+    place(entry, hash);
     ++size_;
   }
 
@@ -98,9 +116,9 @@ class EntryIndex {
   }
 
  private:
-  void place(const std::vector<Held>& held, std::uint32_t entry) {
+  void place(std::uint32_t entry, std::size_t hash) {
     const std::size_t mask = slots_.size() - 1;
-    std::size_t i = std::hash<std::string_view>{}(held[entry].*key_) & mask;
+    std::size_t i = hash & mask;
     while (slots_[i] != 0) i = (i + 1) & mask;
     slots_[i] = entry + 1;
   }
@@ -109,7 +127,7 @@ class EntryIndex {
     std::vector<std::uint32_t> old = std::move(slots_);
     slots_.assign(size, 0);
     for (const std::uint32_t slot : old)
-      if (slot != 0) place(held, slot - 1);
+      if (slot != 0) place(slot - 1, hashOf(held[slot - 1].*key_));
   }
 
   std::string_view Held::*key_;
@@ -117,37 +135,118 @@ class EntryIndex {
   std::size_t size_ = 0;
 };
 
-// The confidence as the reply writes it: hundredths, read as a JSON number ("0.96", "1.0").
-void writeConfidence(JsonOut& out, std::int16_t hundredths) {
+// The confidence as the reply writes it: hundredths, read as a JSON number ("0.96", "1.0");
+// empty for a value outside 0..1.
+std::string_view confidenceText(std::int16_t hundredths) {
   static const std::array<std::string, 101> common = [] {
     std::array<std::string, 101> text;
     for (std::size_t k = 0; k < text.size(); ++k)
       text[k] = serialiseReply(Json(static_cast<double>(k) / 100));
     return text;
   }();
-  if (hundredths >= 0 && static_cast<std::size_t>(hundredths) < common.size()) {
-    out.raw(common[static_cast<std::size_t>(hundredths)]);
-  } else {
-    out.value(Json(static_cast<double>(hundredths) / 100));
-  }
+  if (hundredths < 0 || static_cast<std::size_t>(hundredths) >= common.size()) return {};
+  return common[static_cast<std::size_t>(hundredths)];
 }
 
+// Printable ASCII other than '"' and '\\': written inside quotes as it is.
+bool plainAscii(std::string_view text) {
+  static constexpr auto plain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x7F; ++c) t[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return t;
+  }();
+  for (const char c : text)
+    if (!plain[static_cast<unsigned char>(c)]) return false;
+  return true;
+}
+
+// Whether a finding name (category or detector) is plain ASCII, found out once per name: names
+// never change once given a number.
+bool plainName(std::uint8_t index) {
+  static std::array<std::atomic<std::uint8_t>, 256> known{};  // 0 not yet, 1 plain, 2 not
+  std::uint8_t k = known[index].load(std::memory_order_relaxed);
+  if (k == 0) {
+    k = plainAscii(findingName(index)) ? 1 : 2;
+    known[index].store(k, std::memory_order_relaxed);
+  }
+  return k == 1;
+}
+
+// `disposition` is one of the engine's own words ("autoRedact", ...).
 void writeRedaction(JsonOut& out, const Record& r, std::string_view disposition) {
+  const std::string_view category = findingName(r.category);
+  const std::string_view placeholder = r.placeholderText();
+  const std::string_view confidence = confidenceText(r.confidence);
+  const std::string_view detector = findingName(r.detector);
+  // Names, placeholders and dispositions are the engine's own ASCII: the whole redaction is put
+  // together here and handed over at once, instead of in thirteen pieces.
+  std::array<char, 512> text;
+  if (!confidence.empty() &&
+      category.size() + placeholder.size() + detector.size() + disposition.size() < 300 &&
+      plainName(r.category) && plainName(r.detector) && plainAscii(placeholder)) {
+    char* at = text.data();
+    const auto put = [&](std::string_view piece) {
+      std::memcpy(at, piece.data(), piece.size());
+      at += piece.size();
+    };
+    const auto putWord = [&]<std::size_t N>(const char(&word)[N]) {
+      std::memcpy(at, word, N - 1);
+      at += N - 1;
+    };
+    putWord("{\"start\":");
+    at = std::to_chars(at, at + 10, r.start).ptr;
+    putWord(",\"end\":");
+    at = std::to_chars(at, at + 10, r.end).ptr;
+    putWord(",\"category\":\"");
+    put(category);
+    putWord("\",\"placeholder\":\"");
+    put(placeholder);
+    putWord("\",\"confidence\":");
+    put(confidence);
+    putWord(",\"detector\":\"");
+    put(detector);
+    putWord("\",\"disposition\":\"");
+    put(disposition);
+    putWord("\"}");
+    out.raw(std::string_view(text.data(), static_cast<std::size_t>(at - text.data())));
+    return;
+  }
   out.raw("{\"start\":");
   out.number(r.start);
   out.raw(",\"end\":");
   out.number(r.end);
   out.raw(",\"category\":");
-  out.string(findingName(r.category));
+  out.string(category);
   out.raw(",\"placeholder\":");
-  out.string(r.placeholderText());
+  out.string(placeholder);
   out.raw(",\"confidence\":");
-  writeConfidence(out, r.confidence);
+  if (confidence.empty()) {
+    out.value(Json(static_cast<double>(r.confidence) / 100));
+  } else {
+    out.raw(confidence);
+  }
   out.raw(",\"detector\":");
-  out.string(findingName(r.detector));
+  out.string(detector);
   out.raw(",\"disposition\":");
   out.string(disposition);
   out.raw("}");
+}
+
+// A ScanResult's "routing" member as JSON text, made once for each mode and use of hidden words.
+const std::string& routingText(Mode mode, bool withProtectedTerms) {
+  static const auto texts = [] {
+    constexpr Mode modes[] = {Mode::fast, Mode::standard, Mode::highSecurity, Mode::enterprise};
+    std::array<std::string, std::size(modes) * 2> made;
+    for (std::size_t m = 0; m < std::size(modes); ++m)
+      for (const bool terms : {false, true}) {
+        Json detectors = Json::array();
+        for (auto& d : detectorsUsed(modes[m], terms)) detectors.push_back(std::move(d));
+        made[m * 2 + (terms ? 1 : 0)] = serialiseReply(Json{
+            {"mode", std::string(modeName(modes[m]))}, {"detectorsUsed", std::move(detectors)}});
+      }
+    return made;
+  }();
+  return texts[static_cast<std::size_t>(mode) * 2 + (withProtectedTerms ? 1 : 0)];
 }
 
 // The text a scan works on: refused past kMaxTextBytes, broken UTF-8 repaired into `storage`.
@@ -157,11 +256,12 @@ std::string_view scannableText(std::string_view raw, std::string& storage) {
   return tessaline::base::validUtf8(raw, storage);
 }
 
-std::string placeholderFor(std::string_view label, std::size_t counter) {
+// Writes the placeholder into `p` (its room is kept from one placeholder to the next).
+void placeholderFor(std::string_view label, std::size_t counter, std::string& p) {
   // counter counts from 0; past 999 a second label part keeps the three-digit number.
   const std::size_t block = counter / 999;
   const std::size_t number = counter % 999 + 1;
-  std::string p = "[";
+  p = "[";
   p += label;
   if (block > 0) {
     p += '_';
@@ -172,7 +272,6 @@ std::string placeholderFor(std::string_view label, std::size_t counter) {
   p += static_cast<char>('0' + number / 10 % 10);
   p += static_cast<char>('0' + number % 10);
   p += ']';
-  return p;
 }
 
 // Every placeholder-shaped token in a text, with its span. "⟦LABEL_001⟧" counts as "[LABEL_001]"
@@ -258,10 +357,19 @@ ScanStore& ScanStore::shared() {
 }
 
 std::string ScanStore::newScanId() {
+  // Random bytes are drawn for 32 ids at once: each draw takes the generator's lock and costs
+  // more than the rest of the id.
   unsigned char bytes[12];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
-    for (auto& b : bytes) b = static_cast<unsigned char>(++clock_ * 131u);
+  if (randomUsed_ + sizeof bytes > randomPool_.size()) {
+    if (RAND_bytes(randomPool_.data(), static_cast<int>(randomPool_.size())) != 1) {
+      for (auto& b : randomPool_) b = static_cast<unsigned char>(++clock_ * 131u);
+    }
+    randomUsed_ = 0;
   }
+  std::copy_n(randomPool_.data() + randomUsed_, sizeof bytes, bytes);
+  // Bytes handed out are not kept.
+  std::fill_n(randomPool_.data() + randomUsed_, sizeof bytes, 0);
+  randomUsed_ += sizeof bytes;
   static constexpr char hex[] = "0123456789abcdef";
   std::string id = "scan-";
   for (const unsigned char b : bytes) {
@@ -304,24 +412,40 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
   // Room for every finding being new (untouched room costs no memory): growing would hold the
   // old and the new entries at once.
   scan.entries.reserve(scan.entries.size() + findings.size());
+  // Each category's label and counter, looked up on its first new value in this pass.
+  struct Numbering {
+    std::string_view label;
+    std::size_t* counter = nullptr;
+  };
+  std::array<Numbering, 256> numbering{};
+  // Every finding new, with a placeholder of up to 32 bytes: a short text's arena in one block.
+  std::size_t arenaBytes = 0;
+  for (const auto& f : findings) arenaBytes += f.end - f.start + 32;
+  scan.arena->expect(arenaBytes);
+  std::string made;
   std::size_t at = 0;
   for (const auto& f : findings) {
     const std::string_view original = text.substr(f.start, f.end - f.start);
-    std::uint32_t entry = scan.byOriginal.find(scan.entries, original);
+    const std::size_t originalHash = EntryIndex::hashOf(original);
+    std::uint32_t entry = scan.byOriginal.find(scan.entries, original, originalHash);
     if (entry == EntryIndex::kNone) {
-      const std::string_view label = placeholderLabel(findingName(f.category));
-      std::size_t& counter = scan.counters[label];
-      std::string placeholder;
+      Numbering& n = numbering[f.category];
+      if (n.counter == nullptr) {
+        n.label = placeholderLabel(findingName(f.category));
+        n.counter = &scan.counters[n.label];  // a map's values stay where they are
+      }
+      std::size_t& counter = *n.counter;
+      std::size_t madeHash = 0;
       do {
-        placeholder = placeholderFor(label, counter++);
-      } while ((!scan.reserved.empty() && scan.reserved.count(placeholder)) ||
-               scan.entryOf(placeholder) != EntryIndex::kNone);
+        placeholderFor(n.label, counter++, made);
+        madeHash = EntryIndex::hashOf(made);
+      } while ((!scan.reserved.empty() && scan.reserved.count(made)) ||
+               scan.byPlaceholder.find(scan.entries, made, madeHash) != EntryIndex::kNone);
       entry = static_cast<std::uint32_t>(scan.entries.size());
-      scan.entries.push_back(
-          Held{scan.arena->add(placeholder), scan.arena->add(original), f.category});
-      scan.byOriginal.add(scan.entries, entry);
-      scan.byPlaceholder.add(scan.entries, entry);
-      scan.bytes += original.size() + placeholder.size() + sizeof(Held) + 16;
+      scan.entries.push_back(Held{scan.arena->add(made), scan.arena->add(original), f.category});
+      scan.byOriginal.add(scan.entries, entry, originalHash);
+      scan.byPlaceholder.add(scan.entries, entry, madeHash);
+      scan.bytes += original.size() + made.size() + sizeof(Held) + 16;
     }
     const std::string_view placeholder = scan.entries[entry].placeholder;
     pass.sanitised.append(text.substr(at, f.start - at));
@@ -337,20 +461,15 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
 
 Result ScanStore::result(const Scan& scan, const std::string& scanId,
                          const std::vector<std::string>& notes) const {
-  Json degraded = Json::array();
-  for (const auto& n : notes) degraded.push_back(n);
+  std::vector<std::string> degraded = notes;
   if (scan.options.mode != Mode::fast && !Gazetteer::shared().loaded())
     degraded.push_back(
         "People, organisations and places could not be checked: this engine was built without "
         "its name lists.");
-  Json detectors = Json::array();
-  for (auto& d : detectorsUsed(scan.options.mode, !scan.options.protectedTerms.empty()))
-    detectors.push_back(std::move(d));
-  Json routing = Json{{"mode", std::string(modeName(scan.options.mode))},
-                      {"detectorsUsed", std::move(detectors)}};
   // Written, not built: the redactions of a dense text are ten times its size as JSON.
   return Result::written([pass = scan.latest, kept = scan.kept, scanId,
-                          routing = std::move(routing),
+                          routing =
+                              &routingText(scan.options.mode, !scan.options.protectedTerms.empty()),
                           degraded = std::move(degraded)](JsonOut& out) {
     const auto isKept = [&](const Record& r) {
       return !kept.empty() && kept.count(std::string(r.placeholderText())) > 0;
@@ -383,15 +502,26 @@ Result ScanStore::result(const Scan& scan, const std::string& scanId,
       first = false;
       writeRedaction(out, r, "needsReview");
     }
-    out.raw("],\"countsByCategory\":");
-    Json counts = Json::object();
-    for (const auto& [category, n] : counted) counts[std::string(findingName(category))] = n;
-    out.value(counts);
-    out.raw(",\"routing\":");
-    out.value(routing);
-    out.raw(",\"degraded\":");
-    out.value(degraded);
-    out.raw("}");
+    // The members below as their trees would serialise: no spaces, members in insertion order.
+    out.raw("],\"countsByCategory\":{");
+    first = true;
+    for (const auto& [category, n] : counted) {
+      if (!first) out.raw(",");
+      first = false;
+      out.string(findingName(category));
+      out.raw(":");
+      out.number(n);
+    }
+    out.raw("},\"routing\":");
+    out.raw(*routing);
+    out.raw(",\"degraded\":[");
+    first = true;
+    for (const auto& d : degraded) {
+      if (!first) out.raw(",");
+      first = false;
+      out.string(d);
+    }
+    out.raw("]}");
   });
 }
 

@@ -15,6 +15,7 @@
 // ("[PERSON_2_001]"). Within one scan the same value always gets the same placeholder, also
 // across rescans. Placeholder-shaped text that was already in the input is never reused as a
 // new placeholder, so restoring cannot turn a literal "[PERSON_001]" into someone's name.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -126,6 +127,8 @@ class ScanStore {
   std::deque<std::string> evictedOrder_;
   std::size_t bytes_ = 0;
   std::uint64_t clock_ = 0;
+  std::array<unsigned char, 384> randomPool_{};  // for scan ids, drawn 32 ids at a time
+  std::size_t randomUsed_ = randomPool_.size();
 };
 
 }  // namespace engine::privacy

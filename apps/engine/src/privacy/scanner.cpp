@@ -83,9 +83,18 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
   {
     std::vector<Rank> order;
     order.reserve(all.size());
-    for (std::size_t i = 0; i < all.size(); ++i)
-      order.push_back(Rank{static_cast<std::uint32_t>(all[i].end - all[i].start),
-                           priority(all[i].category), static_cast<std::uint32_t>(i)});
+    // Findings come in runs of one category: its priority is looked up once per run.
+    std::string_view runCategory;
+    int runPriority = 0;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const std::string_view category = all[i].category;
+      if (category.data() != runCategory.data() || category.size() != runCategory.size()) {
+        runCategory = category;
+        runPriority = priority(category);
+      }
+      order.push_back(Rank{static_cast<std::uint32_t>(all[i].end - all[i].start), runPriority,
+                           static_cast<std::uint32_t>(i)});
+    }
     std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
       if (a.length != b.length) return a.length > b.length;
       if (a.priority != b.priority) return a.priority > b.priority;
@@ -203,9 +212,31 @@ NameTable& nameTable() {
   return table;
 }
 
+std::uint8_t lookUpName(std::string_view name);
+
 }  // namespace
 
 std::uint8_t findingNameIndex(std::string_view name) {
+  // Names are constants, so each is asked for at one address: remembered by address on this
+  // thread, a name is found without walking the table (asked once per run of findings). Four
+  // times as many slots as names, spread by a multiplicative hash, so names seldom evict each
+  // other.
+  struct Recent {
+    const char* data = nullptr;
+    std::size_t size = 0;
+    std::uint8_t index = 0;
+  };
+  thread_local std::array<Recent, 256> recent{};
+  Recent& r = recent[(reinterpret_cast<std::uintptr_t>(name.data()) * 0x9E3779B97F4A7C15ULL) >> 56];
+  if (r.data == name.data() && r.size == name.size() && r.data != nullptr) return r.index;
+  const std::uint8_t index = lookUpName(name);
+  r = Recent{name.data(), name.size(), index};
+  return index;
+}
+
+namespace {
+
+std::uint8_t lookUpName(std::string_view name) {
   NameTable& t = nameTable();
   const std::size_t n = t.count.load(std::memory_order_acquire);
   for (std::size_t i = 0; i < n; ++i)
@@ -220,6 +251,8 @@ std::uint8_t findingNameIndex(std::string_view name) {
   t.count.store(now + 1, std::memory_order_release);
   return static_cast<std::uint8_t>(now);
 }
+
+}  // namespace
 
 std::string_view findingName(std::uint8_t index) {
   NameTable& t = nameTable();

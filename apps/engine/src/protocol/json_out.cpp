@@ -1,6 +1,8 @@
 #include "protocol/json_out.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 #include "base/utf8.hpp"
 #include "protocol/dispatcher.hpp"
@@ -9,6 +11,18 @@ namespace engine {
 namespace {
 
 constexpr std::size_t kPieceBytes = std::size_t{64} * 1024;
+
+// Whether any of the eight bytes at `p` is a control byte, '"' or '\\' (the bytes a JSON string
+// escapes). Exact as a yes or no: a borrow can only mark a byte above one that matches.
+bool needsEscape8(const char* p) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL;
+  constexpr std::uint64_t highs = 0x8080808080808080ULL;
+  std::uint64_t w = 0;
+  std::memcpy(&w, p, 8);
+  const auto zeroByte = [&](std::uint64_t x) { return (x - ones) & ~x & highs; };
+  const std::uint64_t below20 = (w - ones * 0x20) & ~w & highs;
+  return (below20 | zeroByte(w ^ (ones * '"')) | zeroByte(w ^ (ones * '\\'))) != 0;
+}
 
 }  // namespace
 
@@ -57,6 +71,16 @@ void JsonOut::string(std::string_view text) {
   buffer_ += '"';
   std::size_t run = 0;  // start of the bytes not yet copied
   for (std::size_t i = 0; i < text.size(); ++i) {
+    // Eight bytes at a time while none needs an escape: most of a text is plain.
+    while (i + 8 <= text.size() && !needsEscape8(text.data() + i)) {
+      i += 8;
+      if (i - run >= kPieceBytes) {  // a long text goes out in pieces, never copied whole
+        buffer_.append(text.data() + run, i - run);
+        run = i;
+        flush();
+      }
+    }
+    if (i >= text.size()) break;
     const auto c = static_cast<unsigned char>(text[i]);
     if (c >= 0x20 && c != '"' && c != '\\') {
       if (i - run >= kPieceBytes) {  // a long text goes out in pieces, never copied whole
