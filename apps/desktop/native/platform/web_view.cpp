@@ -79,7 +79,8 @@ constexpr const char* kRelayScript = R"JS(
         let end = Math.min(at + PIECE_UNITS, text.length);
         const last = text.charCodeAt(end - 1);
         if (end < text.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
-        ipc.postMessage({ piece: callNo, string: index, units: text.length, text: text.slice(at, end) });
+        ipc.postMessage({ piece: callNo, string: index, units: text.length, text: text.slice(at, end) })
+          .catch(() => {});
         at = end;
       }
     });
