@@ -3,29 +3,41 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/json_depth.hpp"
+
 namespace tessaline {
 
 namespace {
 
-// The null at `place` inside `args`, or nullptr when the place is not there or holds anything
-// else (a place named twice finds the string put there the first time).
-Json* slotAt(Json& args, const Json& place) {
-  if (!place.is_array()) return nullptr;
+// Where a string goes: the null at `place` inside `args`. A place inside a member the reader
+// refused as nested too deeply is `refused`: the string has nowhere to go, and the call is refused
+// as that argument when it is read. Neither when the place is not there or holds anything else (a
+// place named twice finds the string put there the first time).
+struct Slot {
+  Json* at = nullptr;
+  bool refused = false;
+  bool found() const { return at != nullptr || refused; }
+};
+
+Slot slotAt(Json& args, const Json& place) {
+  if (!place.is_array()) return {};
   Json* node = &args;
   for (const Json& step : place) {
+    if (base::isTooDeep(*node)) return {nullptr, true};
     if (step.is_string() && node->is_object()) {
       auto found = node->find(step.get_ref<const std::string&>());
-      if (found == node->end()) return nullptr;
+      if (found == node->end()) return {};
       node = &*found;
     } else if (step.is_number_unsigned() && node->is_array()) {
       const auto index = step.get<std::uint64_t>();
-      if (index >= node->size()) return nullptr;
+      if (index >= node->size()) return {};
       node = &(*node)[static_cast<std::size_t>(index)];
     } else {
-      return nullptr;
+      return {};
     }
   }
-  return node->is_null() ? node : nullptr;
+  if (base::isTooDeep(*node)) return {nullptr, true};
+  return {node->is_null() ? node : nullptr, false};
 }
 
 }  // namespace
@@ -70,18 +82,23 @@ CallPieces::Outcome CallPieces::place(std::int64_t call, const Json& places, Jso
     outcome = Outcome::unreadable;
   } else {
     // Every place is checked before any string moves, so a refused call leaves `args` as it was.
-    std::vector<Json*> slots;
+    std::vector<Slot> slots;
     for (std::size_t i = 0; i < places.size(); ++i) {
-      Json* slot = slotAt(args, places[i]);
+      const Slot slot = slotAt(args, places[i]);
       const bool whole = strings_[i].units == utf16Units(strings_[i].text);
-      if (slot == nullptr || !whole || std::find(slots.begin(), slots.end(), slot) != slots.end()) {
+      const bool twice =
+          slot.at != nullptr &&
+          std::any_of(slots.begin(), slots.end(), [&](const Slot& s) { return s.at == slot.at; });
+      if (!slot.found() || !whole || twice) {
         outcome = Outcome::unreadable;
         break;
       }
       slots.push_back(slot);
     }
     if (outcome == Outcome::placed) {
-      for (std::size_t i = 0; i < slots.size(); ++i) *slots[i] = std::move(strings_[i].text);
+      for (std::size_t i = 0; i < slots.size(); ++i) {
+        if (slots[i].at != nullptr) *slots[i].at = std::move(strings_[i].text);
+      }
     }
   }
   clear();

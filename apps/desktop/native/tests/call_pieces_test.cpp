@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/json_depth.hpp"
 #include "platform/call_pieces.hpp"
 
 namespace tessaline::testing {
@@ -154,6 +155,20 @@ TEST(CallPieces, PutsEachStringWholeAtItsPlaceOrRefusesTheCall) {
     EXPECT_EQ(pieces.place(c.call, c.places, again),
               c.places.empty() ? Outcome::placed : Outcome::unreadable);
   }
+}
+
+TEST(CallPieces, LeavesAStringInsideAMemberNestedTooDeeplyForThatMembersOwnRefusal) {
+  Json message = base::parseJson<Json>(R"({"args": {"deep": [[[[null]]]], "text": null}})",
+                                       {.maxDepth = 4, .markAtDepth = 2})
+                     .value;
+  Json args = std::move(message["args"]);
+  ASSERT_TRUE(base::isTooDeep(args["deep"]));
+  CallPieces pieces;
+  pieces.add(3, 0, 2, "ab");
+  pieces.add(3, 1, 2, "cd");
+  EXPECT_EQ(pieces.place(3, j(R"([["deep", 0, 0, 0, 0], ["text"]])"), args), Outcome::placed);
+  EXPECT_TRUE(base::isTooDeep(args["deep"]));
+  EXPECT_EQ(args["text"], "cd");
 }
 
 TEST(CallPieces, RefusesACallOverTheMostItMayCarryAndKeepsNothingOfIt) {
