@@ -236,4 +236,21 @@ describe("the real window", () => {
       await window.stop();
     }
   });
+
+  it("refuses a question over the most a call may carry with an argument error, and takes the next", async () => {
+    const window = await startWindow();
+    try {
+      const reply = await window.script<{ refused: unknown; next: boolean }>(`
+        const ipc = await waitUntil("the bridge", () => window.webkit?.messageHandlers?.ipc, 30000);
+        const tooLong = "a".repeat(81 * 1024 * 1024);
+        const refused = JSON.parse(await ipc.postMessage({ cmd: "chat_scan", args: { text: tooLong, workspaceId: null } }));
+        const next = JSON.parse(await ipc.postMessage({ cmd: "chat_scan", args: { text: "a".repeat(300000), workspaceId: null } }));
+        return { refused, next: next.ok && next.value.sanitisedText.length === 300000 };
+      `);
+      expect(reply.refused).toEqual({ ok: false, error: "the call is larger than the 80 MB a call may carry" });
+      expect(reply.next).toBe(true);
+    } finally {
+      await window.stop();
+    }
+  });
 });
