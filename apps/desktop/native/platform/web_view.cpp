@@ -38,7 +38,9 @@ constexpr const char* kRelayScript = R"JS(
   const ipc = window.webkit.messageHandlers.ipc;
   const PIECE_UNITS = 262144;
   const MAX_DEPTH = 256;
-  let calls = 0;
+  // Numbers of this page's calls: from a random start, so pieces the page before it left in
+  // flight never pass for a call of this one.
+  let calls = Math.floor(Math.random() * 2 ** 32) * 2 ** 16;
   document.addEventListener("tessaline-bridge-call", (event) => {
     if (typeof event.detail !== "string" || !location.href.startsWith("tessaline://app/")) return;
     let call;
