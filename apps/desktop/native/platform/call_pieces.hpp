@@ -42,8 +42,10 @@ class CallPieces {
   };
   // Moves the pending strings of `call` into `args`: `places` is a JSON array with one place per
   // string, in index order, each an array of member names (strings) and array indices
-  // (non-negative integers) from the top of `args`, naming a null the relay left there. With no
-  // strings pending and `places` empty, nothing is done. Drops the pending strings in every case.
+  // (non-negative integers) from the top of `args`, naming a null the relay left there. A string
+  // whose place lies inside a member the bridge's reader marked as nested too deeply is dropped,
+  // so the call is refused as that argument when it is read. With no strings pending and `places`
+  // empty, nothing is done. Drops the pending strings in every case.
   Outcome place(std::int64_t call, const Json& places, Json& args);
 
   // Drops whatever is pending (the page was reloaded, or the call never came).
