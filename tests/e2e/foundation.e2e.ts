@@ -202,4 +202,55 @@ describe("the real window", () => {
       await window.stop();
     }
   });
+
+  it("carries a question of megabytes into the host in pieces and back exactly, characters across pieces whole", async () => {
+    const window = await startWindow();
+    try {
+      const reply = await window.script<{ ok: boolean; size: number; redactions: number; same: boolean; repaired: boolean }>(`
+        const line = "The parties agree that the premises are let for the term stated, caf\\u00e9 cr\\u00e8me na\\u00efvet\\u00e9 \\u{1F600}.\\n";
+        let text = line.repeat(Math.ceil(3000000 / line.length));
+        const put = (at, what) => { text = text.slice(0, at) + what + text.slice(at + what.length); };
+        // The relay sends 262,144 code units a piece: an emoji across the first boundary, and lone
+        // halves of a pair where the next pieces begin and end.
+        put(262143, "\\u{1F600}");
+        put(524286, "\\ud800");
+        put(600000, "\\udc00x");
+        const ipc = await waitUntil("the bridge", () => window.webkit?.messageHandlers?.ipc, 30000);
+        const raw = await ipc.postMessage({ cmd: "chat_scan", args: { text, workspaceId: null } });
+        const envelope = JSON.parse(raw);
+        const expected = text.toWellFormed();
+        return {
+          ok: envelope.ok,
+          size: text.length,
+          redactions: envelope.value?.redactions?.length ?? -1,
+          same: envelope.value?.sanitisedText === expected,
+          repaired: expected.charCodeAt(524286) === 0xfffd && expected.charCodeAt(600000) === 0xfffd,
+        };
+      `);
+      expect(reply.ok).toBe(true);
+      expect(reply.size).toBeGreaterThan(3000000);
+      expect(reply.redactions).toBe(0);
+      expect(reply.repaired).toBe(true);
+      expect(reply.same).toBe(true);
+    } finally {
+      await window.stop();
+    }
+  });
+
+  it("refuses a question over the most a call may carry with an argument error, and takes the next", async () => {
+    const window = await startWindow();
+    try {
+      const reply = await window.script<{ refused: unknown; next: boolean }>(`
+        const ipc = await waitUntil("the bridge", () => window.webkit?.messageHandlers?.ipc, 30000);
+        const tooLong = "a".repeat(81 * 1024 * 1024);
+        const refused = JSON.parse(await ipc.postMessage({ cmd: "chat_scan", args: { text: tooLong, workspaceId: null } }));
+        const next = JSON.parse(await ipc.postMessage({ cmd: "chat_scan", args: { text: "a".repeat(300000), workspaceId: null } }));
+        return { refused, next: next.ok && next.value.sanitisedText.length === 300000 };
+      `);
+      expect(reply.refused).toEqual({ ok: false, error: "the call is larger than the 80 MB a call may carry" });
+      expect(reply.next).toBe(true);
+    } finally {
+      await window.stop();
+    }
+  });
 });

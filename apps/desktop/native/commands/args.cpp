@@ -116,6 +116,13 @@ std::string Args::text(std::string_view name) const {
   return value.get<std::string>();
 }
 
+std::string Args::takeText(std::string_view name) const {
+  declared(name, Kind::Text);
+  const Json& value = require(name);
+  if (!value.is_string()) throw invalid(name, typeReason(value, "a string"));
+  return std::move(const_cast<Json&>(value).get_ref<std::string&>());
+}
+
 std::optional<std::string> Args::optText(std::string_view name) const {
   declared(name, Kind::OptText);
   const Json* value = find(name);

@@ -45,6 +45,9 @@ class Args {
   Args(std::string command, Json object, const ContractCommand* contract = nullptr);
 
   std::string text(std::string_view name) const;
+  // The same text moved out of the arguments, so a long one is not held twice while the command
+  // runs; the argument reads as empty afterwards.
+  std::string takeText(std::string_view name) const;
   std::optional<std::string> optText(std::string_view name) const;
   bool flag(std::string_view name) const;
   std::optional<bool> optFlag(std::string_view name) const;
@@ -79,7 +82,7 @@ class Args {
   ArgumentError invalid(std::string_view name, std::string_view reason) const;
 
   std::string command_;
-  Json object_;
+  mutable Json object_;  // mutable only for takeText
   const ContractCommand* contract_;
   mutable std::vector<std::string> read_;
 };

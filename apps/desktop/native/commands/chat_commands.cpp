@@ -36,7 +36,7 @@ std::optional<std::string> conversationScope(sqlite3* db, const std::string& con
 void registerChatCommands(Registry& registry) {
   // The scan goes to the page as the engine wrote it (a long text's scan is large).
   registry.add("chat_scan", [](AppState& state, const Args& args) -> CommandValue {
-    std::string text = args.text("text");
+    std::string text = args.takeText("text");
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
     requireWorkspace(state, workspaceId);

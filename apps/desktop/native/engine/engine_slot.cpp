@@ -3,8 +3,13 @@
 #include <signal.h>
 
 #include <cstdint>
+#include <functional>
+#include <ostream>
+#include <streambuf>
+#include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "base/utf8.hpp"
 #include "engine/engine_child.hpp"
@@ -21,11 +26,55 @@ constexpr std::size_t kProgressLineBytes = 4096;
 // A streamed result passes in pieces of this size; a reply that fits in one is read whole.
 constexpr std::size_t kStreamPieceBytes = 64 * 1024;
 
-// The request line's tail after its id. A value that cannot be written as JSON (text that is not
-// UTF-8) is the caller's failure and must not count as the engine's.
-std::string requestBody(const std::string& method, const Json& params) {
+// Hands what is written to `sink` in pieces of kStreamPieceBytes, so a long text's question is
+// never held a second time as one request line. Once the sink fails, nothing more is passed on.
+class PieceBuffer final : public std::streambuf {
+ public:
+  explicit PieceBuffer(const std::function<bool(std::string_view)>& sink)
+      : sink_(sink), buffer_(kStreamPieceBytes) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+  }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (sync() != 0) return traits_type::eof();
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+      *pptr() = traits_type::to_char_type(c);
+      pbump(1);
+    }
+    return traits_type::not_eof(c);
+  }
+
+  int sync() override {
+    const auto size = static_cast<std::size_t>(pptr() - pbase());
+    if (!failed_ && size > 0 && !sink_(std::string_view(pbase(), size))) failed_ = true;
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    return failed_ ? -1 : 0;
+  }
+
+ private:
+  const std::function<bool(std::string_view)>& sink_;
+  std::vector<char> buffer_;
+  bool failed_ = false;
+};
+
+// Writes `value` as dump() does, through `sink`; false when the sink failed. Throws
+// Json::exception for a value that cannot be written as JSON (text that is not UTF-8).
+bool writeJson(const Json& value, const std::function<bool(std::string_view)>& sink) {
+  PieceBuffer buffer(sink);
+  std::ostream out(&buffer);
+  out << value;
+  out.flush();
+  return out.good();
+}
+
+// A value that cannot be written as JSON (text that is not UTF-8) is the caller's failure and must
+// not count as the engine's: checked before anything reaches the engine, keeping nothing.
+void checkWritable(const std::string& method, const Json& params) {
   try {
-    return ",\"method\":" + Json(method).dump() + ",\"params\":" + params.dump() + "}\n";
+    const auto discard = [](std::string_view) { return true; };
+    writeJson(Json(method), discard);
+    writeJson(params, discard);
   } catch (const Json::exception&) {
     throw EngineError::failed(kEngineFailedMessage);
   }
@@ -115,12 +164,11 @@ Json EngineSlot::request(const std::string& method, const Json& params,
 
 EngineReply EngineSlot::send(const std::string& method, const Json& params,
                              const CandidateList& candidates, const ProgressSink& onProgress) {
-  // Serialised before the lock is taken.
-  std::string body = requestBody(method, params);
+  checkWritable(method, params);
   std::unique_lock lock(mutex_);
   if (broken_) throw EngineError::unavailable();
   try {
-    return requestLocked(std::move(body), candidates, ReadAs::Tree, onProgress).reply;
+    return requestLocked(method, params, nullptr, candidates, ReadAs::Tree, onProgress).reply;
   } catch (const EngineError&) {
     throw;
   } catch (...) {
@@ -132,13 +180,14 @@ EngineReply EngineSlot::send(const std::string& method, const Json& params,
 base::TextStream EngineSlot::requestStream(const std::string& method, Json&& params,
                                            const CandidateList& candidates,
                                            const ProgressSink& onProgress) {
-  std::string body = requestBody(method, params);
-  Json().swap(params);  // a long text's question is not held while the engine works on it
+  checkWritable(method, params);
   std::unique_lock lock(mutex_);
   if (broken_) throw EngineError::unavailable();
   Received received;
   try {
-    received = requestLocked(std::move(body), candidates, ReadAs::Stream, onProgress);
+    // A long text's question is not held while the engine works on it.
+    received = requestLocked(
+        method, params, [&params] { Json().swap(params); }, candidates, ReadAs::Stream, onProgress);
   } catch (const EngineError&) {
     throw;
   } catch (...) {
@@ -168,8 +217,10 @@ void EngineSlot::setLongRequest(std::uint64_t id) {
   longId_ = id;
 }
 
-EngineSlot::Received EngineSlot::requestLocked(std::string&& body, const CandidateList& candidates,
-                                               ReadAs readAs, const ProgressSink& onProgress) {
+EngineSlot::Received EngineSlot::requestLocked(const std::string& method, const Json& params,
+                                               const std::function<void()>& afterWritten,
+                                               const CandidateList& candidates, ReadAs readAs,
+                                               const ProgressSink& onProgress) {
   if (!child_) startEngine(candidates);
 
   const std::uint64_t id = ++counter_;
@@ -182,12 +233,17 @@ EngineSlot::Received EngineSlot::requestLocked(std::string&& body, const Candida
       if (marked) slot.setLongRequest(0);
     }
   } unmark{*this, static_cast<bool>(onProgress)};
-  // Written in two parts rather than joined: the body can be a long text's question.
-  if (!child_->write("{\"id\":" + std::to_string(id)) || !child_->write(body)) {
+  // Written straight into the pipe in pieces: the params can be a long text's question.
+  const std::function<bool(std::string_view)> toEngine = [this](std::string_view piece) {
+    return child_->write(piece);
+  };
+  if (!toEngine("{\"id\":" + std::to_string(id) + ",\"method\":") ||
+      !writeJson(Json(method), toEngine) || !toEngine(",\"params\":") ||
+      !writeJson(params, toEngine) || !toEngine("}\n")) {
     discardChild();
     throw EngineError::unavailable();
   }
-  std::string().swap(body);
+  if (afterWritten) afterWritten();
 
   Received received;
   received.id = id;

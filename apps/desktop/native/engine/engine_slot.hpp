@@ -90,8 +90,11 @@ class EngineSlot {
 
   EngineReply send(const std::string& method, const Json& params, const CandidateList& candidates,
                    const ProgressSink& onProgress);
-  Received requestLocked(std::string&& body, const CandidateList& candidates, ReadAs readAs,
-                         const ProgressSink& onProgress);
+  // Writes the request line from `params` straight into the engine's pipe (the caller has
+  // checked it can be written), then runs `afterWritten` (if any) before reading the reply.
+  Received requestLocked(const std::string& method, const Json& params,
+                         const std::function<void()>& afterWritten, const CandidateList& candidates,
+                         ReadAs readAs, const ProgressSink& onProgress);
   void setLongRequest(std::uint64_t id);
   void startEngine(const CandidateList& candidates);
   void discardChild();

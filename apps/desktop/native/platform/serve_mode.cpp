@@ -19,6 +19,7 @@
 #include "base/memory_release.hpp"
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
+#include "platform/call_pieces.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/resources.hpp"
 #include "platform/scripted_dialogs.hpp"
@@ -26,10 +27,6 @@
 namespace tessaline {
 
 namespace {
-
-// Large enough for the largest file `export_save` takes (a 50 MiB document as base64) with its
-// call around it, so the command, not the transport, answers one that is too large.
-constexpr size_t kMaxBody = 80u * 1024u * 1024u;
 
 // The host's events waiting for the page's next poll of /events. Bounded, so a page that is not
 // polling costs nothing: events are only ever shown as they happen.
@@ -166,7 +163,7 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
   httplib::Server server;
   const std::string token = newRunToken();
   const std::string csp = contentSecurityPolicy();
-  server.set_payload_max_length(kMaxBody);
+  server.set_payload_max_length(kMaxCallBytes);
   int port = bindLoopback(server, address);
   if (port <= 0) return 1;
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);

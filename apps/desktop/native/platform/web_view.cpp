@@ -3,6 +3,7 @@
 #include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@
 #include "content_policy.hpp"
 #include "host_events.hpp"
 #include "json.hpp"
+#include "platform/call_pieces.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/resources.hpp"
 #include "platform/streamed_replies.hpp"
@@ -34,6 +36,11 @@ constexpr const char* kRelayScript = R"JS(
 (() => {
   if (window.top !== window) return;
   const ipc = window.webkit.messageHandlers.ipc;
+  const PIECE_UNITS = 262144;
+  const MAX_DEPTH = 256;
+  // Numbers of this page's calls: from a random start, so pieces the page before it left in
+  // flight never pass for a call of this one.
+  let calls = Math.floor(Math.random() * 2 ** 32) * 2 ** 16;
   document.addEventListener("tessaline-bridge-call", (event) => {
     if (typeof event.detail !== "string" || !location.href.startsWith("tessaline://app/")) return;
     let call;
@@ -52,7 +59,35 @@ constexpr const char* kRelayScript = R"JS(
         return "\u0001";
       }
     };
-    ipc.postMessage({ cmd: call.cmd, args: call.args }).then(readStreamed).then(answer, () => {});
+    // A long string goes ahead of the call in pieces (a pair of surrogates never split), and the
+    // call names where each goes: WebKit copies one large message many times over in the host.
+    const callNo = ++calls;
+    const strings = [];
+    const places = [];
+    const gather = (holder, key, place, depth) => {
+      const value = holder[key];
+      if (typeof value === "string" && value.length > PIECE_UNITS) {
+        strings.push(value);
+        places.push(place);
+        holder[key] = null;
+      } else if (value !== null && typeof value === "object" && depth < MAX_DEPTH) {
+        const list = Array.isArray(value);
+        for (const k of Object.keys(value)) gather(value, k, [...place, list ? Number(k) : k], depth + 1);
+      }
+    };
+    gather(call, "args", [], 0);
+    strings.forEach((text, index) => {
+      for (let at = 0; at < text.length; ) {
+        let end = Math.min(at + PIECE_UNITS, text.length);
+        const last = text.charCodeAt(end - 1);
+        if (end < text.length && last >= 0xd800 && last <= 0xdbff) end -= 1;
+        ipc.postMessage({ piece: callNo, string: index, units: text.length, text: text.slice(at, end) })
+          .catch(() => {});
+        at = end;
+      }
+    });
+    ipc.postMessage({ cmd: call.cmd, args: call.args, call: callNo, places })
+      .then(readStreamed).then(answer, () => {});
   });
 })();
 )JS";
@@ -98,6 +133,7 @@ struct Bridge {
   Dispatcher* dispatcher = nullptr;
   BrowserOpener openInBrowser;
   StreamedReplies streamed;
+  CallPieces pieces;
 };
 
 // How long a streamed result waits for the page to read it: one that is never read (the page
@@ -159,6 +195,45 @@ void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
   g_bytes_unref(bytes);
 }
 
+// The whole number in `object`'s member `name`, or -1.
+std::int64_t wholeNumber(JSCValue* object, const char* name) {
+  JSCValue* member = jsc_value_object_get_property(object, name);
+  std::int64_t number = -1;
+  if (jsc_value_is_number(member)) {
+    const double d = jsc_value_to_double(member);
+    if (d >= 0 && d <= 9007199254740991.0 && std::floor(d) == d)
+      number = static_cast<std::int64_t>(d);
+  }
+  g_object_unref(member);
+  return number;
+}
+
+// A piece of a long string of the call that follows (see CallPieces). Its text becomes UTF-8 as
+// the page's JSON would: a lone surrogate is made U+FFFD first (JSC's conversion would otherwise
+// end the text there).
+bool takePiece(CallPieces& pieces, JSCValue* message) {
+  const std::int64_t call = wholeNumber(message, "piece");
+  const std::int64_t index = wholeNumber(message, "string");
+  const std::int64_t units = wholeNumber(message, "units");
+  JSCValue* text = jsc_value_object_get_property(message, "text");
+  JSCValue* wellFormed = call >= 0 && index >= 0 && units >= 0 && jsc_value_is_string(text)
+                             ? jsc_value_object_invoke_method(text, "toWellFormed", G_TYPE_NONE)
+                             : nullptr;
+  g_object_unref(text);
+  if (wellFormed == nullptr) return false;
+  bool taken = false;
+  if (jsc_value_is_string(wellFormed)) {
+    GBytes* bytes = jsc_value_to_string_as_bytes(wellFormed);
+    gsize size = 0;
+    const auto* data = static_cast<const char*>(g_bytes_get_data(bytes, &size));
+    taken = pieces.add(call, static_cast<std::size_t>(index), static_cast<std::size_t>(units),
+                       std::string_view(data != nullptr ? data : "", size));
+    g_bytes_unref(bytes);
+  }
+  g_object_unref(wellFormed);
+  return taken;
+}
+
 gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                       gpointer data) {
   auto* bridge = static_cast<Bridge*>(data);
@@ -166,6 +241,13 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
   const char* showing = webkit_web_view_get_uri(bridge->view);
   if (showing == nullptr || !isAppUri(showing)) {
     webkit_script_message_reply_return_error_message(reply, "not permitted");
+    return TRUE;
+  }
+  if (jsc_value_is_object(value) && jsc_value_object_has_property(value, "piece")) {
+    JSCValue* taken = jsc_value_new_boolean(jsc_value_get_context(value),
+                                            takePiece(bridge->pieces, value) ? TRUE : FALSE);
+    webkit_script_message_reply_return_value(reply, taken);
+    g_object_unref(taken);
     return TRUE;
   }
   char* raw = jsc_value_to_json(value, 0);
@@ -200,10 +282,26 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
     });
   };
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
+    bridge->pieces.clear();
     send(false, Json("the call could not be read"));
     return TRUE;
   }
   Json args = message.contains("args") ? std::move(message["args"]) : Json::object();
+  const std::int64_t call = message.contains("call") && message["call"].is_number_integer()
+                                ? message["call"].get<std::int64_t>()
+                                : -1;
+  switch (bridge->pieces.place(call, message.contains("places") ? message["places"] : Json::array(),
+                               args)) {
+    case CallPieces::Outcome::placed:
+      break;
+    case CallPieces::Outcome::tooLarge:
+      send(false, Json("the call is larger than the " + std::to_string(kMaxCallBytes >> 20) +
+                       " MB a call may carry"));
+      return TRUE;
+    case CallPieces::Outcome::unreadable:
+      send(false, Json("the call could not be read"));
+      return TRUE;
+  }
   auto once = std::make_shared<std::once_flag>();
   bridge->dispatcher->dispatch(message["cmd"].get<std::string>(), std::move(args),
                                [send, once](bool ok, CommandValue v) {
@@ -246,8 +344,8 @@ void openWithDesktop(const std::string& uri) {
 }
 
 WebKitWebView* createAppWebView(Dispatcher& dispatcher, BrowserOpener openInBrowser) {
-  auto* bridge =
-      new Bridge{nullptr, &dispatcher, std::move(openInBrowser), {}};  // lives as the view
+  auto* bridge = new Bridge{
+      nullptr, &dispatcher, std::move(openInBrowser), {}, CallPieces()};  // lives as the view
   WebKitWebContext* context = newWebContext();
   webkit_web_context_register_uri_scheme(context, "tessaline", onSchemeRequest, bridge, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -279,6 +377,12 @@ WebKitWebView* createAppWebView(Dispatcher& dispatcher, BrowserOpener openInBrow
   bridge->view = view;
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), bridge);
   g_signal_connect(view, "create", G_CALLBACK(onCreate), nullptr);
+  // A page that goes away between a call's pieces and the call leaves nothing pending.
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+                     if (event == WEBKIT_LOAD_STARTED) static_cast<Bridge*>(data)->pieces.clear();
+                   }),
+                   bridge);
   return view;
 }
 

@@ -21,6 +21,11 @@ TEST_F(EngineLink, WritesOneFramedLinePerRequestAndReturnsTheResult) {
 
   Json second = request("echo", nullptr);
   EXPECT_EQ(second["raw"], R"({"id":2,"method":"echo","params":null})");
+  // A question longer than the pieces the line is written in arrives byte for byte as one line.
+  Json longParams = {
+      {"text", std::string(70000, 'a') + "\xC3\xA9\"\\\n" + std::string(140000, 'z')}};
+  EXPECT_EQ(request("echo", longParams)["raw"],
+            R"({"id":3,"method":"echo","params":)" + longParams.dump() + "}");
   EXPECT_EQ(request("ping"), (Json{{"pong", true}}));
 }
 
