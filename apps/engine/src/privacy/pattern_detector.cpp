@@ -767,14 +767,16 @@ struct HsDatabase {
       return;
     db = nullptr;
     const HsLayout layout = hsLayout();
-    std::vector<unsigned> ids;
-    for (unsigned i = 0; i < kPatternCount; ++i) ids.push_back(i);
+    const auto expressions = layout.expressionPointers();
     hs_compile_error_t* err = nullptr;
-    if (hs_compile_multi(layout.expressions.data(), layout.flags.data(), ids.data(),
-                         static_cast<unsigned>(kPatternCount), HS_MODE_BLOCK, nullptr, &db,
+    if (hs_compile_multi(expressions.data(), layout.flags.data(), layout.ids.data(),
+                         static_cast<unsigned>(expressions.size()), HS_MODE_BLOCK, nullptr, &db,
                          &err) != HS_SUCCESS) {
       const std::string message =
-          std::string("pattern ") + std::to_string(err->expression) + ": " + err->message;
+          std::string("pattern ") +
+          std::to_string(err->expression >= 0 ? static_cast<int>(layout.ids[err->expression])
+                                              : err->expression) +
+          ": " + err->message;
       hs_free_compile_error(err);
       throw std::runtime_error(message);
     }
