@@ -33,6 +33,29 @@ struct Hit {
   std::uint32_t to;
 };
 
+// Orders `items` by pattern, then by `key` within each pattern. Hits arrive from Hyperscan in the
+// order their values end and from RE2 one pattern at a time in the order they start, so each
+// pattern's share is usually in order already: it is sorted by counting the patterns, and within
+// one only where it is not. The order is the same as one sort by (pattern, key) would give, as
+// items of equal pattern and key are the same.
+template <typename Item, typename Key>
+void sortByPattern(std::vector<Item>& items, std::vector<Item>& spare, Key key) {
+  std::uint32_t starts[kPatternCount + 1] = {};
+  for (const Item& item : items) ++starts[item.id + 1];
+  for (std::size_t id = 1; id <= kPatternCount; ++id) starts[id] += starts[id - 1];
+  spare.resize(items.size());
+  std::uint32_t next[kPatternCount];
+  std::copy(starts, starts + kPatternCount, next);
+  for (const Item& item : items) spare[next[item.id]++] = item;
+  const auto less = [&](const Item& a, const Item& b) { return key(a) < key(b); };
+  for (std::size_t id = 0; id < kPatternCount; ++id) {
+    const auto first = spare.begin() + starts[id];
+    const auto last = spare.begin() + starts[id + 1];
+    if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+  }
+  items.swap(spare);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Context helpers.
 
@@ -869,8 +892,8 @@ std::size_t shapeStart(std::string_view text, Back back, std::size_t end, std::s
 // from there all the same.
 void locateStarts(std::string_view text, Mode mode, std::vector<End>& ends,
                   std::vector<Hit>& hits) {
-  std::sort(ends.begin(), ends.end(),
-            [](const End& a, const End& b) { return a.id != b.id ? a.id < b.id : a.to < b.to; });
+  std::vector<End> spare;
+  sortByPattern(ends, spare, [](const End& e) { return e.to; });
   std::size_t a = 0;
   while (a < ends.size()) {
     const unsigned id = ends[a].id;
@@ -960,11 +983,12 @@ void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
 #endif
   // Longest first for each pattern and start; hits of one pattern inside an accepted one of the
   // same pattern are the same value seen again.
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-    if (a.id != b.id) return a.id < b.id;
-    if (a.from != b.from) return a.from < b.from;
-    return a.to > b.to;
-  });
+  {
+    std::vector<Hit> spare;
+    sortByPattern(hits, spare, [](const Hit& h) {
+      return std::uint64_t{h.from} << 32 | (std::numeric_limits<std::uint32_t>::max() - h.to);
+    });
+  }
   // At most one finding per hit; room the findings do not need is never touched, and growing
   // would hold the old and the new copy of millions of findings at once.
   out.reserve(out.size() + hits.size());
