@@ -726,10 +726,13 @@ std::atomic<PatternBackend> gBackend{
 #endif
 };
 
-struct Re2Set {
-  std::vector<std::unique_ptr<RE2>> res;
-  Re2Set() {
-    for (const auto& p : kPatterns) {
+// Each pattern's RE2, compiled when it is first needed: with Hyperscan, patterns whose starts it
+// tracks never need one, and the others only once a text has a value of theirs.
+class Re2Set {
+ public:
+  const RE2& at(unsigned id) {
+    std::call_once(compiled_[id], [&] {
+      const Pattern& p = kPatterns[id];
       RE2::Options o;
       o.set_longest_match(true);
       o.set_case_sensitive(!p.caseless);
@@ -738,20 +741,25 @@ struct Re2Set {
       o.set_encoding(RE2::Options::EncodingLatin1);
       auto re = std::make_unique<RE2>(p.regex, o);
       if (!re->ok()) throw std::runtime_error("pattern: " + re->error());
-      res.push_back(std::move(re));
-    }
+      res_[id] = std::move(re);
+    });
+    return *res_[id];
   }
+
+ private:
+  std::once_flag compiled_[kPatternCount];
+  std::unique_ptr<RE2> res_[kPatternCount];
 };
 
-const Re2Set& re2Set() {
-  static const Re2Set set;
+Re2Set& re2Set() {
+  static Re2Set set;
   return set;
 }
 
 // Every value of pattern `id` from `pos` on: leftmost-longest matches, one after another.
 template <typename Start, typename Visit>
 void eachRe2Match(std::string_view text, unsigned id, Start&& searchFrom, Visit&& visit) {
-  const RE2& re = *re2Set().res[id];
+  const RE2& re = re2Set().at(id);
   const re2::StringPiece whole(text.data(), text.size());
   std::size_t pos = 0;
   re2::StringPiece m;
