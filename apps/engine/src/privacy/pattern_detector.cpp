@@ -35,25 +35,32 @@ struct Hit {
 
 // Orders `items` by pattern, then by `key` within each pattern. Hits arrive from Hyperscan in the
 // order their values end and from RE2 one pattern at a time in the order they start, so each
-// pattern's share is usually in order already: it is sorted by counting the patterns, and within
-// one only where it is not. The order is the same as one sort by (pattern, key) would give, as
-// items of equal pattern and key are the same.
+// pattern's share is usually in order already: many items are sorted by counting the patterns,
+// and within one only where it is not; a few (a short text's) by one sort, which costs less than
+// a pass over every pattern. Either way the order is that of one sort by (pattern, key), as items
+// of equal pattern and key are the same.
 template <typename Item, typename Key>
-void sortByPattern(std::vector<Item>& items, std::vector<Item>& spare, Key key) {
+void sortByPattern(std::vector<Item>& items, Key key) {
+  const auto less = [&](const Item& a, const Item& b) { return key(a) < key(b); };
+  if (items.size() < 32) {
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      return a.id != b.id ? a.id < b.id : less(a, b);
+    });
+    return;
+  }
   std::uint32_t starts[kPatternCount + 1] = {};
   for (const Item& item : items) ++starts[item.id + 1];
   for (std::size_t id = 1; id <= kPatternCount; ++id) starts[id] += starts[id - 1];
-  spare.resize(items.size());
+  std::vector<Item> sorted(items.size());
   std::uint32_t next[kPatternCount];
   std::copy(starts, starts + kPatternCount, next);
-  for (const Item& item : items) spare[next[item.id]++] = item;
-  const auto less = [&](const Item& a, const Item& b) { return key(a) < key(b); };
+  for (const Item& item : items) sorted[next[item.id]++] = item;
   for (std::size_t id = 0; id < kPatternCount; ++id) {
-    const auto first = spare.begin() + starts[id];
-    const auto last = spare.begin() + starts[id + 1];
+    const auto first = sorted.begin() + starts[id];
+    const auto last = sorted.begin() + starts[id + 1];
     if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
   }
-  items.swap(spare);
+  items.swap(sorted);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -900,8 +907,7 @@ std::size_t shapeStart(std::string_view text, Back back, std::size_t end, std::s
 // from there all the same.
 void locateStarts(std::string_view text, Mode mode, std::vector<End>& ends,
                   std::vector<Hit>& hits) {
-  std::vector<End> spare;
-  sortByPattern(ends, spare, [](const End& e) { return e.to; });
+  sortByPattern(ends, [](const End& e) { return e.to; });
   std::size_t a = 0;
   while (a < ends.size()) {
     const unsigned id = ends[a].id;
@@ -991,12 +997,9 @@ void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
 #endif
   // Longest first for each pattern and start; hits of one pattern inside an accepted one of the
   // same pattern are the same value seen again.
-  {
-    std::vector<Hit> spare;
-    sortByPattern(hits, spare, [](const Hit& h) {
-      return std::uint64_t{h.from} << 32 | (std::numeric_limits<std::uint32_t>::max() - h.to);
-    });
-  }
+  sortByPattern(hits, [](const Hit& h) {
+    return std::uint64_t{h.from} << 32 | (std::numeric_limits<std::uint32_t>::max() - h.to);
+  });
   // At most one finding per hit; room the findings do not need is never touched, and growing
   // would hold the old and the new copy of millions of findings at once.
   out.reserve(out.size() + hits.size());
