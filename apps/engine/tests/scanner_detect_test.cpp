@@ -144,6 +144,7 @@ TEST(ScannerDetect, BothPatternEnginesFindTheSameValues) {
       "e 5, 10115 Berlin; 12, rue de la Paix, 75002 Paris",
       "account no: 123456789012 routing number 021000021 sort code 20-00-00",
       "Case No. 2023/CV/1182, Az. 3 O 123/21 and W.P. No. 4567/2022",
+      "Crl.\tRev.P. (Crl) Nos. 12/2021, C.S 7 of 2020, Bail Appln 44/Del/2019 and W P 1-2018",
       // An address near the longest there can be (254 bytes).
       "to " + std::string(64, 'a') + "@" + std::string(60, 'b') + "." + std::string(60, 'c') + "." +
           std::string(60, 'd') + ".com today",

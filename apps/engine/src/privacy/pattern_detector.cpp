@@ -33,6 +33,36 @@ struct Hit {
   std::uint32_t to;
 };
 
+// Orders `items` by pattern, then by `key` within each pattern. Hits arrive from Hyperscan in the
+// order their values end and from RE2 one pattern at a time in the order they start, so each
+// pattern's share is usually in order already: many items are sorted by counting the patterns,
+// and within one only where it is not; a few (a short text's) by one sort, which costs less than
+// a pass over every pattern. Either way the order is that of one sort by (pattern, key), as items
+// of equal pattern and key are the same.
+template <typename Item, typename Key>
+void sortByPattern(std::vector<Item>& items, Key key) {
+  const auto less = [&](const Item& a, const Item& b) { return key(a) < key(b); };
+  if (items.size() < 32) {
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      return a.id != b.id ? a.id < b.id : less(a, b);
+    });
+    return;
+  }
+  std::uint32_t starts[kPatternCount + 1] = {};
+  for (const Item& item : items) ++starts[item.id + 1];
+  for (std::size_t id = 1; id <= kPatternCount; ++id) starts[id] += starts[id - 1];
+  std::vector<Item> sorted(items.size());
+  std::uint32_t next[kPatternCount];
+  std::copy(starts, starts + kPatternCount, next);
+  for (const Item& item : items) sorted[next[item.id]++] = item;
+  for (std::size_t id = 0; id < kPatternCount; ++id) {
+    const auto first = sorted.begin() + starts[id];
+    const auto last = sorted.begin() + starts[id + 1];
+    if (!std::is_sorted(first, last, less)) std::sort(first, last, less);
+  }
+  items.swap(sorted);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Context helpers.
 
@@ -703,10 +733,13 @@ std::atomic<PatternBackend> gBackend{
 #endif
 };
 
-struct Re2Set {
-  std::vector<std::unique_ptr<RE2>> res;
-  Re2Set() {
-    for (const auto& p : kPatterns) {
+// Each pattern's RE2, compiled when it is first needed: with Hyperscan, patterns whose starts it
+// tracks never need one, and the others only once a text has a value of theirs.
+class Re2Set {
+ public:
+  const RE2& at(unsigned id) {
+    std::call_once(compiled_[id], [&] {
+      const Pattern& p = kPatterns[id];
       RE2::Options o;
       o.set_longest_match(true);
       o.set_case_sensitive(!p.caseless);
@@ -715,20 +748,25 @@ struct Re2Set {
       o.set_encoding(RE2::Options::EncodingLatin1);
       auto re = std::make_unique<RE2>(p.regex, o);
       if (!re->ok()) throw std::runtime_error("pattern: " + re->error());
-      res.push_back(std::move(re));
-    }
+      res_[id] = std::move(re);
+    });
+    return *res_[id];
   }
+
+ private:
+  std::once_flag compiled_[kPatternCount];
+  std::unique_ptr<RE2> res_[kPatternCount];
 };
 
-const Re2Set& re2Set() {
-  static const Re2Set set;
+Re2Set& re2Set() {
+  static Re2Set set;
   return set;
 }
 
 // Every value of pattern `id` from `pos` on: leftmost-longest matches, one after another.
 template <typename Start, typename Visit>
 void eachRe2Match(std::string_view text, unsigned id, Start&& searchFrom, Visit&& visit) {
-  const RE2& re = *re2Set().res[id];
+  const RE2& re = re2Set().at(id);
   const re2::StringPiece whole(text.data(), text.size());
   std::size_t pos = 0;
   re2::StringPiece m;
@@ -767,14 +805,16 @@ struct HsDatabase {
       return;
     db = nullptr;
     const HsLayout layout = hsLayout();
-    std::vector<unsigned> ids;
-    for (unsigned i = 0; i < kPatternCount; ++i) ids.push_back(i);
+    const auto expressions = layout.expressionPointers();
     hs_compile_error_t* err = nullptr;
-    if (hs_compile_multi(layout.expressions.data(), layout.flags.data(), ids.data(),
-                         static_cast<unsigned>(kPatternCount), HS_MODE_BLOCK, nullptr, &db,
+    if (hs_compile_multi(expressions.data(), layout.flags.data(), layout.ids.data(),
+                         static_cast<unsigned>(expressions.size()), HS_MODE_BLOCK, nullptr, &db,
                          &err) != HS_SUCCESS) {
       const std::string message =
-          std::string("pattern ") + std::to_string(err->expression) + ": " + err->message;
+          std::string("pattern ") +
+          std::to_string(err->expression >= 0 ? static_cast<int>(layout.ids[err->expression])
+                                              : err->expression) +
+          ": " + err->message;
       hs_free_compile_error(err);
       throw std::runtime_error(message);
     }
@@ -867,8 +907,7 @@ std::size_t shapeStart(std::string_view text, Back back, std::size_t end, std::s
 // from there all the same.
 void locateStarts(std::string_view text, Mode mode, std::vector<End>& ends,
                   std::vector<Hit>& hits) {
-  std::sort(ends.begin(), ends.end(),
-            [](const End& a, const End& b) { return a.id != b.id ? a.id < b.id : a.to < b.to; });
+  sortByPattern(ends, [](const End& e) { return e.to; });
   std::size_t a = 0;
   while (a < ends.size()) {
     const unsigned id = ends[a].id;
@@ -958,10 +997,8 @@ void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
 #endif
   // Longest first for each pattern and start; hits of one pattern inside an accepted one of the
   // same pattern are the same value seen again.
-  std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
-    if (a.id != b.id) return a.id < b.id;
-    if (a.from != b.from) return a.from < b.from;
-    return a.to > b.to;
+  sortByPattern(hits, [](const Hit& h) {
+    return std::uint64_t{h.from} << 32 | (std::numeric_limits<std::uint32_t>::max() - h.to);
   });
   // At most one finding per hit; room the findings do not need is never touched, and growing
   // would hold the old and the new copy of millions of findings at once.

@@ -80,6 +80,11 @@ struct Pattern {
   // What every value looks like up to the end of its hint (of itself, with no hint), so that
   // RE2 can start where that shape, read backwards from the end, begins (never before the reach).
   Back back = Back::reach;
+  // Hyperscan gets each written form of the regex's leading alternation as an expression of its
+  // own, all reporting this pattern: the same ends, found faster where the alternatives are short
+  // abbreviations with optional dots and spaces, which as one alternation leave it no literal to
+  // look for (see hsForms).
+  bool forms = false;
 };
 
 // Longest e-mail address (RFC 5321), and more than any date, amount, bank detail, case number,
@@ -314,7 +319,10 @@ inline constexpr Pattern kPatterns[] = {
      Tail::none, 17},
     // Case numbers: Indian benches' abbreviations with a year, appeals and petitions spelt
     // out, US district-court dockets, EU Court of Justice and General Court numbers, ECLI.
-    {.regex = kBenchAbbreviationRegex, .kind = Kind::caseNumber, .reach = kShortValue},
+    {.regex = kBenchAbbreviationRegex,
+     .kind = Kind::caseNumber,
+     .reach = kShortValue,
+     .forms = true},
     {.regex = kCaseWordsRegex, .kind = Kind::caseNumber, .caseless = true, .reach = kShortValue},
     {R"re(\b(?:\d:)?\d{2}-(?:cv|cr|mc|bk|mj|md|civ|ap|po|sw|misc)-\d{2,6}(?:-[A-Z]{2,4}){0,3}\b)re",
      Kind::caseNumber, true, false, Tail::none, 31},
@@ -334,15 +342,17 @@ inline constexpr Pattern kPatterns[] = {
 inline constexpr std::size_t kPatternCount = sizeof(kPatterns) / sizeof(kPatterns[0]);
 
 // Shorter matches of a value are known only where Hyperscan tracks starts (no reach), and RE2
-// can only look back as far as a hint's reach says.
+// can only look back as far as a hint's reach says. Written forms report the regex's own ends,
+// which is all RE2 needs; with starts tracked, each form would report its own leftmost start.
 constexpr bool reachesAreSound() {
   for (const auto& p : kPatterns)
     if ((p.allEnds && p.reach != 0) ||
-        ((p.hint != nullptr || p.back != Back::reach) && p.reach == 0))
+        ((p.hint != nullptr || p.back != Back::reach || p.forms) && p.reach == 0) ||
+        (p.forms && p.hint != nullptr))
       return false;
   return true;
 }
 static_assert(reachesAreSound(),
-              "a pattern with allEnds has no reach; one with a hint or a shape has one");
+              "a pattern with allEnds has no reach; one with a hint, a shape or forms has one");
 
 }  // namespace engine::privacy::detail

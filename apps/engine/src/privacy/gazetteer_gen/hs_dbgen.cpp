@@ -5,27 +5,33 @@
 #include <hs/hs.h>
 
 #include <cstdio>
+#include <exception>
 #include <fstream>
 #include <vector>
 
 #include "privacy/hyperscan_layout.hpp"
-
-using engine::privacy::detail::kPatternCount;
 
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: hs_dbgen OUT.cpp\n");
     return 2;
   }
-  const auto layout = engine::privacy::detail::hsLayout();
-  std::vector<unsigned> ids;
-  for (unsigned i = 0; i < kPatternCount; ++i) ids.push_back(i);
+  engine::privacy::detail::HsLayout layout;
+  try {
+    layout = engine::privacy::detail::hsLayout();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 1;
+  }
+  const auto expressions = layout.expressionPointers();
   hs_database_t* db = nullptr;
   hs_compile_error_t* err = nullptr;
-  if (hs_compile_multi(layout.expressions.data(), layout.flags.data(), ids.data(),
-                       static_cast<unsigned>(kPatternCount), HS_MODE_BLOCK, nullptr, &db,
+  if (hs_compile_multi(expressions.data(), layout.flags.data(), layout.ids.data(),
+                       static_cast<unsigned>(expressions.size()), HS_MODE_BLOCK, nullptr, &db,
                        &err) != HS_SUCCESS) {
-    std::fprintf(stderr, "pattern %d: %s\n", err->expression, err->message);
+    const int e = err->expression;
+    std::fprintf(stderr, "pattern %d: %s\n", e >= 0 ? static_cast<int>(layout.ids[e]) : e,
+                 err->message);
     return 1;
   }
   char* bytes = nullptr;
