@@ -134,8 +134,11 @@ describe("the memory screen", () => {
 
     failing.delete("memory.edit");
     fireEvent.click(screen.getByRole("button", { name: "Save" }));
-    await waitFor(() => expect(screen.getByText("Prefers British English summaries.")).toBeTruthy());
-    expect(screen.queryByLabelText("What Tessaline remembers")).toBeNull();
+    // The open editor's textarea carries the same words, so the card is looked for once it is closed.
+    await waitFor(() => {
+      expect(screen.queryByLabelText("What Tessaline remembers")).toBeNull();
+      expect(screen.getByText("Prefers British English summaries.")).toBeTruthy();
+    });
     // The read after the change succeeded, which clears the earlier failure.
     expect(problem()).toBeNull();
 
