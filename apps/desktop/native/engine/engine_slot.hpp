@@ -51,13 +51,13 @@ class EngineSlot {
                const ProgressSink& onProgress = nullptr);
 
   // The same for a result that can be large and goes on as the JSON text the engine wrote (see
-  // readReplyText): `params` is let go once it has
-  // been sent. A result the engine writes as it writes its own (see streamWrittenResult) that
-  // runs past the first piece read is not read here: the stream returned reads it from the pipe
-  // as its consumer runs it, checking it as it passes, and the slot stays held until it has run
-  // or been dropped (a dropped stream still reads its reply to the end). A stream that finds the
-  // reply malformed or cut lets the engine go and throws EngineError::unavailable. Any other
-  // reply is read here as requestText reads it and the stream only writes its text.
+  // readReplyText): `params` is let go once it has been sent. A result the engine writes as it
+  // writes its own (see streamWrittenResult) that runs past the first piece read is not read
+  // here: the stream returned reads it from the pipe as its consumer runs it, checking it as it
+  // passes, and the slot stays held until it has run or been dropped (a dropped stream still
+  // reads its reply to the end). A stream that finds the reply malformed or cut lets the engine
+  // go and throws EngineError::unavailable. Any other reply is read here whole, as
+  // readReplyText reads it, and the stream only writes its text.
   base::TextStream requestStream(const std::string& method, Json&& params,
                                  const CandidateList& candidates,
                                  const ProgressSink& onProgress = nullptr);
