@@ -103,4 +103,14 @@ std::size_t countCodePoints(std::string_view s) {
   return n;
 }
 
+std::size_t countUtf16Units(std::string_view s) {
+  std::size_t units = 0;
+  for (const char c : s) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte & 0xC0u) != 0x80u) ++units;  // a sequence's first byte
+    if (byte >= 0xF0u) ++units;            // four bytes: a surrogate pair in UTF-16
+  }
+  return units;
+}
+
 }  // namespace tessaline::base

@@ -24,4 +24,8 @@ void appendUtf8(std::string& out, std::uint32_t codePoint);
 // The number of code points in well-formed UTF-8 (characters, not bytes).
 std::size_t countCodePoints(std::string_view utf8);
 
+// The length of well-formed UTF-8 in UTF-16 code units, as a web page counts a string's length
+// (a character past U+FFFF is two).
+std::size_t countUtf16Units(std::string_view utf8);
+
 }  // namespace tessaline::base

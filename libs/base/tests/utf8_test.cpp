@@ -71,5 +71,11 @@ TEST(Utf8, AppendsCodePointsAndCountsThem) {
   EXPECT_EQ(countCodePoints(out), 6u);
 }
 
+TEST(Utf8, CountsUtf16UnitsAsAPageDoes) {
+  EXPECT_EQ(countUtf16Units(""), 0u);
+  EXPECT_EQ(countUtf16Units("ab\xC3\xA9\xF0\x9F\x98\x80z"), 6u);  // the emoji is a pair
+  EXPECT_EQ(countUtf16Units("\xEF\xBF\xBD"), 1u);  // U+FFFD, a lone surrogate repaired
+}
+
 }  // namespace
 }  // namespace tessaline::base

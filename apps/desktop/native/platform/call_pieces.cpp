@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/json_depth.hpp"
+#include "base/utf8.hpp"
 
 namespace tessaline {
 
@@ -85,7 +86,7 @@ CallPieces::Outcome CallPieces::place(std::int64_t call, const Json& places, Jso
     std::vector<Slot> slots;
     for (std::size_t i = 0; i < places.size(); ++i) {
       const Slot slot = slotAt(args, places[i]);
-      const bool whole = strings_[i].units == utf16Units(strings_[i].text);
+      const bool whole = strings_[i].units == base::countUtf16Units(strings_[i].text);
       const bool twice =
           slot.at != nullptr &&
           std::any_of(slots.begin(), slots.end(), [&](const Slot& s) { return s.at == slot.at; });
@@ -112,16 +113,6 @@ void CallPieces::clear() {
   active_ = false;
   spoiled_ = false;
   tooLarge_ = false;
-}
-
-std::size_t CallPieces::utf16Units(std::string_view text) {
-  std::size_t units = 0;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte & 0xC0u) != 0x80u) ++units;  // a sequence's first byte
-    if (byte >= 0xF0u) ++units;            // four bytes: a surrogate pair in UTF-16
-  }
-  return units;
 }
 
 }  // namespace tessaline

@@ -54,9 +54,6 @@ class CallPieces {
   // UTF-8 bytes held now.
   std::size_t pendingBytes() const { return bytes_; }
 
-  // The length of well-formed UTF-8 `text` in UTF-16 code units.
-  static std::size_t utf16Units(std::string_view text);
-
  private:
   struct Pending {
     std::string text;

@@ -197,11 +197,5 @@ TEST(CallPieces, DropsWhatIsPendingWhenThePageGoesAway) {
   EXPECT_EQ(pieces.place(1, j(R"([["text"]])"), args), Outcome::unreadable);
 }
 
-TEST(CallPieces, CountsUtf16UnitsAsThePageDoes) {
-  EXPECT_EQ(CallPieces::utf16Units(""), 0u);
-  EXPECT_EQ(CallPieces::utf16Units(kLong), kLongUnits);
-  EXPECT_EQ(CallPieces::utf16Units("\xEF\xBF\xBD"), 1u);  // U+FFFD, a lone surrogate repaired
-}
-
 }  // namespace
 }  // namespace tessaline::testing
