@@ -9,7 +9,8 @@
 // the others, whose values have a short longest length, keep Hyperscan's start tracking.
 //
 // Errors: a pattern marked `forms` whose regex cannot be written out throws
-// std::invalid_argument (the build step fails on it).
+// std::invalid_argument (the build step fails on it); compileHsDatabase throws
+// std::runtime_error for a pattern Hyperscan refuses.
 #include <hs/hs.h>
 
 #include <stdexcept>
@@ -110,13 +111,6 @@ struct HsLayout {
   std::vector<std::string> expressions;  // the pattern's hint, its regex or the regex's forms
   std::vector<unsigned> flags;
   std::vector<unsigned> ids;  // the pattern each expression reports
-
-  // For hs_compile_multi; valid while the layout lives.
-  std::vector<const char*> expressionPointers() const {
-    std::vector<const char*> out;
-    for (const auto& e : expressions) out.push_back(e.c_str());
-    return out;
-  }
 };
 
 inline HsLayout hsLayout() {
@@ -137,6 +131,27 @@ inline HsLayout hsLayout() {
     }
   }
   return layout;
+}
+
+// The patterns compiled into a block-mode database, which the caller frees. Throws as hsLayout
+// does, and std::runtime_error naming the pattern Hyperscan refused.
+inline hs_database_t* compileHsDatabase() {
+  const HsLayout layout = hsLayout();
+  std::vector<const char*> expressions;
+  for (const auto& e : layout.expressions) expressions.push_back(e.c_str());
+  hs_database_t* db = nullptr;
+  hs_compile_error_t* err = nullptr;
+  if (hs_compile_multi(expressions.data(), layout.flags.data(), layout.ids.data(),
+                       static_cast<unsigned>(expressions.size()), HS_MODE_BLOCK, nullptr, &db,
+                       &err) != HS_SUCCESS) {
+    const int e = err->expression;
+    const std::string message = "pattern " +
+                                std::to_string(e >= 0 ? static_cast<int>(layout.ids[e]) : e) +
+                                ": " + err->message;
+    hs_free_compile_error(err);
+    throw std::runtime_error(message);
+  }
+  return db;
 }
 
 }  // namespace engine::privacy::detail

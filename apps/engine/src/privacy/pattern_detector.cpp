@@ -803,21 +803,7 @@ struct HsDatabase {
     if (hs_deserialize_database(reinterpret_cast<const char*>(kHsDatabaseWords), kHsDatabaseSize,
                                 &db) == HS_SUCCESS)
       return;
-    db = nullptr;
-    const HsLayout layout = hsLayout();
-    const auto expressions = layout.expressionPointers();
-    hs_compile_error_t* err = nullptr;
-    if (hs_compile_multi(expressions.data(), layout.flags.data(), layout.ids.data(),
-                         static_cast<unsigned>(expressions.size()), HS_MODE_BLOCK, nullptr, &db,
-                         &err) != HS_SUCCESS) {
-      const std::string message =
-          std::string("pattern ") +
-          std::to_string(err->expression >= 0 ? static_cast<int>(layout.ids[err->expression])
-                                              : err->expression) +
-          ": " + err->message;
-      hs_free_compile_error(err);
-      throw std::runtime_error(message);
-    }
+    db = compileHsDatabase();
   }
   ~HsDatabase() { hs_free_database(db); }
 };

@@ -16,22 +16,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: hs_dbgen OUT.cpp\n");
     return 2;
   }
-  engine::privacy::detail::HsLayout layout;
+  hs_database_t* db = nullptr;
   try {
-    layout = engine::privacy::detail::hsLayout();
+    db = engine::privacy::detail::compileHsDatabase();
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  const auto expressions = layout.expressionPointers();
-  hs_database_t* db = nullptr;
-  hs_compile_error_t* err = nullptr;
-  if (hs_compile_multi(expressions.data(), layout.flags.data(), layout.ids.data(),
-                       static_cast<unsigned>(expressions.size()), HS_MODE_BLOCK, nullptr, &db,
-                       &err) != HS_SUCCESS) {
-    const int e = err->expression;
-    std::fprintf(stderr, "pattern %d: %s\n", e >= 0 ? static_cast<int>(layout.ids[e]) : e,
-                 err->message);
     return 1;
   }
   char* bytes = nullptr;
