@@ -119,14 +119,13 @@ void tokenize(std::string_view text, std::vector<Token>& tokens) {
         ++i;
         while (i < n && (byteClass(text[i]) & kLowerAscii) != 0) ++i;
       } else if ((cls & kLetterByte) != 0) {
-        const bool isLower = (cls & kLowerAscii) != 0;
+        // Any other letter byte (upper case, or outside ASCII) is not lower case.
         if (prevLower && (cls & kUpperAscii) != 0 && !mixed) {
           const std::string_view head = text.substr(start, i - start);
           mixed = head != "Mc" && head != "Mac" && head != "De" && head != "Di" && head != "La" &&
                   head != "Le" && head != "Van";
         }
-        lower |= isLower;
-        prevLower = isLower;
+        prevLower = false;
         ++i;
       } else if ((c == '\'' || c == '-') && i + 1 < n && isLetterByte(text[i + 1]) &&
                  !(c == '\'' && i + 2 <= n && (text[i + 1] == 's') &&
