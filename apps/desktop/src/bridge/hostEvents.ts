@@ -1,7 +1,7 @@
 // What the host tells the page without being asked: a long read's progress, and a file dragged
-// over or dropped onto the window (by its path, which the web view never gives a page). In the window the
-// host dispatches the document event "tessaline-host-event" (detail: the JSON text {name,
-// detail}); in the headless test host the page long-polls /events while anything listens.
+// over or dropped onto the window (by its path, which the web view never gives a page). In the
+// window the host dispatches the document event "tessaline-host-event" (detail: the JSON text
+// {name, detail}); in the headless test host the page long-polls /events while anything listens.
 // Events are only ever shown as they happen, so one missed is simply not shown.
 import { bridgeToken, inWindow } from "./invoke";
 
