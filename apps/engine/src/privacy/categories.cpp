@@ -8,8 +8,9 @@
 
 namespace engine::privacy {
 
-std::string_view placeholderLabel(std::string_view category) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> labels = {{
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kLabels = {{
       {"apiKey", "API_KEY"},
       {"accessToken", "AUTH_TOKEN"},
       {"password", "PASSWORD"},
@@ -34,10 +35,48 @@ std::string_view placeholderLabel(std::string_view category) {
       {"monetaryAmount", "AMOUNT"},
       {"case", "CASE"},
       {"customRule", "REDACTED"},
-  }};
-  for (const auto& [name, label] : labels)
+}};
+
+std::string trimmedCopy(const std::string& raw) {
+  std::string t = tessaline::base::repairUtf8(raw);
+  const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+  t.erase(t.begin(), std::find_if(t.begin(), t.end(), notSpace));
+  t.erase(std::find_if(t.rbegin(), t.rend(), notSpace).base(), t.end());
+  return t;
+}
+
+}  // namespace
+
+std::string_view placeholderLabel(std::string_view category) {
+  for (const auto& [name, label] : kLabels)
     if (name == category) return label;
   return "REDACTED";
+}
+
+std::string_view knownCategory(std::string_view category) {
+  for (const auto& [name, label] : kLabels)
+    if (name == category) return name;
+  return "customRule";
+}
+
+std::vector<KnownValue> knownValuesFromParam(const Json& value) {
+  std::vector<KnownValue> known;
+  if (value.is_null()) return known;
+  static const char* const kShape =
+      "The known values must be a list of objects with a value, a placeholder and a category.";
+  if (!value.is_array()) throw MethodError(kShape);
+  for (const auto& v : value) {
+    if (!v.is_object()) throw MethodError(kShape);
+    const auto member = [&](const char* name) -> std::string {
+      const auto it = v.find(name);
+      if (it == v.end() || !it->is_string()) throw MethodError(kShape);
+      return trimmedCopy(it->get_ref<const std::string&>());
+    };
+    KnownValue k{member("value"), member("placeholder"), member("category")};
+    if (tessaline::base::countCodePoints(k.value) <= 2 || k.placeholder.empty()) continue;
+    known.push_back(std::move(k));
+  }
+  return known;
 }
 
 bool isPlaceholder(std::string_view t) {
@@ -101,10 +140,7 @@ std::vector<std::string> termsFromParam(const Json& value) {
   if (!value.is_array()) throw MethodError("The hidden words must be a list of strings.");
   for (const auto& v : value) {
     if (!v.is_string()) throw MethodError("The hidden words must be a list of strings.");
-    std::string t = tessaline::base::repairUtf8(v.get_ref<const std::string&>());
-    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    t.erase(t.begin(), std::find_if(t.begin(), t.end(), notSpace));
-    t.erase(std::find_if(t.rbegin(), t.rend(), notSpace).base(), t.end());
+    std::string t = trimmedCopy(v.get_ref<const std::string&>());
     if (!t.empty()) terms.push_back(std::move(t));
   }
   return terms;

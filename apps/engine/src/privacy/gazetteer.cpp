@@ -76,7 +76,10 @@ Gazetteer::Gazetteer() {
         "ApS",      "Pvt",      "Pvt.",         "LP",           "L.P.",      "PC",
         "P.C.",     "PLLC",     "Sp.",          "Technologies", "Solutions", "Industries",
         "Holdings", "Partners", "Associates",   "Enterprises",  "Bank",      "Consulting",
-        "Systems",  "Labs",     "Group",        "Foundation",   "Trust"})
+        "Systems",  "Labs",     "Group",        "Foundation",   "Trust",
+        // Firms named by their trade, as Indian and European businesses often are.
+        "Textiles", "Traders",  "Exports",      "Mills",        "Pharma",    "Motors",
+        "Builders", "Infotech", "Advocates",    "Solicitors",   "Chambers",  "Attorneys"})
     words_.add(w, kOrgSuffix);
   for (const char* w :
        {"January",    "February",  "March",     "April",      "May",      "June",
@@ -149,6 +152,18 @@ Gazetteer::Gazetteer() {
                         "chiamo",
                         "llamo"})
     words_.add(w, kPersonCue);
+  // A form's labels, in the product's languages: a label is never a value, even before a colon
+  // in a text that reads like a transcript.
+  for (const char* w :
+       {"Aadhaar",   "Aadhar",     "Passport",  "Signature",  "Birth",        "Place",
+        "Nationality", "Gender",   "Occupation", "Designation", "Witness",    "Geburtsdatum",
+        "Geburtsort", "Datum",     "Anschrift", "Unterschrift", "Betreff",    "Nom",
+        "Pr\xC3\xA9nom", "Objet", "Fecha",   "Nombre",     "Apellidos",    "Domicilio",
+        "Asunto",    "Firma",      "Imi\xC4\x99", "Nazwisko", "Adres",      "Dotyczy",
+        "Telefon",   "Ad\xC4\xB1", "Soyad\xC4\xB1", "Tarih", "Konu",      "Kimlik",
+        "Konto",     "Kontonummer", "Rachunek", "Hesap",      "Cuenta",       "Compte",
+        "IFSC",      "Aktenzeichen", "Sygn",    "Esas",       "Karar"})
+    words_.add(w, kStopWord);
   // Field labels written before a colon, which are not speakers in a transcript.
   for (const char* w :
        {"Tel", "Fax",  "Mob",  "Cc",   "Bcc",  "Fwd", "Attn", "Encl",  "Ext",  "Dob",

@@ -272,6 +272,27 @@ bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::siz
   return w == "is" && i >= 2 && Lower(tokens[i - 2].in(text)) == "name";
 }
 
+// Words that open a question or a request, in the product's languages: at the start of a
+// sentence they are not the first word of a name ("Can Rajesh Kumar Sharma send ...", even
+// though "Can" is also a first name).
+bool questionWord(std::string_view w) {
+  static constexpr std::string_view words[] = {
+    "Can", "Could", "Would", "Should", "Shall", "Must", "Might", "Did", "Does", "Do", "Is", "Are",
+    "Was", "Were", "Has", "Have", "Had", "Kindly", "Why", "When", "Where", "How", "What", "Who",
+    "Whom", "Whose", "Which", "Tell", "Ask", "Send", "Draft", "Write", "Explain", "Summarise",
+    "Summarize", "Check", "Help", "Let", "Give", "Find", "Show", "Review", "Prepare", "Kann",
+    "Darf", "Soll", "Sollte", "Muss", "Wie", "Was", "Wann", "Warum", "Wer", "Wo", "Bitte", "Ist",
+    "Sind", "Hat", "K\xC3\xB6nnen", "K\xC3\xB6nnte", "Peut", "Peut-on", "Pouvez", "Puis-je",
+    "Comment", "Quand", "Pourquoi", "Qui", "Est-ce", "Faut-il", "Doit", "Veuillez", "Puede",
+    "Pueden", "C\xC3\xB3mo", "Cu\xC3\xA1ndo", "Qu\xC3\xA9", "Qui\xC3\xA9n", "Debe", "Tiene",
+    "Czy", "Jak", "Kiedy", "Dlaczego", "Kto", "Prosz\xC4\x99", "Mo\xC5\xBC" "e", "Mo\xC5\xBCna",
+    "L\xC3\xBCtfen", "Nas\xC4\xB1l", "Neden",
+  };
+  for (const auto q : words)
+    if (q == w) return true;
+  return false;
+}
+
 // Hindi words that end a name after a cue: postpositions, verbs, pronouns, honorifics.
 bool isHindiStop(std::string_view w) {
   static constexpr std::string_view stops[] = {
@@ -401,7 +422,8 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       }
     }
     if (!t.capital || t.allCaps || t.codeLike || is(i, G::kHonorific) ||
-        (is(i, G::kStopWord) && !is(i, G::kFirstName))) {
+        (is(i, G::kStopWord) && !is(i, G::kFirstName)) ||
+        (t.in(text).size() <= 9 && startsSentence(text, t.start) && questionWord(t.in(text)))) {
       ++i;
       continue;
     }
@@ -474,6 +496,18 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
         if (!(b < i && start < tokens[i].start)) start = tokens[i].start;
         out.push_back(Finding{start, end, "organization", 0.9, "rules.organization", false});
         i = j;
+        continue;
+      }
+    }
+    // A firm named by a person and a suffix alone: "Iyer & Associates", "Shah & Partners".
+    if (j == i + 1 && i >= 1 && is(i, G::kOrgSuffix) && tokens[i - 1].capital &&
+        !tokens[i - 1].codeLike && !is(i - 1, G::kStopWord)) {
+      const std::string_view gap =
+          text.substr(tokens[i - 1].end, tokens[i].start - tokens[i - 1].end);
+      if (gap == " & " || gap == "&") {
+        out.push_back(Finding{tokens[i - 1].start, tokens[i].end, "organization", 0.85,
+                              "rules.organization", false});
+        ++i;
         continue;
       }
     }
