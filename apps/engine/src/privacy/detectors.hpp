@@ -12,6 +12,10 @@ namespace engine::privacy::detail {
 // case numbers: regular expressions run in one pass, each hit checked by its validator.
 void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out);
 
+// Numbers in a table's account column ("Name | Account | Phone", a heading on its own line
+// above the rows), in every mode.
+void findColumnValues(std::string_view text, std::vector<Finding>& out);
+
 // The person's hidden words: case-insensitive, on word boundaries.
 void findTerms(std::string_view text, const std::vector<std::string>& terms,
                std::vector<Finding>& out);

@@ -15,6 +15,7 @@
 
 #include "privacy/detectors.hpp"
 #include "privacy/pattern_table.hpp"
+#include "privacy/public_sources.hpp"
 #include "privacy/validators.hpp"
 
 #ifdef TESSALINE_HAVE_HYPERSCAN
@@ -469,7 +470,7 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
     }
     case Kind::url: {
       const std::size_t e = trimTrailing(text, from, to);
-      if (e - from < 8) return std::nullopt;
+      if (e - from < 8 || publicSourceLink(text.substr(from, e - from))) return std::nullopt;
       return make(from, e, "url", 0.9, "pattern.url");
     }
     case Kind::ipv4: {

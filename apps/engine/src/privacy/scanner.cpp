@@ -60,6 +60,7 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
   detail::findTerms(text, options.protectedTerms, all);
   detail::findKnownValues(text, options.knownValues, all);
   detail::findPatterns(text, options.mode, all);
+  detail::findColumnValues(text, all);
   if (options.mode != Mode::fast) {
     detail::findNames(text, options.mode, all);
     detail::findAddresses(text, all);
