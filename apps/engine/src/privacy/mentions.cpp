@@ -17,8 +17,9 @@ namespace {
 // Values found by their context, which a later mention may not repeat. Structured values
 // (e-mails, links, keys) are found by their shape at every mention already.
 bool spreads(const Finding& f) {
-  static constexpr std::string_view kinds[] = {"person", "organization", "location", "bankAccount",
-                                               "nationalId", "case", "phone", "streetAddress"};
+  static constexpr std::string_view kinds[] = {"person",      "organization", "location",
+                                               "bankAccount", "nationalId",   "case",
+                                               "phone",       "streetAddress"};
   if (f.uncertain || f.confidence < 0.8 || f.end - f.start < 4) return false;
   return std::find(std::begin(kinds), std::end(kinds), f.category) != std::end(kinds);
 }
@@ -59,9 +60,8 @@ std::string ocrKey(std::string_view word) {
 }
 
 bool asciiLetters(std::string_view w) {
-  return std::all_of(w.begin(), w.end(), [](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  });
+  return std::all_of(w.begin(), w.end(),
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); });
 }
 
 bool capitalised(std::string_view w) {
@@ -184,8 +184,7 @@ void addMentions(std::string_view text, std::vector<Finding>& kept,
             canonical = {};
         }
         const Finding& like = w.from ? *w.from : Finding{0, 0, "person", 0.85, {}, false};
-        added.push_back(
-            Finding{p, e, like.category, like.confidence, w.detector, like.uncertain});
+        added.push_back(Finding{p, e, like.category, like.confidence, w.detector, like.uncertain});
         if (!canonical.empty()) sameAs.push_back(SameAs{p, canonical});
         p = e;
         matched = true;
@@ -201,7 +200,8 @@ void addMentions(std::string_view text, std::vector<Finding>& kept,
       if (it != byOcrKey.end()) {
         for (const NameWord& nw : it->second) {
           if (nw.word == word) continue;  // written as found: not a confusion
-          const std::string_view owner = text.substr(nw.owner->start, nw.owner->end - nw.owner->start);
+          const std::string_view owner =
+              text.substr(nw.owner->start, nw.owner->end - nw.owner->start);
           const std::vector<std::string_view> parts = wordsOf(owner);
           // Back over the words before it, then on over those after, each read the same way.
           std::size_t s = p;
@@ -239,9 +239,9 @@ void addMentions(std::string_view text, std::vector<Finding>& kept,
           // other overlap leaves the word as it is.
           std::vector<std::size_t> inside;
           bool blocked = false;
-          const auto first = std::lower_bound(
-              kept.begin(), kept.end(), s,
-              [](const Finding& f, std::size_t at) { return f.end <= at; });
+          const auto first =
+              std::lower_bound(kept.begin(), kept.end(), s,
+                               [](const Finding& f, std::size_t at) { return f.end <= at; });
           for (auto k = first; k != kept.end() && k->start < e; ++k) {
             if (k->start >= s && k->end <= e &&
                 (k->category == "person" || k->category == "organization" ||

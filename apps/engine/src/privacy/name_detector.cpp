@@ -277,16 +277,98 @@ bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::siz
 // though "Can" is also a first name).
 bool questionWord(std::string_view w) {
   static constexpr std::string_view words[] = {
-    "Can", "Could", "Would", "Should", "Shall", "Must", "Might", "Did", "Does", "Do", "Is", "Are",
-    "Was", "Were", "Has", "Have", "Had", "Kindly", "Why", "When", "Where", "How", "What", "Who",
-    "Whom", "Whose", "Which", "Tell", "Ask", "Send", "Draft", "Write", "Explain", "Summarise",
-    "Summarize", "Check", "Help", "Let", "Give", "Find", "Show", "Review", "Prepare", "Kann",
-    "Darf", "Soll", "Sollte", "Muss", "Wie", "Was", "Wann", "Warum", "Wer", "Wo", "Bitte", "Ist",
-    "Sind", "Hat", "K\xC3\xB6nnen", "K\xC3\xB6nnte", "Peut", "Peut-on", "Pouvez", "Puis-je",
-    "Comment", "Quand", "Pourquoi", "Qui", "Est-ce", "Faut-il", "Doit", "Veuillez", "Puede",
-    "Pueden", "C\xC3\xB3mo", "Cu\xC3\xA1ndo", "Qu\xC3\xA9", "Qui\xC3\xA9n", "Debe", "Tiene",
-    "Czy", "Jak", "Kiedy", "Dlaczego", "Kto", "Prosz\xC4\x99", "Mo\xC5\xBC" "e", "Mo\xC5\xBCna",
-    "L\xC3\xBCtfen", "Nas\xC4\xB1l", "Neden",
+      "Can",
+      "Could",
+      "Would",
+      "Should",
+      "Shall",
+      "Must",
+      "Might",
+      "Did",
+      "Does",
+      "Do",
+      "Is",
+      "Are",
+      "Was",
+      "Were",
+      "Has",
+      "Have",
+      "Had",
+      "Kindly",
+      "Why",
+      "When",
+      "Where",
+      "How",
+      "What",
+      "Who",
+      "Whom",
+      "Whose",
+      "Which",
+      "Tell",
+      "Ask",
+      "Send",
+      "Draft",
+      "Write",
+      "Explain",
+      "Summarise",
+      "Summarize",
+      "Check",
+      "Help",
+      "Let",
+      "Give",
+      "Find",
+      "Show",
+      "Review",
+      "Prepare",
+      "Kann",
+      "Darf",
+      "Soll",
+      "Sollte",
+      "Muss",
+      "Wie",
+      "Was",
+      "Wann",
+      "Warum",
+      "Wer",
+      "Wo",
+      "Bitte",
+      "Ist",
+      "Sind",
+      "Hat",
+      "K\xC3\xB6nnen",
+      "K\xC3\xB6nnte",
+      "Peut",
+      "Peut-on",
+      "Pouvez",
+      "Puis-je",
+      "Comment",
+      "Quand",
+      "Pourquoi",
+      "Qui",
+      "Est-ce",
+      "Faut-il",
+      "Doit",
+      "Veuillez",
+      "Puede",
+      "Pueden",
+      "C\xC3\xB3mo",
+      "Cu\xC3\xA1ndo",
+      "Qu\xC3\xA9",
+      "Qui\xC3\xA9n",
+      "Debe",
+      "Tiene",
+      "Czy",
+      "Jak",
+      "Kiedy",
+      "Dlaczego",
+      "Kto",
+      "Prosz\xC4\x99",
+      "Mo\xC5\xBC"
+      "e",
+      "Mo\xC5\xBCna",
+      "L\xC3\xBCtfen",
+      "Nas\xC4\xB1l",
+      "Neden",
   };
   for (const auto q : words)
     if (q == w) return true;
@@ -438,7 +520,10 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       } else if (is(j, G::kOrgSuffix)) {
         ++j;
       } else if (isParticle(q.in(text)) && j + 1 < n && tokens[j + 1].capital &&
-                 joinable(text, q, tokens[j + 1])) {
+                 joinable(text, q, tokens[j + 1]) &&
+                 // "der" and "den" are German articles ("den Vertrag") except after van or von.
+                 ((q.in(text) != "der" && q.in(text) != "den") || p.in(text) == "van" ||
+                  p.in(text) == "von")) {
         ++j;
       } else {
         break;
@@ -603,7 +688,9 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       uncertain = true;
     } else if (cue() && (firstKnown || lastKnown || (!firstCommon() && len >= 2))) {
       confidence = 0.85;
-    } else if (len == 1 && firstKnown && !firstCommon() && t.in(text).size() > 2) {
+    } else if (len == 1 && firstKnown && !firstCommon() && t.in(text).size() > 2 &&
+               !is(i, G::kStopWord)) {
+      // (A month or a weekday that is also a first name, "April", is a date word alone.)
       confidence = 0.7;
       uncertain = true;
     } else if (cue() && !firstCommon()) {

@@ -677,15 +677,23 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
         if (seps[0] == '-' && lens[2] != 4) return std::nullopt;
       }
       if (!v::calendarDate(year, month, day)) return std::nullopt;
-      const bool birth = contextBefore(text, from, 40,
-                                       {"born", "birth", "dob", "d.o.b", "geboren", "geb.",
-                                        "n\xC3\xA9", "nato", "nacido", "age "});
+      const bool birth =
+          contextBefore(text, from, 40,
+                        {"born", "birth", "dob", "d.o.b", "geboren", "geb.", "n\xC3\xA9", "nato",
+                         "nacido", "geburtsdatum", "naissance", "nacimiento", "urodzenia",
+                         "do\xC4\x9F"
+                         "um",
+                         "\xE0\xA4\x9C\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xAE", "age "});
       return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
     }
     case Kind::dateText: {
-      const bool birth = contextBefore(
-          text, from, 40,
-          {"born", "birth", "dob", "d.o.b", "geboren", "geb.", "n\xC3\xA9", "nato", "nacido"});
+      const bool birth =
+          contextBefore(text, from, 40,
+                        {"born", "birth", "dob", "d.o.b", "geboren", "geb.", "n\xC3\xA9", "nato",
+                         "nacido", "geburtsdatum", "naissance", "nacimiento", "urodzenia",
+                         "do\xC4\x9F"
+                         "um",
+                         "\xE0\xA4\x9C\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xAE"});
       return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
     }
     case Kind::money: {

@@ -353,7 +353,8 @@ inline constexpr Pattern kPatterns[] = {
      Kind::applicationNumbers, true, false, Tail::none, kShortValue},
     {"\\b(?:sygn\\.?\\s*akt|sygnatura\\s+akt|esas\\s+no|karar\\s+no|dosya\\s+no|rg\\s+n(?:\xC2\xB0|"
      "\xC2\xBA|o)|n(?:\xC2\xB0|o)\\s+rg|aktenzeichen|gesch\xC3\xA4"
-     "ftszeichen|expediente|procedimiento\\s+ordinario|recurso\\s+n(?:\xC2\xB0|\xC2\xBA|o)|autos\\s+n"
+     "ftszeichen|expediente|procedimiento\\s+ordinario|recurso\\s+n(?:\xC2\xB0|\xC2\xBA|o)|"
+     "autos\\s+n"
      "(?:\xC2\xB0|\xC2\xBA|o))\\.?\\s*[:\\-]?\\s*(?-i:[IVXLCA-Z0-9])",
      Kind::caseCue, true, false, Tail::none, kShortValue},
     {"(?:\\b(?:aadhaar|aadhar|uid|ssn|social\\s+security(?:\\s+number)?|pesel|t\\.?\\s?c\\.?\\s+"

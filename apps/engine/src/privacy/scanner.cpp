@@ -146,8 +146,7 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
 }  // namespace
 
 std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& options,
-                                   const std::vector<Span>& protect,
-                                   std::vector<SameAs>* sameAs) {
+                                   const std::vector<Span>& protect, std::vector<SameAs>* sameAs) {
   std::vector<bool> keep;
   std::vector<Finding> all = candidates(text, options, protect, keep);
   // Gathered in place. Kept spans are disjoint and non-empty, so their starts are distinct and

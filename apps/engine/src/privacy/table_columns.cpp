@@ -47,11 +47,32 @@ bool accountHeading(std::string_view cell) {
   while (!h.empty() && (h.back() == '.' || h.back() == ':' || h.back() == '#' || h.back() == ' '))
     h.pop_back();
   static constexpr std::string_view headings[] = {
-      "account", "account no", "account number", "a/c", "a/c no", "acct", "acct no",
-      "bank account", "bank account no", "bank account number", "konto", "kontonummer",
-      "konto-nr", "konto nr", "compte", "n\xC2\xB0 de compte", "num\xC3\xA9ro de compte",
-      "cuenta", "n\xC3\xBAmero de cuenta", "n\xC2\xBA de cuenta", "rachunek", "numer rachunku",
-      "nr rachunku", "hesap", "hesap no", "hesap numaras\xC4\xB1",
+      "account",
+      "account no",
+      "account number",
+      "a/c",
+      "a/c no",
+      "acct",
+      "acct no",
+      "bank account",
+      "bank account no",
+      "bank account number",
+      "konto",
+      "kontonummer",
+      "konto-nr",
+      "konto nr",
+      "compte",
+      "n\xC2\xB0 de compte",
+      "num\xC3\xA9ro de compte",
+      "cuenta",
+      "n\xC3\xBAmero de cuenta",
+      "n\xC2\xBA de cuenta",
+      "rachunek",
+      "numer rachunku",
+      "nr rachunku",
+      "hesap",
+      "hesap no",
+      "hesap numaras\xC4\xB1",
       "\xE0\xA4\x96\xE0\xA4\xBE\xE0\xA4\xA4\xE0\xA4\xBE",
       "\xE0\xA4\x96\xE0\xA4\xBE\xE0\xA4\xA4\xE0\xA4\xBE \xE0\xA4\xB8\xE0\xA4\x82\xE0\xA4\x96\xE0"
       "\xA5\x8D\xE0\xA4\xAF\xE0\xA4\xBE",
@@ -76,8 +97,7 @@ bool ruleLine(std::string_view line) {
 
 void findColumnValues(std::string_view text, std::vector<Finding>& out) {
   // Cheap test first: no separator at all, or no account word, means no account column.
-  if (text.find('|') == std::string_view::npos && text.find('\t') == std::string_view::npos)
-    return;
+  if (text.find('|') == std::string_view::npos && text.find('\t') == std::string_view::npos) return;
   std::size_t lineStart = 0;
   char sep = 0;
   std::size_t column = 0;
@@ -100,10 +120,9 @@ void findColumnValues(std::string_view text, std::vector<Finding>& out) {
                 return (ch >= '0' && ch <= '9') || ch == ' ' || ch == '-';
               });
           const std::size_t digits = validators::digitsOf(value).size();
-          if (shaped && digits >= 6 && digits <= 30 && value.front() != '-' &&
-              value.back() != '-')
-            out.push_back(Finding{c.start, c.end, "bankAccount", 0.95, "rules.accountColumn",
-                                  false});
+          if (shaped && digits >= 6 && digits <= 30 && value.front() != '-' && value.back() != '-')
+            out.push_back(
+                Finding{c.start, c.end, "bankAccount", 0.95, "rules.accountColumn", false});
         }
       }
     }
