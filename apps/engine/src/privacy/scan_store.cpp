@@ -694,6 +694,10 @@ std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw)
   } else {
     outbound = runPass(scan, text, scan.options).sanitised;
   }
+  return withKept(scan, outbound);
+}
+
+std::string ScanStore::withKept(const Scan& scan, const std::string& outbound) const {
   if (scan.kept.empty()) return outbound;
   std::string out;
   out.reserve(outbound.size());
@@ -706,6 +710,12 @@ std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw)
   });
   out.append(outbound, at, std::string::npos);
   return out;
+}
+
+std::string ScanStore::keptText(const std::string& scanId) const {
+  std::lock_guard lock(mutex_);
+  const Scan& scan = find(scanId);
+  return withKept(scan, scan.latest->sanitised);
 }
 
 std::string ScanStore::restore(const std::string& scanId, std::string_view raw) const {

@@ -94,7 +94,10 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
         runCategory = category;
         runPriority = priority(category);
       }
-      order.push_back(Rank{static_cast<std::uint32_t>(all[i].end - all[i].start), runPriority,
+      // A value already hidden in the scope's documents keeps their placeholder over any other
+      // reading of the same span.
+      const int p = all[i].detector.data() == kKnownValueDetector.data() ? 1000 : runPriority;
+      order.push_back(Rank{static_cast<std::uint32_t>(all[i].end - all[i].start), p,
                            static_cast<std::uint32_t>(i)});
     }
     std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
