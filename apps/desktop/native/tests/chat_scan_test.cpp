@@ -46,9 +46,9 @@ TEST_F(ChatScanTest, WorkspaceQuestionCarriesGlobalWordsThenItsOwnThenItsValues)
   const Json sent = sentFor("ws-a");
   EXPECT_EQ(sent["protectedTerms"], (Json{"Acme", "Zeta", "Borealis"}));
   // A stored value that is also a hidden word still goes with its placeholder.
-  EXPECT_EQ(sent["knownValues"], (Json{known("Orion Ltd", "[O_001]"),
-                                       known("\xCE\xA9\xC3\xA9x", "[O_003]"),
-                                       known("Borealis", "[O_004]")}));
+  EXPECT_EQ(sent["knownValues"],
+            (Json{known("Orion Ltd", "[O_001]"), known("\xCE\xA9\xC3\xA9x", "[O_003]"),
+                  known("Borealis", "[O_004]")}));
 }
 
 TEST_F(ChatScanTest, GlobalQuestionCarriesOnlyGlobalWordsAndValues) {

@@ -255,7 +255,9 @@ bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::siz
     if (first >= 26 || (kCueInitials[word.size()] & (1u << first)) == 0) return false;
   }
   const std::string_view gap = text.substr(p.end, tokens[i].start - p.end);
-  if (gap.empty() || gap.size() > 3 || gap.find('\n') != std::string_view::npos) return false;
+  // A cell border is no gap between a cue and its name ("नाम | खाता" is a table's heading).
+  if (gap.empty() || gap.size() > 3 || gap.find_first_of("\n|\t") != std::string_view::npos)
+    return false;
   if (!ascii) {
     static constexpr std::string_view cues[] = {
         "श्री",      "श्रीमती", "सुश्री", "कुमारी", "डॉ",   "श्रीमान",  "मुवक्किल",
@@ -561,7 +563,9 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       // Names joined by "&" or "and" before the suffix: "Mehta & Sons", "Smith and Jones LLP".
       if (k < j) {
         std::size_t end = tokens[j - 1].end;
-        if (end < text.size() && text[end] == '.') ++end;
+        // An abbreviated suffix's full stop ("Ltd.", "Inc."); after a word ("Textiles.") it
+        // ends the sentence.
+        if (end < text.size() && text[end] == '.' && tokens[j - 1].in(text).size() <= 4) ++end;
         std::size_t start = tokens[i].start;
         // Look back over "X & " / "X and " joiners.
         std::size_t b = i;
@@ -646,7 +650,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
           const Token& p = tokens[i - 1];
           const std::string_view gap = text.substr(p.end, t.start - p.end);
           cueAnswer =
-              gap.size() <= 3 && gap.find('\n') == std::string_view::npos &&
+              gap.size() <= 3 && gap.find_first_of("\n|\t") == std::string_view::npos &&
               (g.isPersonCue(Lower(p.in(text))) ||
                (i >= 2 && Lower(p.in(text)) == "is" && Lower(tokens[i - 2].in(text)) == "name"));
         }

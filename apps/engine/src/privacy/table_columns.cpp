@@ -12,6 +12,8 @@
 namespace engine::privacy::detail {
 namespace {
 
+constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
 struct Cell {
   std::size_t start;
   std::size_t end;
@@ -83,6 +85,64 @@ bool accountHeading(std::string_view cell) {
   return false;
 }
 
+// Headings of a column of people's names.
+bool personHeading(std::string_view cell) {
+  std::string h(cell);
+  for (char& c : h) c = lowerAscii(c);
+  while (!h.empty() && (h.back() == ':' || h.back() == ' ')) h.pop_back();
+  static constexpr std::string_view headings[] = {
+      "name",
+      "full name",
+      "client",
+      "client name",
+      "customer",
+      "customer name",
+      "employee",
+      "patient",
+      "tenant",
+      "kunde",
+      "mandant",
+      "nom",
+      "nom complet",
+      "nombre",
+      "cliente",
+      "imi\xC4\x99 i nazwisko",
+      "klient",
+      "ad\xC4\xB1 soyad\xC4\xB1",
+      "m\xC3\xBC\xC5\x9Fteri",
+      "\xE0\xA4\xA8\xE0\xA4\xBE\xE0\xA4\xAE",
+      "\xE0\xA4\x97\xE0\xA5\x8D\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\xB9\xE0\xA4\x95"};
+  for (const auto w : headings)
+    if (h == w) return true;
+  return false;
+}
+
+// A person's name as a cell holds it: one to four words of letters, each capitalised (or in
+// Devanagari), with no digits.
+bool nameShaped(std::string_view v) {
+  if (v.empty() || v.size() > 60) return false;
+  std::size_t words = 0;
+  bool start = true;
+  for (std::size_t i = 0; i < v.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(v[i]);
+    if (c == ' ') {
+      if (start) return false;
+      start = true;
+      continue;
+    }
+    if (c >= '0' && c <= '9') return false;
+    if (start) {
+      ++words;
+      if (!((c >= 'A' && c <= 'Z') || c >= 0xC3)) return false;
+      start = false;
+    } else if (!(isAsciiAlnum(static_cast<char>(c)) || c >= 0x80 || c == '.' || c == '\'' ||
+                 c == '-')) {
+      return false;
+    }
+  }
+  return words >= 1 && words <= 4 && !start;
+}
+
 // A Markdown table's rule under its heading: only "-", ":", "|" and spaces.
 bool ruleLine(std::string_view line) {
   bool dash = false;
@@ -100,7 +160,8 @@ void findColumnValues(std::string_view text, std::vector<Finding>& out) {
   if (text.find('|') == std::string_view::npos && text.find('\t') == std::string_view::npos) return;
   std::size_t lineStart = 0;
   char sep = 0;
-  std::size_t column = 0;
+  std::size_t column = kNone;  // the account column
+  std::size_t nameColumn = kNone;
   std::size_t columns = 0;
   while (lineStart < text.size()) {
     std::size_t lineEnd = text.find('\n', lineStart);
@@ -112,7 +173,12 @@ void findColumnValues(std::string_view text, std::vector<Finding>& out) {
         sep = 0;
       } else {
         const std::vector<Cell> cells = cellsOf(text, lineStart, lineEnd, sep);
-        if (cells.size() == columns) {
+        if (cells.size() == columns && nameColumn != kNone) {
+          const Cell c = cells[nameColumn];
+          if (nameShaped(text.substr(c.start, c.end - c.start)))
+            out.push_back(Finding{c.start, c.end, "person", 0.85, "rules.nameColumn", false});
+        }
+        if (cells.size() == columns && column != kNone) {
           const Cell c = cells[column];
           const std::string_view value = text.substr(c.start, c.end - c.start);
           const bool shaped =
@@ -127,17 +193,22 @@ void findColumnValues(std::string_view text, std::vector<Finding>& out) {
       }
     }
     if (sep == 0) {
+      // A heading line: an account column makes it a table worth reading, and a column of
+      // names is read with it.
       for (const char candidate : {'|', '\t'}) {
         if (line.find(candidate) == std::string_view::npos) continue;
         const std::vector<Cell> cells = cellsOf(text, lineStart, lineEnd, candidate);
-        for (std::size_t k = 0; k < cells.size(); ++k)
-          if (accountHeading(text.substr(cells[k].start, cells[k].end - cells[k].start))) {
-            sep = candidate;
-            column = k;
-            columns = cells.size();
-            break;
-          }
-        if (sep != 0) break;
+        column = nameColumn = kNone;
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+          const std::string_view cell = text.substr(cells[k].start, cells[k].end - cells[k].start);
+          if (column == kNone && accountHeading(cell)) column = k;
+          if (nameColumn == kNone && personHeading(cell)) nameColumn = k;
+        }
+        if (column != kNone) {
+          sep = candidate;
+          columns = cells.size();
+          break;
+        }
       }
     }
     lineStart = lineEnd + 1;
