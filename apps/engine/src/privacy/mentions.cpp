@@ -4,6 +4,8 @@
 // surname is hidden where it stands alone; and names read from a scan are matched through OCR's
 // usual confusions (I/l/1, O/0, rn/m).
 #include <algorithm>
+#include <bitset>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +68,27 @@ bool asciiLetters(std::string_view w) {
 
 bool capitalised(std::string_view w) {
   return !w.empty() && ((w[0] >= 'A' && w[0] <= 'Z') || static_cast<unsigned char>(w[0]) >= 0x80);
+}
+
+// The first two bytes of a word, to rule most words out before a map is asked (one bit each).
+std::size_t pairOf(std::string_view w) {
+  const auto b0 = static_cast<unsigned char>(w[0]);
+  const auto b1 = static_cast<unsigned char>(w.size() > 1 ? w[1] : 0);
+  return std::size_t{b0} << 8 | b1;
+}
+
+// The same for a word read as OCR may have read it: its first two letters as ocrKey makes them.
+std::size_t ocrPairOf(std::string_view w) {
+  const auto fold = [](char c) {
+    c = lowerAscii(c);
+    if (c == 'i' || c == '1' || c == '|') return 'l';
+    if (c == '0') return 'o';
+    return c;
+  };
+  // "rn" at the start reads as "m"; such words are looked up under both pairs' first letter.
+  const char c0 = fold(w[0]);
+  const char c1 = w.size() > 1 ? fold(w[1]) : '\0';
+  return std::size_t{static_cast<unsigned char>(c0)} << 8 | static_cast<unsigned char>(c1);
 }
 
 // A value to look for again, by the first word it starts with.
@@ -139,6 +162,15 @@ void addMentions(std::string_view text, std::vector<Finding>& kept,
   if (byFirstWord.empty()) return;
   for (const auto& [surname, owner] : surnames)
     byFirstWord[surname].push_back(Wanted{surname, nullptr, "rules.surname", owner, true});
+  // Most words share their first two bytes with nothing wanted: they cost one bit's test.
+  auto firstPairs = std::make_unique<std::bitset<65536>>();
+  auto ocrPairs = std::make_unique<std::bitset<65536>>();
+  for (const auto& [word, wanted] : byFirstWord) firstPairs->set(pairOf(word));
+  bool ocrStartsWithM = false;
+  for (const auto& [k, words] : byOcrKey) {
+    ocrPairs->set(ocrPairOf(k));
+    ocrStartsWithM |= k[0] == 'm';
+  }
   for (auto& [word, wanted] : byFirstWord)
     std::sort(wanted.begin(), wanted.end(),
               [](const Wanted& a, const Wanted& b) { return a.value.size() > b.value.size(); });
@@ -171,7 +203,8 @@ void addMentions(std::string_view text, std::vector<Finding>& kept,
     const std::size_t we = wordEnd(text, p);
     const std::string_view word = text.substr(p, we - p);
     bool matched = false;
-    if (const auto it = byFirstWord.find(word); it != byFirstWord.end()) {
+    const auto it = firstPairs->test(pairOf(word)) ? byFirstWord.find(word) : byFirstWord.end();
+    if (it != byFirstWord.end()) {
       for (const Wanted& w : it->second) {
         const std::size_t e = p + w.value.size();
         if (text.compare(p, w.value.size(), w.value) != 0 || !endsWord(text, e)) continue;
@@ -194,11 +227,15 @@ void addMentions(std::string_view text, std::vector<Finding>& kept,
     if (matched) continue;
     // A name word read with an OCR confusion: the whole name where its other words follow, or
     // the word alone.
-    if (!byOcrKey.empty() && word.size() >= 4) {
+    const bool ocrCandidate =
+        !byOcrKey.empty() && word.size() >= 4 &&
+        (ocrPairs->test(ocrPairOf(word)) ||
+         (ocrStartsWithM && lowerAscii(word[0]) == 'r' && lowerAscii(word[1]) == 'n'));
+    if (ocrCandidate) {
       ocrKeyInto(word, key);
-      const auto it = byOcrKey.find(key);
-      if (it != byOcrKey.end()) {
-        for (const NameWord& nw : it->second) {
+      const auto ocr = byOcrKey.find(key);
+      if (ocr != byOcrKey.end()) {
+        for (const NameWord& nw : ocr->second) {
           if (nw.word == word) continue;  // written as found: not a confusion
           const std::string_view owner =
               text.substr(nw.owner->start, nw.owner->end - nw.owner->start);
