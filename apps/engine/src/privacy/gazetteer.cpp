@@ -75,7 +75,7 @@ Gazetteer::Gazetteer() {
         "Enterprises", "Bank", "Consulting", "Systems", "Labs", "Group", "Foundation", "Trust",
         // Firms named by their trade, as Indian and European businesses often are.
         "Textiles", "Traders", "Exports", "Mills", "Pharma", "Motors", "Builders", "Infotech",
-        "Advocates", "Solicitors", "Chambers", "Attorneys"})
+        "Advocates", "Solicitors", "Attorneys"})
     words_.add(w, kOrgSuffix);
   for (const char* w :
        {"January",    "February",  "March",     "April",      "May",      "June",
