@@ -241,6 +241,16 @@ bool yearLike(std::string_view v) {
                         std::isdigit(static_cast<unsigned char>(rest[1])));
 }
 
+// Words before a date that make it a date of birth, in the product's languages (जन्म is Hindi's).
+bool birthContext(std::string_view text, std::size_t from) {
+  return contextBefore(text, from, 40,
+                       {"born", "birth", "dob", "d.o.b", "geboren", "geb.", "n\xC3\xA9", "nato",
+                        "nacido", "geburtsdatum", "naissance", "nacimiento", "urodzenia",
+                        "do\xC4\x9F"
+                        "um",
+                        "\xE0\xA4\x9C\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xAE"});
+}
+
 // A numeric date (14/03/1985, 2024-03-14, 14.03.1985): dates after a phone word are not numbers.
 bool dateShaped(std::string_view v) {
   std::size_t lens[3] = {0, 0, 0};
@@ -677,23 +687,11 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
         if (seps[0] == '-' && lens[2] != 4) return std::nullopt;
       }
       if (!v::calendarDate(year, month, day)) return std::nullopt;
-      const bool birth =
-          contextBefore(text, from, 40,
-                        {"born", "birth", "dob", "d.o.b", "geboren", "geb.", "n\xC3\xA9", "nato",
-                         "nacido", "geburtsdatum", "naissance", "nacimiento", "urodzenia",
-                         "do\xC4\x9F"
-                         "um",
-                         "\xE0\xA4\x9C\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xAE", "age "});
+      const bool birth = birthContext(text, from) || contextBefore(text, from, 40, {"age "});
       return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
     }
     case Kind::dateText: {
-      const bool birth =
-          contextBefore(text, from, 40,
-                        {"born", "birth", "dob", "d.o.b", "geboren", "geb.", "n\xC3\xA9", "nato",
-                         "nacido", "geburtsdatum", "naissance", "nacimiento", "urodzenia",
-                         "do\xC4\x9F"
-                         "um",
-                         "\xE0\xA4\x9C\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xAE"});
+      const bool birth = birthContext(text, from);
       return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
     }
     case Kind::money: {
