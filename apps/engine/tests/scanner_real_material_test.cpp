@@ -226,6 +226,9 @@ TEST(ScannerRealMaterial, KnownValuesKeepTheirDocumentsPlaceholders) {
   EXPECT_EQ(r["sanitisedText"],
             "Did [PERSON_662d33148cff_001] pay from [BANK_ACCOUNT_662d33148cff_001]? Ask "
             "[PERSON_001] about [REDACTED_662d33148cff_001].");
+  // The documents' placeholders are no values of their own to the outbound check either.
+  EXPECT_EQ(engine::privacy::verifyOutbound(r["sanitisedText"].get<std::string>())["outcome"],
+            "allowed");
   EXPECT_EQ(r["countsByCategory"]["person"], 2);
   EXPECT_EQ(r["countsByCategory"]["bankAccount"], 1);
   EXPECT_EQ(r["countsByCategory"]["customRule"], 1);

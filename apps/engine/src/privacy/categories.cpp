@@ -102,6 +102,19 @@ bool isPlaceholder(std::string_view t) {
   return !partStart;
 }
 
+bool isDocumentPlaceholder(std::string_view token) {
+  constexpr std::size_t kTag = 13;  // "_" and twelve hex digits
+  if (token.size() < 7 + kTag) return false;
+  const std::size_t at = token.size() - 5 - kTag;
+  if (token[at] != '_') return false;
+  for (std::size_t i = at + 1; i < at + kTag; ++i)
+    if (!((token[i] >= '0' && token[i] <= '9') || (token[i] >= 'a' && token[i] <= 'f')))
+      return false;
+  std::string plain(token.substr(0, at));
+  plain += token.substr(at + kTag);
+  return isPlaceholder(plain);
+}
+
 std::optional<Mode> modeFromName(std::string_view name) {
   if (name == "fast") return Mode::fast;
   if (name == "standard") return Mode::standard;

@@ -274,21 +274,6 @@ void placeholderFor(std::string_view label, std::size_t counter, std::string& p)
   p += ']';
 }
 
-// A placeholder of a stored document: "[" LABEL "_" twelve lowercase hex digits "_" DDD "]".
-// Chat scans carry them for values already hidden in the scope's documents.
-bool documentPlaceholder(std::string_view token) {
-  constexpr std::size_t kTag = 13;  // "_" and twelve hex digits
-  if (token.size() < 7 + kTag) return false;
-  const std::size_t at = token.size() - 5 - kTag;
-  if (token[at] != '_') return false;
-  for (std::size_t i = at + 1; i < at + kTag; ++i)
-    if (!((token[i] >= '0' && token[i] <= '9') || (token[i] >= 'a' && token[i] <= 'f')))
-      return false;
-  std::string plain(token.substr(0, at));
-  plain += token.substr(at + kTag);
-  return isPlaceholder(plain);
-}
-
 // Every placeholder-shaped token in a text, with its span. "⟦LABEL_001⟧" counts as "[LABEL_001]"
 // when `white` is set.
 template <typename F>
@@ -305,7 +290,7 @@ void eachPlaceholder(std::string_view text, bool white, F&& visit) {
       if (close != std::string_view::npos && close - whiteAt <= 80) {
         const std::string token =
             "[" + std::string(text.substr(whiteAt + 3, close - whiteAt - 3)) + "]";
-        if (isPlaceholder(token) || documentPlaceholder(token)) {
+        if (isPlaceholder(token) || isDocumentPlaceholder(token)) {
           visit(whiteAt, close + 3, token);
           pos = close + 3;
           continue;
@@ -321,7 +306,7 @@ void eachPlaceholder(std::string_view text, bool white, F&& visit) {
       continue;
     }
     const std::string_view token = text.substr(square, close - square + 1);
-    if (close - square <= 80 && (isPlaceholder(token) || documentPlaceholder(token))) {
+    if (close - square <= 80 && (isPlaceholder(token) || isDocumentPlaceholder(token))) {
       visit(square, close + 1, std::string(token));
       pos = close + 1;
     } else {

@@ -133,4 +133,9 @@ std::string_view placeholderLabel(std::string_view category);
 // is one or more "_"-joined parts of A-Z and 0-9 and the first part starts with a letter.
 bool isPlaceholder(std::string_view token);
 
+// True for a stored document's placeholder: "[" LABEL "_" twelve lowercase hex digits "_" DDD
+// "]" (the document's tag inside it). Chat scans carry them for values already hidden in the
+// scope's documents, and the context's passages carry them.
+bool isDocumentPlaceholder(std::string_view token);
+
 }  // namespace engine::privacy
