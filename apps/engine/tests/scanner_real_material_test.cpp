@@ -105,7 +105,7 @@ TEST(ScannerRealMaterial, CaseAndApplicationNumbersAsCourtsWriteThem) {
   });
 }
 
-TEST(ScannerRealMaterial, NationalIdsAfterTheirCueEvenWithAWrongCheckDigit) {
+TEST(ScannerRealMaterial, IdentifiersAfterTheirCueEvenWithAWrongCheckDigit) {
   struct IdRow {
     const char* text;
     const char* value;
@@ -120,12 +120,13 @@ TEST(ScannerRealMaterial, NationalIdsAfterTheirCueEvenWithAWrongCheckDigit) {
       {"T.C. Kimlik No: 10000000146", "10000000146", false},
       {"T.C. Kimlik No: 10000000147", "10000000147", true},
       {"DNI: 12345678Z", "12345678Z", false},
+      {"IBAN: DE89 3704 0044 0532 0130 01", "DE89 3704 0044 0532 0130 01", true},
   };
   for (const IdRow& row : rows) {
     const std::string text = row.text;
     const auto found = engine::privacy::findSensitive(text, ScanOptions{});
     ASSERT_EQ(found.size(), 1u) << text;
-    EXPECT_EQ(found[0].category, "nationalId") << text;
+    EXPECT_EQ(found[0].category, text.starts_with("IBAN") ? "iban" : "nationalId") << text;
     EXPECT_EQ(text.substr(found[0].start, found[0].end - found[0].start), row.value);
     EXPECT_EQ(found[0].uncertain, row.uncertain) << text;
   }

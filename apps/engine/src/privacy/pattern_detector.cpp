@@ -793,6 +793,14 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
     }
     case Kind::nationalIdCue:
       return cuedNationalId(text, from, to);
+    case Kind::ibanCue: {
+      // The value starts at its country code: the first capital after the cue word.
+      std::size_t s = from + 4;
+      while (s < to && !(text[s] >= 'A' && text[s] <= 'Z')) ++s;
+      if (s >= to) return std::nullopt;
+      if (v::iban(text.substr(s, to - s))) return make(s, to, "iban", 0.99, "pattern.iban");
+      return make(s, to, "iban", 0.7, "pattern.ibanCue", true);
+    }
     case Kind::applicationNumbers:
       return std::nullopt;  // several findings: see applicationNumbers
     case Kind::internalHost: {

@@ -59,6 +59,8 @@ enum class Kind {
   caseCue,
   // A national identifier after its explicit cue: hidden even when its check digit fails.
   nationalIdCue,
+  // An IBAN after its cue, likewise.
+  ibanCue,
 };
 
 // Greedy tails would report a match at every byte of a long value; such patterns end with one
@@ -363,6 +365,8 @@ inline constexpr Pattern kPatterns[] = {
      "\xA4\xBE\xE0\xA4\xB0)(?:\\s*(?:no|nr|number|numaras\xC4\xB1|n\xC2\xB0|card|kart\xC4\xB1))?"
      "\\.?\\s*[:#\\-]?\\s*(?-i:[0-9A-Z])",
      Kind::nationalIdCue, true, false, Tail::none, kShortValue},
+    {R"re(\biban\b\.?\s*[:#\-]?\s*(?-i:[A-Z]{2}\d{2}(?: ?[A-Z0-9]{2,4}){2,8})\b)re", Kind::ibanCue,
+     true, false, Tail::none, kShortValue},
     // Host names of private networks (a client's infrastructure).
     {.regex =
          R"re(\b[a-z0-9](?:[a-z0-9\-]{0,62}[a-z0-9])?(?:\.[a-z0-9](?:[a-z0-9\-]{0,62}[a-z0-9])?)*\.(?:local|internal|intranet|corp|lan|localdomain|home\.arpa)\b)re",
