@@ -9,6 +9,8 @@ export type VerdictOutcome = "allowed" | "needsReview" | "blocked";
 
 export type HardwareMode = "fast" | "balanced" | "thorough";
 
+export type RecogniserState = "absent" | "loading" | "ready" | "failed";
+
 export type OwnKeyProvider = "openai" | "anthropic" | "gemini" | "openrouter";
 
 export interface WorkspaceRecord {
@@ -182,6 +184,12 @@ export interface Memory {
 
 export interface Memories {
   readonly memories?: readonly Memory[] | null;
+}
+
+export interface RecogniserStatus {
+  readonly state: RecogniserState;
+  readonly model: string;
+  readonly message: string;
 }
 
 export interface Hardware {
@@ -632,6 +640,10 @@ export interface EngineMethods {
       readonly sentences?: number | null;
     };
     result: Summary;
+  };
+  "recogniser.status": {
+    params: Record<string, never>;
+    result: RecogniserStatus;
   };
 }
 
