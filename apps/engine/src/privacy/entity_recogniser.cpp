@@ -4,6 +4,7 @@
 
 #include "protocol/request_progress.hpp"
 #include "recogniser/installed_recogniser.hpp"
+#include "recogniser/model_manifest.hpp"
 
 namespace engine::privacy::detail {
 namespace {
@@ -78,11 +79,18 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
 
 std::optional<std::string> entityRecogniserNote(Mode mode) {
   if (mode == Mode::fast) return std::nullopt;
-  const auto status = recogniser::InstalledRecogniser::shared().status();
-  if (status.state == recogniser::State::ready) return std::nullopt;
-  return std::string(
-      "Names of people, organisations and places may be missed until the name recogniser is "
-      "installed.");
+  const auto& manifest = recogniser::modelManifest();
+  switch (recogniser::InstalledRecogniser::shared().status().state) {
+    case recogniser::State::ready:
+      return std::nullopt;
+    case recogniser::State::loading:
+      return manifest.loadingNote;
+    case recogniser::State::failed:
+      return manifest.failedNote;
+    case recogniser::State::absent:
+      break;
+  }
+  return manifest.absentNote;
 }
 
 }  // namespace engine::privacy::detail

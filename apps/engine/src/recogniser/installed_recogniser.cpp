@@ -46,7 +46,9 @@ std::string modelName(const std::filesystem::path& dir) {
 }  // namespace
 
 Json Status::json() const {
-  return Json{{"state", stateName(state)}, {"model", model}, {"message", message}};
+  return Json{{"state", stateName(state)},
+              {"model", model.empty() ? Json() : Json(model)},
+              {"message", message}};
 }
 
 InstalledRecogniser& InstalledRecogniser::shared() {
