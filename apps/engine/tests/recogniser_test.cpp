@@ -101,7 +101,7 @@ TEST(Recogniser, LabelsEveryWordOnceAcrossWindows) {
 TEST(Recogniser, StopsBetweenBatchesWhenAsked) {
   std::string text;
   // More windows than one batch holds, so there is a second batch not to run.
-  for (int i = 0; i < 160; ++i) text += "Jonathan Pryce met the council in Swansea. ";
+  for (int i = 0; i < 80; ++i) text += "Jonathan Pryce met the council in Swansea. ";
   bool stopped = false;
   std::size_t calls = 0;
   model().find(

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace engine::recogniser {
@@ -14,7 +15,14 @@ std::size_t computeThreadsAvailable() {
   CPU_ZERO(&set);
   std::size_t cpus = 1;
   if (sched_getaffinity(0, sizeof set, &set) == 0) cpus = static_cast<std::size_t>(CPU_COUNT(&set));
-  return cpus > 1 ? cpus - 1 : 1;
+  std::size_t threads = cpus > 1 ? cpus - 1 : 1;
+  // BLAS's own setting caps it: on a shared machine, threads that wait for cores cost more than
+  // they bring.
+  if (const char* cap = std::getenv("OPENBLAS_NUM_THREADS")) {
+    const long n = std::strtol(cap, nullptr, 10);
+    if (n > 0) threads = std::min(threads, static_cast<std::size_t>(n));
+  }
+  return threads;
 }
 
 void setComputeThreads(std::size_t threads) {

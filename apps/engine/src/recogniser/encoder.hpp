@@ -73,7 +73,8 @@ class Encoder {
 };
 
 // The number of BLAS threads the encoder uses: all but one of the processors this process may
-// run on, and at least one. Set once when a model is loaded.
+// run on, at least one, and no more than OPENBLAS_NUM_THREADS when that is set. Set once when a
+// model is loaded.
 void setComputeThreads(std::size_t threads);
 std::size_t computeThreadsAvailable();
 

@@ -15,9 +15,9 @@ namespace {
 // attention costs a quarter of what a full window would.
 constexpr std::size_t kCoreTokens = 192;
 constexpr std::size_t kContextTokens = 31;
-// Windows run together through the linear layers: large enough to keep BLAS busy, small enough
-// that a batch's activations stay near 25 MB.
-constexpr std::size_t kBatchWindows = 8;
+// Windows run together through the linear layers: enough to keep BLAS busy, few enough that a
+// batch's activations stay near 12 MB and progress and a stop come every second or so.
+constexpr std::size_t kBatchWindows = 4;
 
 using nlohmann::json;
 
