@@ -1,6 +1,7 @@
 // The recogniser through the engine's pipes, as the host uses it: its status, a load that fails
 // and one that works, and scans with and without it.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
@@ -81,6 +82,49 @@ TEST(RecogniserProtocol, ALoadedModelHidesWhatTheRulesMiss) {
   EXPECT_EQ(again.at("sanitisedText"), "[PERSON_001] wrote to us.");
   const std::string clean = "Please review the attached draft and let me know by Friday.";
   EXPECT_EQ(engine.call("privacy.scanText", {{"text", clean}}).at("sanitisedText"), clean);
+}
+
+TEST(RecogniserProtocol, ADocumentReportsItsNameCheckAndStopsWhenAsked) {
+  const std::string dir = engine::testing::recogniserModelDirectory();
+  EngineProcess engine;
+  ASSERT_EQ(engine.call("recogniser.load", {{"directory", dir}})["state"], "ready");
+  // More windows than one batch holds: the first batch's progress line is the moment to stop.
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("tessaline-recogniser-" + std::to_string(::getpid()) + ".txt");
+  {
+    std::ofstream out(path);
+    for (int i = 0; i < 120; ++i) out << "Ms Harriet Quayle of Quayle Marine visited Falmouth.\n";
+  }
+  const long id = engine.takeId();
+  engine.send(json{{"id", id},
+                   {"method", "document.process"},
+                   {"params",
+                    {{"path", path.string()},
+                     {"mode", "standard"},
+                     {"allowOcr", false},
+                     {"protectedTerms", json::array()},
+                     {"termsScope", nullptr}}}}
+                  .dump());
+  bool sawPart = false;
+  json reply;
+  for (;;) {
+    const json line = json::parse(engine.readLine());
+    if (line.contains("id")) {
+      reply = line;
+      break;
+    }
+    if (line["params"]["unit"] == "part" && !sawPart) {
+      sawPart = true;
+      EXPECT_LT(line["params"]["done"], line["params"]["total"]);
+      sigval value{};
+      value.sival_ptr = reinterpret_cast<void*>(static_cast<std::uintptr_t>(id));
+      ASSERT_EQ(::sigqueue(engine.pid(), SIGUSR1, value), 0);
+    }
+  }
+  std::filesystem::remove(path);
+  EXPECT_TRUE(sawPart);
+  EXPECT_FALSE(reply.value("ok", true));
+  EXPECT_EQ(reply["error"]["message"], "Reading the file was stopped.");
 }
 
 }  // namespace
