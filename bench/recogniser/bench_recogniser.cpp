@@ -48,9 +48,9 @@ void pinToCores(int n) {
   sched_setaffinity(0, sizeof chosen, &chosen);
 }
 
-// Professional prose of the kinds the product reads, repeated with the numbers changed until
-// it reaches `bytes`.
-std::string prose(std::size_t bytes) {
+// Professional prose of the kinds the product reads, repeated until it reaches `bytes`, each
+// line made unique by its reference number (from `first`) so no line is known from before.
+std::string prose(std::size_t bytes, std::size_t first) {
   static const char* const paragraphs[] = {
       "Dear Ms Henderson, further to our meeting at the offices of Carter Lowe LLP in Bristol, I "
       "enclose the revised draft of the shareholders' agreement for Northgate Logistics Limited. "
@@ -67,8 +67,8 @@ std::string prose(std::size_t bytes) {
   };
   std::string text;
   for (std::size_t i = 0; text.size() < bytes; ++i) {
+    text += "Ref. " + std::to_string(first + i) + ". ";
     text += paragraphs[i % 5];
-    text += "Reference " + std::to_string(1000 + i) + ".\n";
   }
   text.resize(bytes);
   while (!text.empty() && (static_cast<unsigned char>(text.back()) & 0xC0) == 0x80) text.pop_back();
@@ -97,8 +97,8 @@ void row(const char* what, double figure, const char* unit, const char* budget, 
 
 int main() {
   pinToCores(2);
-  const std::string payload = prose(10 * 1024);
-  const std::string document = prose(100 * 1024);
+  const std::string payload = prose(10 * 1024, 1000);
+  const std::string document = prose(100 * 1024, 100000);
 
   const double rulesPayload = scanMs(payload, 5);
   const double rulesDocument = scanMs(document, 3);
@@ -119,7 +119,11 @@ int main() {
   std::printf("model %s on %zu compute thread(s), two cores\n", status.model.c_str(),
               engine::recogniser::computeThreadsAvailable());
 
-  const double modelPayload = scanMs(payload, 3);
+  // The first scan of the payload reads every line; a payload whose turns and passages went out
+  // before, with a new question, reads only that question.
+  const double modelPayload = scanMs(payload, 1);
+  const double warmPayload = scanMs(
+      "Question: can Harriet Quayle ask the court in Truro to set the order aside?\n" + payload, 3);
   const double modelDocument = scanMs(document, 1);
   const double documentKbs = 100.0 / (modelDocument / 1000.0);
   const double peak = peakRssMb();
@@ -129,6 +133,8 @@ int main() {
 
   row("model load", loadMs, "ms", "<= 2000 ms", loadMs <= 2000);
   row("10 KB payload, rules and model", modelPayload, "ms", "<= 300 ms", modelPayload <= 300);
+  row("  the same with a new question, lines known", warmPayload, "ms", "<= 300 ms",
+      warmPayload <= 300);
   row("document, rules and model", documentKbs, "KB/s", ">= 20 KB/s", documentKbs >= 20);
   char budget[64];
   std::snprintf(budget, sizeof budget, "<= %.0f MB", 1.5 * modelMb + rulesPeak);

@@ -110,6 +110,28 @@ TEST(Recogniser, StopsBetweenBatchesWhenAsked) {
   EXPECT_EQ(calls, 1u);
 }
 
+TEST(Recogniser, LinesReadBeforeAreNotReadAgain) {
+  // A chat's earlier turns come back with each question: only the new line is read.
+  std::string turns;
+  for (int i = 0; i < 12; ++i)
+    turns += "Turn " + std::to_string(i) +
+             ": Rosalind Achterberg asked whether Pemberton Shipping may sue in Aberdeen.\n";
+  const auto first = model().find(turns);
+  const std::string question = "Can Rosalind Achterberg still bring the claim in Glasgow?\n";
+  std::size_t windows = 0;
+  const auto second = model().find(question + turns, [&](std::size_t, std::size_t total) {
+    windows = total;
+    return true;
+  });
+  EXPECT_EQ(windows, 1u) << "only the question is read";
+  ASSERT_EQ(second.size(), first.size() + 2) << "the question's person and place";
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    EXPECT_EQ(second[i + 2].start, first[i].start + question.size());
+    EXPECT_EQ(second[i + 2].end, first[i].end + question.size());
+    EXPECT_EQ(second[i + 2].kind, first[i].kind);
+  }
+}
+
 // A safetensors file from a header and data bytes.
 std::string writeTensorFile(const std::string& header, std::size_t dataBytes,
                             std::uint64_t declared) {

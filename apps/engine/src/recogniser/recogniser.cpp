@@ -1,9 +1,11 @@
 #include "recogniser/recogniser.hpp"
 
+#include <openssl/sha.h>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -18,6 +20,9 @@ constexpr std::size_t kContextTokens = 31;
 // Windows run together through the linear layers: enough to keep BLAS busy, few enough that a
 // batch's activations stay near 12 MB and progress and a stop come every second or so.
 constexpr std::size_t kBatchWindows = 4;
+// Lines whose spans are remembered (by digest, never by their text): a chat's turns and passages
+// for a good while; past this the memory starts again.
+constexpr std::size_t kCachedLines = 50000;
 
 using nlohmann::json;
 
@@ -143,6 +148,84 @@ std::vector<float> Recogniser::logits(const std::vector<std::int32_t>& ids) cons
 }
 
 std::vector<EntitySpan> Recogniser::find(std::string_view text, const WindowProgress& progress,
+                                         bool* stopped) const {
+  if (stopped != nullptr) *stopped = false;
+  // Lines, each known by its digest: a line read before (a recent turn, a passage sent with an
+  // earlier question) takes its spans from the cache; the others are read together.
+  struct Line {
+    std::size_t start, end;
+    std::string key;
+    bool known = false;
+  };
+  std::vector<Line> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) nl = text.size();
+    if (nl > at) {
+      unsigned char digest[SHA256_DIGEST_LENGTH];
+      SHA256(reinterpret_cast<const unsigned char*>(text.data() + at), nl - at, digest);
+      lines.push_back(
+          Line{at, nl, std::string(reinterpret_cast<const char*>(digest), sizeof digest)});
+    }
+    at = nl + 1;
+  }
+  std::vector<EntitySpan> spans;
+  {
+    std::lock_guard lock(cacheMutex_);
+    for (Line& line : lines) {
+      const auto it = cache_.find(line.key);
+      if (it == cache_.end()) continue;
+      line.known = true;
+      for (EntitySpan s : it->second) {
+        s.start += line.start;
+        s.end += line.start;
+        spans.push_back(s);
+      }
+    }
+  }
+  // The unknown lines joined by line breaks, and where each begins in `text` and in the join.
+  std::string joined;
+  std::vector<std::pair<std::size_t, const Line*>> starts;  // offset in the join, line
+  for (const Line& line : lines) {
+    if (line.known) continue;
+    if (!joined.empty()) joined += '\n';
+    starts.emplace_back(joined.size(), &line);
+    joined.append(text.substr(line.start, line.end - line.start));
+  }
+  if (!joined.empty()) {
+    bool cut = false;
+    const std::vector<EntitySpan> found = read(joined, progress, &cut);
+    if (stopped != nullptr) *stopped = cut;
+    std::map<const Line*, std::vector<EntitySpan>> byLine;
+    for (const auto& entry : starts) byLine[entry.second];  // a line without names is known too
+    for (const EntitySpan& f : found) {
+      // The line holding the span's start; a span that runs past its line's end is cut there.
+      auto it = std::upper_bound(starts.begin(), starts.end(), f.start,
+                                 [](std::size_t v, const auto& e) { return v < e.first; });
+      --it;
+      const Line& line = *it->second;
+      const std::size_t lineEnd = it->first + (line.end - line.start);
+      EntitySpan local = f;
+      local.start -= it->first;
+      local.end = std::min(f.end, lineEnd) - it->first;
+      byLine[&line].push_back(local);
+      EntitySpan placed = local;
+      placed.start += line.start;
+      placed.end += line.start;
+      spans.push_back(placed);
+    }
+    if (!cut) {
+      std::lock_guard lock(cacheMutex_);
+      if (cache_.size() + byLine.size() > kCachedLines) cache_.clear();
+      for (auto& [line, local] : byLine) cache_[line->key] = std::move(local);
+    }
+  }
+  std::sort(spans.begin(), spans.end(),
+            [](const EntitySpan& a, const EntitySpan& b) { return a.start < b.start; });
+  return spans;
+}
+
+std::vector<EntitySpan> Recogniser::read(std::string_view text, const WindowProgress& progress,
                                          bool* stopped) const {
   if (stopped != nullptr) *stopped = false;
   const std::vector<Token> tokens = tokeniser_.tokenise(text);

@@ -8,14 +8,17 @@
 // batches. Labels are read per word (the label of its first piece, the way these models are
 // trained), and runs of B-/I- words of one kind become one span.
 //
-// Threads: a loaded recogniser is immutable; `find` may be called from any thread. Errors:
+// Threads: a loaded recogniser is immutable but for its cache of lines read (behind a lock);
+// `find` may be called from any thread. Errors:
 // `load` throws LoadError with a sentence for the person.
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "recogniser/encoder.hpp"
@@ -45,7 +48,9 @@ class Recogniser {
   // Reads config.json, vocab.txt and model.safetensors from `directory`.
   static std::unique_ptr<Recogniser> load(const std::string& directory);
 
-  // The spans of `text` (valid UTF-8), sorted by start, not overlapping.
+  // The spans of `text` (valid UTF-8), sorted by start, not overlapping. Lines (text between
+  // line breaks) read before are not read again: their spans are remembered by the line's
+  // SHA-256, never its text, for the life of the recogniser.
   std::vector<EntitySpan> find(std::string_view text, const WindowProgress& progress = {},
                                bool* stopped = nullptr) const;
 
@@ -60,12 +65,18 @@ class Recogniser {
   Recogniser(WordPiece tokeniser, std::unique_ptr<Encoder> encoder, std::vector<std::string> labels,
              std::size_t fileBytes);
 
+  // The windowed reading of one text, without the cache.
+  std::vector<EntitySpan> read(std::string_view text, const WindowProgress& progress,
+                               bool* stopped) const;
+
   WordPiece tokeniser_;
   std::unique_ptr<Encoder> encoder_;
   std::vector<std::string> labels_;  // by label id: "O", "B-PER", ...
   std::vector<EntityKind> kinds_;    // by label id
   std::vector<bool> begins_;         // by label id: a B- label
   std::size_t fileBytes_ = 0;
+  mutable std::mutex cacheMutex_;
+  mutable std::unordered_map<std::string, std::vector<EntitySpan>> cache_;  // by line digest
 };
 
 }  // namespace engine::recogniser
