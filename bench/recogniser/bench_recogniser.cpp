@@ -122,8 +122,16 @@ int main() {
   // The first scan of the payload reads every line; a payload whose turns and passages went out
   // before, with a new question, reads only that question.
   const double modelPayload = scanMs(payload, 1);
-  const double warmPayload = scanMs(
-      "Question: can Harriet Quayle ask the court in Truro to set the order aside?\n" + payload, 3);
+  std::vector<double> warm;
+  for (const char* town : {"Truro", "Bodmin", "Penzance"}) {
+    const auto t = Clock::now();
+    engine::privacy::findSensitive("Question: can Harriet Quayle ask the court in " +
+                                       std::string(town) + " to set the order aside?\n" + payload,
+                                   {});
+    warm.push_back(msSince(t));
+  }
+  std::sort(warm.begin(), warm.end());
+  const double warmPayload = warm[1];
   const double modelDocument = scanMs(document, 1);
   const double documentKbs = 100.0 / (modelDocument / 1000.0);
   const double peak = peakRssMb();

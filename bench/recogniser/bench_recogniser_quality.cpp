@@ -6,6 +6,7 @@
 // a finding of a name kind counts as right when it overlaps a labelled mention.
 // Usage: bench_recogniser_quality [model folder]  (default: the test cache's manifest model)
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -75,16 +76,26 @@ std::map<std::string, Counts> measure(const std::vector<Text>& set) {
         if (t.text[i] != ' ' && !covered[i]) all = false;
       ++by[m.kind].mentions;
       if (all) ++by[m.kind].hidden;
+      if (!all && std::getenv("TESSALINE_QUALITY_WRONG") != nullptr)
+        std::fprintf(stderr, "  missed %s: %s\n", m.kind.c_str(),
+                     t.text.substr(m.start, m.end - m.start).c_str());
     }
     for (const auto& f : findings) {
       const std::string kind = kindOfCategory(f.category);
       if (kind.empty()) continue;
       ++by[kind].findings;
+      bool right = false;
       for (const auto& m : t.mentions)
         if (f.start < m.end && m.start < f.end) {
-          ++by[kind].right;
+          right = true;
           break;
         }
+      by[kind].right += right ? 1 : 0;
+      // TESSALINE_QUALITY_WRONG=1 lists the findings on no labelled mention.
+      if (!right && std::getenv("TESSALINE_QUALITY_WRONG") != nullptr)
+        std::fprintf(stderr, "  wrong %s %s (%.2f): %s\n", std::string(f.category).c_str(),
+                     std::string(f.detector).c_str(), f.confidence,
+                     t.text.substr(f.start, f.end - f.start).c_str());
     }
   }
   return by;
