@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <tuple>
 
 #include "protocol_engine_process.hpp"
 #include "recogniser_model.hpp"
@@ -76,6 +77,17 @@ TEST(RecogniserProtocol, ALoadedModelHidesWhatTheRulesMiss) {
   EXPECT_EQ(engine.call("privacy.restore", {{"scanId", scan["scanId"]}, {"text", sanitised}})
                 .at("restoredText"),
             text);
+
+  // Salutations and closings that open a line are not names, the names after them are.
+  for (const auto& [letter, kept, hidden] :
+       {std::tuple<std::string, std::string, std::string>{"Cordialement,\nBertrand Chauvel",
+                                                          "Cordialement", "Chauvel"},
+        {"Sayın Av. Mehmet Aydoğan,", "Sayın Av.", "Aydoğan"},
+        {"Z poważaniem,\nMarek Zieliński", "Z poważaniem", "Zieliński"}}) {
+    const std::string out = engine.call("privacy.scanText", {{"text", letter}}).at("sanitisedText");
+    EXPECT_EQ(out.rfind(kept, 0), 0u) << out;
+    EXPECT_EQ(out.find(hidden), std::string::npos) << out;
+  }
 
   // Placeholders already in a text are not names, and a clean text comes back as it was.
   const json again = engine.call("privacy.scanText", {{"text", "[PERSON_001] wrote to us."}});
