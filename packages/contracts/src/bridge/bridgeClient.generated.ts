@@ -9,8 +9,6 @@ export type VerdictOutcome = "allowed" | "needsReview" | "blocked";
 
 export type HardwareMode = "fast" | "balanced" | "thorough";
 
-export type RecogniserState = "absent" | "loading" | "ready" | "failed";
-
 export type OwnKeyProvider = "openai" | "anthropic" | "gemini" | "openrouter";
 
 export interface WorkspaceRecord {
@@ -187,9 +185,9 @@ export interface Memories {
 }
 
 export interface RecogniserStatus {
-  readonly state: RecogniserState;
-  readonly model: string;
-  readonly message: string;
+  readonly state: string;
+  readonly model: string | null;
+  readonly message: string | null;
 }
 
 export interface Hardware {
