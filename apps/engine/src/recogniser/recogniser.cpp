@@ -13,10 +13,11 @@ namespace engine::recogniser {
 namespace {
 
 // Tokens labelled by one window, and the context either side that only informs them. A window
-// is at most core + 2 * context + 2 ([CLS], [SEP]) long: 256, well inside the models' 512, where
-// attention costs a quarter of what a full window would.
+// is at most core + 2 * context + 2 ([CLS], [SEP]) long: 226, well inside the models' 512, where
+// attention costs a fifth of what a full window would. Context reads 18% more tokens than the
+// text holds; twice as much context (31 a side) found the same names in the labelled texts.
 constexpr std::size_t kCoreTokens = 192;
-constexpr std::size_t kContextTokens = 31;
+constexpr std::size_t kContextTokens = 16;
 // Windows run together through the linear layers: enough to keep BLAS busy, few enough that a
 // batch's activations stay near 12 MB and progress and a stop come every second or so.
 constexpr std::size_t kBatchWindows = 4;
