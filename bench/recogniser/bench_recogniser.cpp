@@ -5,6 +5,7 @@
 // The model comes from the test cache (fetched and checked on first use, as the tests do).
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/memory_release.hpp"
 #include "privacy/scanner.hpp"
 #include "recogniser/encoder.hpp"
 #include "recogniser/installed_recogniser.hpp"
@@ -24,6 +26,18 @@ using Clock = std::chrono::steady_clock;
 
 double msSince(Clock::time_point t) {
   return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// Resident now, from /proc/self/statm (pages).
+double residentMb() {
+  std::FILE* f = std::fopen("/proc/self/statm", "r");
+  long size = 0, resident = 0;
+  if (f != nullptr) {
+    if (std::fscanf(f, "%ld %ld", &size, &resident) != 2) resident = 0;
+    std::fclose(f);
+  }
+  return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) /
+         (1024.0 * 1024.0);
 }
 
 double peakRssMb() {
@@ -96,6 +110,7 @@ void row(const char* what, double figure, const char* unit, const char* budget, 
 }  // namespace
 
 int main() {
+  tessaline::base::returnLargeBlocksAtOnce();  // as the engine does at start
   pinToCores(2);
   const std::string payload = prose(10 * 1024, 1000);
   const std::string document = prose(100 * 1024, 100000);
@@ -132,7 +147,10 @@ int main() {
   }
   std::sort(warm.begin(), warm.end());
   const double warmPayload = warm[1];
+  const double beforeDocument = residentMb();
   const double modelDocument = scanMs(document, 1);
+  tessaline::base::releaseFreeMemory();  // as the engine does after each request
+  const double afterDocument = residentMb();
   const double documentKbs = 100.0 / (modelDocument / 1000.0);
   const double peak = peakRssMb();
 
@@ -147,6 +165,10 @@ int main() {
   char budget[64];
   std::snprintf(budget, sizeof budget, "<= %.0f MB", 1.5 * modelMb + rulesPeak);
   row("peak resident memory with the model", peak, "MB", budget, peak <= 1.5 * modelMb + rulesPeak);
+  // The engine keeps up to 32 MB of freed heap for the next request (releaseFreeMemory).
+  std::snprintf(budget, sizeof budget, "<= %.0f MB", beforeDocument + 32);
+  row("resident once the document's read has ended", afterDocument, "MB", budget,
+      afterDocument <= beforeDocument + 32);
   std::snprintf(budget, sizeof budget, "~ %.1f ms (rules)", rulesPayload);
   row("10 KB payload, rules alone after unloading", rulesAgain, "ms", budget,
       rulesAgain <= rulesPayload * 1.25 + 0.5);
