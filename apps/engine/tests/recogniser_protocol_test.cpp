@@ -48,6 +48,9 @@ TEST(RecogniserProtocol, WithoutAModelScansSayNamesMayBeMissed) {
   EXPECT_EQ(engine.call("recogniser.status", json::object()), failed);
   EXPECT_TRUE(
       says(engine.call("privacy.scanText", {{"text", "Hello."}}), degradedNotes().at("failed")));
+  // Members of the wrong kind fail the load the same way, never leave it loading.
+  std::ofstream(dir / "config.json") << R"({"model_type": 5, "id2label": []})";
+  EXPECT_EQ(engine.call("recogniser.load", {{"directory", dir.string()}})["state"], "failed");
   std::filesystem::remove_all(dir);
 
   const json missing = engine.request("recogniser.load", {{"directory", "relative/folder"}});

@@ -88,6 +88,10 @@ Status InstalledRecogniser::load(const std::string& directory) {
   } catch (const LoadError& e) {
     done.state = State::failed;
     done.message = std::string("The name recogniser could not be loaded: ") + e.what();
+  } catch (const std::exception&) {
+    // A configuration of the wrong shape (a number where a name belongs, and the like).
+    done.state = State::failed;
+    done.message = "The name recogniser could not be loaded: its files are not a model it reads.";
   }
   std::lock_guard lock(mutex_);
   current_ = std::move(loaded);
