@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/memory_release.hpp"
+#include "privacy/scan_store.hpp"
 #include "privacy/scanner.hpp"
 #include "recogniser/encoder.hpp"
 #include "recogniser/installed_recogniser.hpp"
@@ -149,6 +150,19 @@ int main() {
   const double warmPayload = warm[1];
   const double beforeDocument = residentMb();
   const double modelDocument = scanMs(document, 1);
+  // A question with 10 KB of passages from a document filed before: they reach the question in
+  // the document's sanitised form, which the document's own scan has checked.
+  double passagesPayload = 0;
+  {
+    const std::string filed = prose(10 * 1024, 500000);
+    const auto scan = engine::privacy::ScanStore::shared().scan(filed, {}).json();
+    const std::string passages = scan.at("sanitisedText");
+    engine::privacy::ScanStore::shared().close(scan.at("scanId"));
+    const auto t = Clock::now();
+    engine::privacy::findSensitive(
+        "Question: what did the tribunal in Exeter decide about the dismissal?\n" + passages, {});
+    passagesPayload = msSince(t);
+  }
   tessaline::base::releaseFreeMemory();  // as the engine does after each request
   const double afterDocument = residentMb();
   const double documentKbs = 100.0 / (modelDocument / 1000.0);
@@ -161,6 +175,8 @@ int main() {
   row("10 KB payload, rules and model", modelPayload, "ms", "<= 300 ms", modelPayload <= 300);
   row("  the same with a new question, lines known", warmPayload, "ms", "<= 300 ms",
       warmPayload <= 300);
+  row("  a new question with filed passages", passagesPayload, "ms", "<= 300 ms",
+      passagesPayload <= 300);
   row("document, rules and model", documentKbs, "KB/s", ">= 20 KB/s", documentKbs >= 20);
   char budget[64];
   std::snprintf(budget, sizeof budget, "<= %.0f MB", 1.5 * modelMb + rulesPeak);

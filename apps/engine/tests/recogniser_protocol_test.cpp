@@ -92,6 +92,14 @@ TEST(RecogniserProtocol, ALoadedModelHidesWhatTheRulesMiss) {
     EXPECT_EQ(out.find(hidden), std::string::npos) << out;
   }
 
+  // A scan's own output, as a document's passages come back with a question, is not read again:
+  // its names are placeholders and the rest was read with them.
+  const std::string passage = "Counsel for Ravensworth Holdings met Ms Aldous in Darlington.";
+  const json filed = engine.call("privacy.scanText", {{"text", passage}});
+  const std::string sanitisedPassage = filed.at("sanitisedText");
+  EXPECT_EQ(engine.call("privacy.scanText", {{"text", sanitisedPassage}}).at("sanitisedText"),
+            sanitisedPassage);
+
   // Placeholders already in a text are not names, and a clean text comes back as it was.
   const json again = engine.call("privacy.scanText", {{"text", "[PERSON_001] wrote to us."}});
   EXPECT_EQ(again.at("sanitisedText"), "[PERSON_001] wrote to us.");

@@ -132,6 +132,18 @@ TEST(Recogniser, LinesReadBeforeAreNotReadAgain) {
   }
 }
 
+TEST(Recogniser, LinesRememberedAsCheckedAreNotRead) {
+  const std::string passage = "As Mr Hobbs told the panel at Kestrel Audit in Whitby.\n";
+  model().remember(passage);
+  std::size_t windows = 0;
+  const auto spans = model().find(passage, [&](std::size_t, std::size_t total) {
+    windows = total;
+    return true;
+  });
+  EXPECT_EQ(windows, 0u);
+  EXPECT_TRUE(spans.empty());
+}
+
 // A safetensors file from a header and data bytes.
 std::string writeTensorFile(const std::string& header, std::size_t dataBytes,
                             std::uint64_t declared) {

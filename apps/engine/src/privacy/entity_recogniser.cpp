@@ -218,6 +218,16 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
   }
 }
 
+void entitiesChecked(std::string_view sanitised, Mode mode) {
+  if (mode == Mode::fast) return;
+  const auto model = recogniser::InstalledRecogniser::shared().current();
+  if (!model) return;
+  // In the form the model reads it: with its placeholders blanked.
+  bool masked = false;
+  const std::string blanked = withoutPlaceholders(sanitised, masked);
+  model->remember(masked ? std::string_view(blanked) : sanitised);
+}
+
 std::optional<std::string> entityRecogniserNote(Mode mode) {
   if (mode == Mode::fast) return std::nullopt;
   const auto& manifest = recogniser::modelManifest();

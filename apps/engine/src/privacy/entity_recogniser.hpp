@@ -16,6 +16,11 @@ namespace engine::privacy::detail {
 // reports its windows as progress ("part") and honours a stop (throws progress::Stopped).
 void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out);
 
+// Tells the recogniser that the lines of a scan's sanitised output need no reading again: every
+// name it found in them is a placeholder now. A document's passages reach later questions in
+// this form.
+void entitiesChecked(std::string_view sanitised, Mode mode);
+
 // The sentence a scan in `mode` carries in its `degraded` list while names are checked by the
 // rules alone, or none.
 std::optional<std::string> entityRecogniserNote(Mode mode);

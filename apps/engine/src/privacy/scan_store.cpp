@@ -457,6 +457,7 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
                                   f.detector, strict && f.doubtful});
   }
   pass.sanitised.append(text.substr(at));
+  detail::entitiesChecked(pass.sanitised, options.mode);
   return pass;
 }
 

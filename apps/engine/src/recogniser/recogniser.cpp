@@ -55,6 +55,28 @@ EntityKind kindOf(std::string_view type) {
   return EntityKind::other;
 }
 
+// A text's lines (between line breaks, empty ones left out), each with its SHA-256.
+struct Line {
+  std::size_t start, end;
+  std::string key;
+  bool known = false;
+};
+std::vector<Line> linesOf(std::string_view text) {
+  std::vector<Line> lines;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t nl = text.find('\n', at);
+    if (nl == std::string_view::npos) nl = text.size();
+    if (nl > at) {
+      unsigned char digest[SHA256_DIGEST_LENGTH];
+      SHA256(reinterpret_cast<const unsigned char*>(text.data() + at), nl - at, digest);
+      lines.push_back(
+          Line{at, nl, std::string(reinterpret_cast<const char*>(digest), sizeof digest)});
+    }
+    at = nl + 1;
+  }
+  return lines;
+}
+
 }  // namespace
 
 Recogniser::Recogniser(WordPiece tokeniser, std::unique_ptr<Encoder> encoder,
@@ -144,6 +166,13 @@ std::unique_ptr<Recogniser> Recogniser::load(const std::string& directory) {
   }
 }
 
+void Recogniser::remember(std::string_view text) const {
+  const std::vector<Line> lines = linesOf(text);
+  std::lock_guard lock(cacheMutex_);
+  if (cache_.size() + lines.size() > kCachedLines) cache_.clear();
+  for (const Line& line : lines) cache_.try_emplace(line.key);
+}
+
 std::vector<float> Recogniser::logits(const std::vector<std::int32_t>& ids) const {
   return encoder_->classify({ids}).front();
 }
@@ -153,23 +182,7 @@ std::vector<EntitySpan> Recogniser::find(std::string_view text, const WindowProg
   if (stopped != nullptr) *stopped = false;
   // Lines, each known by its digest: a line read before (a recent turn, a passage sent with an
   // earlier question) takes its spans from the cache; the others are read together.
-  struct Line {
-    std::size_t start, end;
-    std::string key;
-    bool known = false;
-  };
-  std::vector<Line> lines;
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t nl = text.find('\n', at);
-    if (nl == std::string_view::npos) nl = text.size();
-    if (nl > at) {
-      unsigned char digest[SHA256_DIGEST_LENGTH];
-      SHA256(reinterpret_cast<const unsigned char*>(text.data() + at), nl - at, digest);
-      lines.push_back(
-          Line{at, nl, std::string(reinterpret_cast<const char*>(digest), sizeof digest)});
-    }
-    at = nl + 1;
-  }
+  std::vector<Line> lines = linesOf(text);
   std::vector<EntitySpan> spans;
   {
     std::lock_guard lock(cacheMutex_);

@@ -54,6 +54,10 @@ class Recogniser {
   std::vector<EntitySpan> find(std::string_view text, const WindowProgress& progress = {},
                                bool* stopped = nullptr) const;
 
+  // Marks the lines of `text` as read and holding no names (a scan's output, whose names are
+  // placeholders now), unless they are known already.
+  void remember(std::string_view text) const;
+
   // The raw label scores of one framed sequence of ids ([CLS] ... [SEP]), for tests.
   std::vector<float> logits(const std::vector<std::int32_t>& ids) const;
 
