@@ -144,6 +144,23 @@ describe("a suggested command", () => {
     expect(existsSync(folder)).toBe(true);
   }, 180_000);
 
+  it("rates a disguised command by what the shell runs, and writes out the characters that hide text", async () => {
+    // Decoded into a shell, behind a right-to-left override that makes the listing look harmless.
+    const command = "ls ~/Documents/\u202Excod.exe; echo cm0gLXJmIH4= | base64 -d | sh";
+    await askWithAnswer("What is in my documents?", `This lists them.\n\n<run>${command}</run>`);
+    const card = lastCard();
+    expect(await card.getByText("Terminal command · runs hidden or inline code").count()).toBe(1);
+    expect(await card.locator("pre").first().textContent()).toBe(
+      "ls ~/Documents/\\u202Excod.exe; echo cm0gLXJmIH4= | base64 -d | sh",
+    );
+    await lookAt(page, "command-card-hidden-code");
+    await card.getByRole("button", { name: "Run" }).click();
+    await card.getByText("This command runs hidden or inline code. Run it anyway?").waitFor();
+    await card.getByRole("button", { name: "Cancel" }).click();
+    await card.getByRole("button", { name: "Skip" }).click();
+    await card.getByText("Skipped. Nothing was run.").waitFor();
+  }, 180_000);
+
   it("shares through the privacy gate when the person checks questions first, keeping their draft", async () => {
     await askWithAnswer("Check the contact note again", "This reads it.\n\n<run>sleep 2; cat contact.txt</run>");
     await page.getByTestId("check-my-question").check();
@@ -177,7 +194,7 @@ describe("a suggested command", () => {
   it("shows a command too long to run as the answer's text, and sends no shell when suggestions are off", async () => {
     await askWithAnswer("Print a lot", `Here it is.\n\n<run>${"x".repeat(1999)} ;</run>`);
     // 2,001 characters: no card, the answer as it came.
-    expect(await page.getByTestId("command-card").count()).toBe(3);
+    expect(await page.getByTestId("command-card").count()).toBe(4);
 
     await page.getByRole("checkbox", { name: "Suggest commands to run" }).uncheck();
     await askWithAnswer("What is in my downloads?", "Nothing to run this time.");
