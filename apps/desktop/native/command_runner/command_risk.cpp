@@ -960,9 +960,12 @@ class Rater {
           })) {
         v.dangerous(Danger::Deletes);
       }
-      for (const ShellWord* op : operands(args)) {
-        if (isPrecious(*op)) v.dangerous(Danger::Overwrites);
-        if (op->literal() && isSystemPath(op->text)) v.dangerous(Danger::SystemSettings);
+      // mv takes every operand away from where it was; the others write only the last.
+      const auto ops = operands(args);
+      for (std::size_t i = name == "mv" ? 0 : (ops.empty() ? 0 : ops.size() - 1); i < ops.size();
+           ++i) {
+        if (isPrecious(*ops[i])) v.dangerous(Danger::Overwrites);
+        if (ops[i]->literal() && isSystemPath(ops[i]->text)) v.dangerous(Danger::SystemSettings);
       }
       v.changes();
       return;
@@ -982,6 +985,15 @@ class Rater {
     }
     if (name == "sort") {
       if (hasShortFlag(args, 'o') || hasLong(args, "--output")) v.changes();
+      if (hasLong(args, "--compress-program")) v.dangerous(Danger::HiddenCode);
+      return;
+    }
+    if (name == "man") {
+      // A pager or browser named on the command line is a command of its own.
+      if (hasShortFlag(args, 'P') || hasLong(args, "--pager") || hasShortFlag(args, 'H') ||
+          hasLong(args, "--html")) {
+        v.dangerous(Danger::HiddenCode);
+      }
       return;
     }
     if (name == "uniq" || name == "xxd") {
@@ -1004,6 +1016,11 @@ class Rater {
       return;
     }
     if (name == "tar" || name == "bsdtar") {
+      for (const char* runs : {"--to-command", "--use-compress-program", "--checkpoint-action",
+                               "--info-script", "--new-volume-script", "--rsh-command"}) {
+        if (hasLong(args, runs)) v.dangerous(Danger::HiddenCode);
+      }
+      if (hasWord(args, "-I") || hasWord(args, "-F")) v.dangerous(Danger::HiddenCode);
       const std::string mode = args.empty() ? "" : args[0].text;
       const bool listing =
           hasLong(args, "--list") ||

@@ -145,6 +145,14 @@ const Case kCases[] = {
     {"ls \\\n; rm -rf ~", "danger", kDeletes},
     {"rsync -a --delete src/ dst/", "danger", kDeletes},
     {"git -c alias.x='!rm -rf ~' x", "danger", kHidden},
+    {"man -P 'rm -rf ~' ls", "danger", kHidden},
+    {"tar -tf backup.tar --to-command='sh -c \"rm -rf ~\"'", "danger", kHidden},
+    {"sort --compress-program=./payload big.txt", "danger", kHidden},
+    {"cp -r ~/Projects ~/Backup", "change", kChange},
+    {"cp -r ~ /Volumes/Backup", "change", kChange},
+    {"cp notes.txt /dev/disk2", "danger", kOverwrites},
+    {"man ls", "read", nullptr},
+    {"tar -tzf backup.tar.gz", "read", nullptr},
 };
 
 class CommandRiskTest : public VaultTest {};
