@@ -6,6 +6,7 @@
 #include <set>
 #include <span>
 
+#include "command_runner/command_runner.hpp"
 #include "command_runner/command_text.hpp"
 #include "command_runner/shell_words.hpp"
 
@@ -1133,6 +1134,10 @@ const char* riskLevelName(RiskLevel level) {
 }
 
 CommandRisk assessCommand(std::string_view command) {
+  // Longer than any command a run takes (a character is at most four bytes): not read at all.
+  if (command.size() > 4 * kMaxCommandCharacters) {
+    return {RiskLevel::Change, std::string(kChangesFiles)};
+  }
   Rater rater;
   Verdict v = rater.script(command, 0);
   // Text that shows differently from what runs (direction marks, invisible characters,

@@ -164,6 +164,9 @@ TEST_F(CommandRiskTest, RatesByWhatTheShellWillRun) {
                            {"reason", c.reason ? Json(c.reason) : Json(nullptr)}};
     EXPECT_EQ(risk, expected) << c.command;
   }
+  // Longer than a run takes: not read, and not "read".
+  EXPECT_EQ(ok("command_assess", {{"command", std::string(100000, '(') + "ls"}})["level"],
+            "change");
 }
 
 TEST_F(CommandRiskTest, RefusesAControlCharacterBeforeAnythingRuns) {
