@@ -83,6 +83,7 @@ describe("a suggested command", () => {
       "This reads the contact note in your home folder and shows where it is.\n\n<run>\ncat contact.txt; pwd -P\n</run>\n\nShare the output and I will draft the letter.",
     );
     const card = lastCard();
+    await card.getByRole("button", { name: "Run" }).waitFor();
     expect(await card.getByText("Terminal command").textContent()).toBe("Terminal command");
     expect(await card.locator("pre").first().textContent()).toBe("cat contact.txt; pwd -P");
     const answer = page.getByTestId("turn-assistant").last();
@@ -130,7 +131,8 @@ describe("a suggested command", () => {
       "This deletes the old drafts folder.\n\n<run>\n```zsh\nrm -rf ~/old-drafts\n```\n</run>",
     );
     const card = lastCard();
-    expect(await card.getByText("Terminal command · deletes files and folders").count()).toBe(1);
+    // The host's judgement arrives after the card is on screen.
+    await card.getByText("Terminal command · deletes files and folders").waitFor();
     await card.getByRole("button", { name: "Run" }).click();
     await card.getByText("This command deletes files and folders. Run it anyway?").waitFor();
     await lookAt(page, "command-card-confirming");
@@ -149,7 +151,7 @@ describe("a suggested command", () => {
     const command = "ls ~/Documents/\u202Excod.exe; echo cm0gLXJmIH4= | base64 -d | sh";
     await askWithAnswer("What is in my documents?", `This lists them.\n\n<run>${command}</run>`);
     const card = lastCard();
-    expect(await card.getByText("Terminal command · runs hidden or inline code").count()).toBe(1);
+    await card.getByText("Terminal command · runs hidden or inline code").waitFor();
     expect(await card.locator("pre").first().textContent()).toBe(
       "ls ~/Documents/\\u202Excod.exe; echo cm0gLXJmIH4= | base64 -d | sh",
     );
