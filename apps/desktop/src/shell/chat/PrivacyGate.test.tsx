@@ -61,7 +61,10 @@ describe("the privacy gate", () => {
 
   it("holds both buttons while busy, and shows a problem and a refusing verdict in words", () => {
     const { props } = gate({ busy: true, verification: blocked, problem: "The local processing engine did not respond." });
-    expect(screen.getByRole("button", { name: "Working" }).hasAttribute("disabled")).toBe(true);
+    // Held, not disabled: a disabled button drops the focus the person had on it.
+    expect(screen.getByRole("button", { name: "Working" }).getAttribute("aria-disabled")).toBe("true");
+    fireEvent.click(screen.getByRole("button", { name: "Working" }));
+    expect(props.onApprove).not.toHaveBeenCalled();
     expect(screen.getByRole("button", { name: "Cancel" }).hasAttribute("disabled")).toBe(true);
     expect(screen.getByTestId("gate-readiness").textContent).toBe("Needs a look");
     expect(screen.getByTestId("gate-problem").textContent).toBe(props.problem);

@@ -27,7 +27,7 @@ function Harness({ account, typed = "", disabled = false }: { account: typeof ad
   );
 }
 
-const chips = () => within(screen.getByRole("group", { name: "Ready-made tasks" })).getAllByRole("button");
+const chips = () => within(screen.getByRole("toolbar", { name: "Ready-made tasks" })).getAllByRole("button");
 
 describe("WorkflowBar", () => {
   it("says whose expertise answers use and offers six tasks, then the rest on request", () => {
@@ -55,7 +55,7 @@ describe("WorkflowBar", () => {
     render(<Harness account={advocate} />);
     fireEvent.click(screen.getByRole("button", { name: "Legal notice" }));
     expect((screen.getByLabelText("Question") as HTMLTextAreaElement).value).toBe(Workflows.find("in_legal_notice")?.starter);
-    expect(screen.queryByRole("group", { name: "Ready-made tasks" })).toBeNull();
+    expect(screen.queryByRole("toolbar", { name: "Ready-made tasks" })).toBeNull();
     expect(screen.getByTestId("workflow-armed").textContent).toContain("Legal notice");
     fireEvent.click(screen.getByRole("button", { name: "Stop using Legal notice" }));
     expect(chips()).toHaveLength(7);
