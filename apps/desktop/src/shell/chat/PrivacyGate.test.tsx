@@ -1,4 +1,4 @@
-import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Redaction, VerificationVerdict } from "../../engine/records";
 import { PrivacyGate, type PrivacyGateProps } from "./PrivacyGate";

@@ -11,14 +11,20 @@ export interface RestoredOriginals {
 
 const none: ReadonlyMap<string, string> = new Map();
 
-export function useRestoredOriginals(placeholders: readonly string[], restore: ((text: string) => Promise<string>) | null): RestoredOriginals {
-  const key = placeholders.join("\n");
+/** `source` names where the words are restored from (a scan): a new one restores afresh. */
+export function useRestoredOriginals(
+  placeholders: readonly string[],
+  restore: ((text: string) => Promise<string>) | null,
+  source = "",
+): RestoredOriginals {
+  const list = placeholders.join("\n");
+  const key = list === "" ? "" : `${source}\u0000${list}`;
   const [state, setState] = useState<{ key: string; words: ReadonlyMap<string, string>; done: boolean }>({ key: "", words: none, done: true });
   useEffect(() => {
     if (key === "" || restore === null) return;
+    // Until the reply comes, the state belongs to another key, which reads as still restoring.
     let current = true;
-    setState({ key, words: none, done: false });
-    restoreEach(key.split("\n"), restore).then(
+    restoreEach(list.split("\n"), restore).then(
       (words) => current && setState({ key, words, done: true }),
       () => current && setState({ key, words: none, done: true }),
     );

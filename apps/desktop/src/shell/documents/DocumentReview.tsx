@@ -1,13 +1,32 @@
 // The review step: what was found, the hidden words with their form, the clickable preview of
 // what would be sent, and the save bar. Once saved, everything but "Done" is display-only.
-import type { FormEvent } from "react";
+import { useEffect, useMemo, useRef, type FormEvent, type ReactNode } from "react";
 import { categoryLabelPlural } from "../../engine/categories";
+import { VaultStore } from "../../session/vaultStore";
+import { HiddenRowList } from "../chat/HiddenRowList";
+import { HiddenRows, type HiddenRow } from "../chat/HiddenRows";
+import { useRestoredOriginals } from "../chat/useRestoredOriginals";
 import type { Stage } from "./DocumentsScreen";
 import { formatSize, hiddenCount, levelTitleOf, reviewHeading, thousands, uncertainLine } from "./documentWords";
 import { TermChips } from "./TermChips";
 import { WordPicker } from "../chat/WordPicker";
 
 type Review = Extract<Stage, { kind: "review" }>;
+
+export const reviewTexts = { standsFor: "What each placeholder stands for" } as const;
+
+/**
+ * One row per placeholder of the preview, with the words it hides. The document's own text never
+ * reaches the page, so the words come from the engine's scan through the local restore.
+ */
+function useReviewRows(review: Review): { rows: HiddenRow[]; restoring: boolean } {
+  const { scan } = review;
+  const bare = useMemo(() => HiddenRows.of(scan.sanitisedText, scan.redactions, scan.needsReview, new Map()), [scan]);
+  const missing = useMemo(() => HiddenRows.missing(bare), [bare]);
+  const restored = useRestoredOriginals(missing, (text) => VaultStore.restoreAnswer({ scanId: scan.scanId, conversationId: null, text }), scan.scanId);
+  const rows = useMemo(() => bare.map((row) => ({ ...row, original: restored.words.get(row.placeholder) ?? null })), [bare, restored.words]);
+  return { rows, restoring: restored.restoring };
+}
 
 /** A button's words while its operation runs: a spinner and the word for it. */
 function Working({ label }: { label: string }) {
@@ -33,6 +52,7 @@ export function DocumentReview({
   rescanning,
   saving,
   termsBusy,
+  rowAction,
 }: {
   stage: Review;
   destinationName: string;
@@ -48,18 +68,26 @@ export function DocumentReview({
   rescanning: boolean;
   saving: boolean;
   termsBusy: boolean;
+  /** Something to do with one finding, shown at the end of its row. */
+  rowAction?: (row: HiddenRow) => ReactNode;
 }) {
   const { document, scan, saved } = stage;
   const count = hiddenCount(scan.sanitisedText);
   const categories = Object.entries(scan.countsByCategory);
   const formLocked = saving || termsBusy || saved;
   const degraded = [document.degraded.join(" "), scan.degraded.join(" ")].filter((s) => s !== "");
+  const { rows, restoring } = useReviewRows(stage);
+  // The review takes the focus when it opens, so the keyboard starts where the eyes do.
+  const title = useRef<HTMLHeadingElement>(null);
+  useEffect(() => title.current?.focus(), []);
 
   return (
     <section className="review" aria-labelledby="review-title" data-testid="review">
       <div className="card flow-card">
         <p className="small muted">Step 4 of 4 · {stage.fileName}</p>
-        <h2 id="review-title">{reviewHeading(count, saved)}</h2>
+        <h2 id="review-title" ref={title} tabIndex={-1}>
+          {reviewHeading(count, saved)}
+        </h2>
         <p>
           {saved
             ? `Saved to ${destinationName}. You can close this now.`
@@ -106,6 +134,12 @@ export function DocumentReview({
             </ul>
           )}
           {scan.needsReview.length > 0 && <p className="small">{uncertainLine(scan.needsReview.length)}</p>}
+          {rows.length > 0 && (
+            <>
+              <h3>{reviewTexts.standsFor}</h3>
+              <HiddenRowList rows={rows} restoring={restoring} action={rowAction} testId="review-rows" />
+            </>
+          )}
           <h3>Words you always hide · {flowWords.length}</h3>
           <form className="add-word" onSubmit={onAdd}>
             <input
