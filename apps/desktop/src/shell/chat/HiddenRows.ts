@@ -7,8 +7,9 @@ import type { Redaction } from "../../engine/records";
 import { placeholderPattern } from "./placeholderGrammar";
 import { PrivacyTally } from "./PrivacyTally";
 
-/** The category of the words the person chose to hide themselves. */
+/** The category of the words the person chose to hide themselves, and their label's words. */
 export const ownWordCategory = "customRule";
+const ownWordKind = "word you chose";
 
 export interface HiddenRow {
   readonly placeholder: string;
@@ -96,7 +97,8 @@ export const HiddenRows = {
         occurrences: counts.get(placeholder) ?? 0,
         confidence: found.length > 0 ? Math.min(...found.map((r) => r.confidence)) : null,
         uncertain: unsure.has(placeholder),
-        ownWord: category === ownWordCategory,
+        // A filed document's own hidden word carries no category here, only its label.
+        ownWord: category === ownWordCategory || (category === null && PrivacyTally.kindOf(placeholder).one === ownWordKind),
         original: originals.get(placeholder) ?? null,
       };
     });
