@@ -326,6 +326,9 @@ describe("the product as a person uses it, in the real window", () => {
       for (const value of [clientName, accountNumber, "INVOICE"]) expect(words).toContain(value);
       expect(rows.some((r) => /_[0-9a-f]{12}_\d{3}\]$/.test(r.placeholder)), "a filed value among the rows").toBe(true);
       expect(await seriousInWindow(window), "the gate: serious accessibility faults").toEqual([]);
+      // The rows as the gate opens on them, for the tour.
+      await window.script(`document.querySelector('[data-testid="privacy-gate"]').scrollIntoView(); return true;`);
+      await window.picture("journey", "14-gate-rows");
     });
     expect(outbound).toMatch(placeholderPattern);
     for (const original of originals) expect(outbound).not.toContain(original);
