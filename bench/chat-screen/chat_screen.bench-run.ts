@@ -132,11 +132,11 @@ async function keystrokeCosts(on: Page = page, draft = ""): Promise<number[]> {
 }
 
 /** The floor of this browser on this machine: a bare text box on an empty page. */
-async function bareKeystrokeCosts(): Promise<number[]> {
+async function bareKeystrokeCosts(draft = ""): Promise<number[]> {
   const bare = await page.context().newPage();
   await bare.setContent("<textarea></textarea>");
   try {
-    return await keystrokeCosts(bare);
+    return await keystrokeCosts(bare, draft);
   } finally {
     await bare.close();
   }
@@ -219,6 +219,7 @@ it("draws a 200-turn conversation and keeps typing under a frame", async () => {
   await page.getByTestId("check-my-question").uncheck();
   await page.locator("textarea").first().fill("");
   const pasteKeys = [...pasteTranscriptKeys, ...pasteDraftKeys];
+  const bareDraftKeys = await bareKeystrokeCosts(pastedAgreement());
 
   const figures = {
     turns,
@@ -239,9 +240,14 @@ it("draws a 200-turn conversation and keeps typing under a frame", async () => {
     keystrokePasteTranscriptMaxMs: Math.max(...pasteTranscriptKeys),
     keystrokePasteDraftMedianMs: quantile(pasteDraftKeys, 0.5),
     keystrokePasteDraftMaxMs: Math.max(...pasteDraftKeys),
+    keystrokePasteDraftP95Ms: quantile(pasteDraftKeys, 0.95),
+    keystrokePasteTranscriptP95Ms: quantile(pasteTranscriptKeys, 0.95),
+    keystrokeBareDraftMedianMs: quantile(bareDraftKeys, 0.5),
+    keystrokeBareDraftMaxMs: Math.max(...bareDraftKeys),
     gateRedrawMedianMs: quantile(gateRedraws, 0.5),
     gateRedrawMaxMs: Math.max(...gateRedraws),
     pasteKeystrokesOverPasteGoal: pasteKeys.filter((ms) => ms > pasteGoalMs).length,
+    bareKeystrokesOverPasteGoal: [...bareKeys, ...bareDraftKeys].filter((ms) => ms > pasteGoalMs).length,
   };
   const report = [
     `chat screen, ${turns}-turn conversation of ~6 KB answers against a 2-turn one (same run):`,
@@ -254,10 +260,11 @@ it("draws a 200-turn conversation and keeps typing under a frame", async () => {
     `  keystrokes over ${goalMs} ms          ${figures.keystrokesOverGoal} of ${longKeys.length} (goal: none; bare text box: ${figures.bareKeystrokesOverGoal})`,
     `a ${Math.round(pasteBytes / 1024)} KB question (folded in the transcript, whole in the box and the gate):`,
     `  first paint of its conversation ${figures.pasteFirstPaintMs.toFixed(1)} ms`,
-    `  keystroke, question on screen   max ${figures.keystrokePasteTranscriptMaxMs.toFixed(2)} ms`,
-    `  keystroke, question as draft    median ${figures.keystrokePasteDraftMedianMs.toFixed(2)} ms, max ${figures.keystrokePasteDraftMaxMs.toFixed(2)} ms`,
+    `  keystroke, question on screen   p95 ${figures.keystrokePasteTranscriptP95Ms.toFixed(2)} ms, max ${figures.keystrokePasteTranscriptMaxMs.toFixed(2)} ms`,
+    `  keystroke, question as draft    median ${figures.keystrokePasteDraftMedianMs.toFixed(2)} ms, p95 ${figures.keystrokePasteDraftP95Ms.toFixed(2)} ms, max ${figures.keystrokePasteDraftMaxMs.toFixed(2)} ms`,
+    `  keystroke, bare box, same draft median ${figures.keystrokeBareDraftMedianMs.toFixed(2)} ms, max ${figures.keystrokeBareDraftMaxMs.toFixed(2)} ms`,
     `  gate, the whole text redrawn    median ${figures.gateRedrawMedianMs.toFixed(1)} ms, max ${figures.gateRedrawMaxMs.toFixed(1)} ms`,
-    `  keystrokes over ${pasteGoalMs} ms          ${figures.pasteKeystrokesOverPasteGoal} of ${pasteKeys.length} (goal: none)`,
+    `  keystrokes over ${pasteGoalMs} ms          ${figures.pasteKeystrokesOverPasteGoal} of ${pasteKeys.length} (goal: none; bare text box: ${figures.bareKeystrokesOverPasteGoal} of ${bareKeys.length + bareDraftKeys.length})`,
   ].join("\n");
   mkdirSync(artifactsDir, { recursive: true });
   writeFileSync(join(artifactsDir, "chat-screen-bench.txt"), `${report}\n`);
