@@ -12,7 +12,7 @@ import type { Browser, Locator, Page, Request } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { onboardByName, signInAndConsent } from "./support/chatScreen";
-import { binDir, callOk, type Host, startHost } from "./support/host";
+import { answerOpenDialog, binDir, callOk, type Host, startHost } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
 import { cognitoEnv, registeredPerson, standinCompletions, startCognito, startStandin, type Cognito } from "./support/standins";
 
@@ -45,15 +45,6 @@ let password = "";
 
 function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   return callOk<T>(host, command, args);
-}
-
-async function scriptOpen(path: string): Promise<void> {
-  const response = await fetch(`${host.origin}/test/dialogs`, {
-    method: "POST",
-    headers: { "content-type": "application/json", "x-tessaline-token": host.token },
-    body: JSON.stringify([{ kind: "open", path }]),
-  });
-  expect(response.status).toBe(200);
 }
 
 /** What has the keyboard now: its role or tag, and its accessible words. */
@@ -117,7 +108,7 @@ describe("the document review", () => {
     await page.getByLabel("Showing").selectOption({ label: place });
     const path = join(files, "statement.txt");
     writeFileSync(path, statement);
-    await scriptOpen(path);
+    await answerOpenDialog(host, path);
     await page.getByRole("button", { name: "Add your first document" }).click();
     await page.getByTestId("confirming").waitFor();
     // Step 2 opens on the place already chosen.
