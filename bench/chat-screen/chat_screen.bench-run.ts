@@ -16,6 +16,9 @@ const turns = 200;
 const keystrokes = Number(process.env.CHAT_SCREEN_BENCH_KEYS ?? 120);
 const paints = Number(process.env.CHAT_SCREEN_BENCH_PAINTS ?? 5);
 const goalMs = 16;
+// A pasted document as a question: the transcript and the gate must stay responsive with it.
+const pasteBytes = 100 * 1024;
+const pasteGoalMs = 50;
 
 let cognito: Cognito;
 let standin: { url: string; stop: () => Promise<void> };
@@ -44,6 +47,19 @@ function longAnswer(n: number): string {
   parts.push("```", `grep -n "clause ${n}" lease.txt`, "```", "");
   parts.push("---", "**Sources and checks**", `- [S1] Lease ${n} (cited)`, "- Privacy: 2 values were replaced before sending (1 person, 1 amount); the originals stayed on this computer.");
   return parts.join("\n");
+}
+
+/** About 100 KB of a pasted tenancy agreement, naming its parties as such a paste does. */
+function pastedAgreement(): string {
+  const parts: string[] = [];
+  for (let n = 1; parts.join("\n\n").length < pasteBytes; n += 1) {
+    parts.push(
+      `Clause ${n}. The tenant, Anita Verma, shall pay the rent of EUR ${900 + n}.00 to the landlord, Jonas Berger, ` +
+        `on the first day of each month, and give notice of any repair needed at the flat within ${n % 14 + 1} days. ` +
+        `Disputes under this clause go first to mediation, then to the court named in schedule ${n % 5 + 1}.`,
+    );
+  }
+  return `Summarise the obligations in this agreement:\n\n${parts.join("\n\n").slice(0, pasteBytes)}`;
 }
 
 async function seed(id: string, count: number): Promise<void> {
@@ -90,9 +106,9 @@ async function firstPaint(title: string, count: number): Promise<number> {
 }
 
 /** Per keystroke: from the key event to the page's update committed and laid out. */
-async function keystrokeCosts(on: Page = page): Promise<number[]> {
+async function keystrokeCosts(on: Page = page, draft = ""): Promise<number[]> {
   const box = on.locator("textarea").first();
-  await box.fill("");
+  await box.fill(draft);
   await box.focus();
   await on.evaluate(() => {
     const costs: number[] = [];
@@ -116,11 +132,11 @@ async function keystrokeCosts(on: Page = page): Promise<number[]> {
 }
 
 /** The floor of this browser on this machine: a bare text box on an empty page. */
-async function bareKeystrokeCosts(): Promise<number[]> {
+async function bareKeystrokeCosts(draft = ""): Promise<number[]> {
   const bare = await page.context().newPage();
   await bare.setContent("<textarea></textarea>");
   try {
-    return await keystrokeCosts(bare);
+    return await keystrokeCosts(bare, draft);
   } finally {
     await bare.close();
   }
@@ -140,6 +156,16 @@ beforeAll(async () => {
   browser = await launchChromium();
   await seed("long", turns);
   await seed("short", 2);
+  const pasted = new Date(Date.UTC(2026, 0, 2)).toISOString();
+  await call("conversation_save", { record: { id: "paste", workspaceId: null, title: "pasted agreement", startedAt: pasted } });
+  for (const [i, role, content] of [
+    [0, "user", pastedAgreement()],
+    [1, "assistant", longAnswer(1)],
+  ] as const) {
+    await call("conversation_append_turn", {
+      record: { id: `paste-${i}`, conversationId: "paste", role, content, model: null, occurredAt: pasted },
+    });
+  }
   page = await openChatScreen(browser, host, person, password);
 });
 
@@ -163,6 +189,38 @@ it("draws a 200-turn conversation and keeps typing under a frame", async () => {
   const shortKeys = await keystrokeCosts();
   const bareKeys = await bareKeystrokeCosts();
 
+  // The 100 KB question in the transcript, then as the draft in the box, then in the gate.
+  const pastePaint = await firstPaint("pasted agreement", 2);
+  const pasteTranscriptKeys = await keystrokeCosts();
+  const pasteDraftKeys = await keystrokeCosts(page, pastedAgreement());
+  await page.getByRole("button", { name: "New chat", exact: true }).click();
+  await page.getByTestId("check-my-question").check();
+  await page.locator("textarea").first().fill(pastedAgreement());
+  await page.getByTestId("send").click();
+  await page.getByTestId("privacy-gate").waitFor({ timeout: 120_000 });
+  // From a press of the gate's view button to the frame after the whole text is drawn again.
+  const gateRedraws: number[] = [];
+  for (let i = 0; i < 6; i += 1) {
+    gateRedraws.push(
+      await page.evaluate(
+        () =>
+          new Promise<number>((resolve) => {
+            const toggle = document.querySelector<HTMLButtonElement>(".gate-text-tools button");
+            if (!toggle) throw new Error("no view button in the gate");
+            const started = performance.now();
+            toggle.click();
+            requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - started), 0));
+          }),
+      ),
+    );
+  }
+  await page.getByRole("button", { name: "Cancel" }).click();
+  await page.getByTestId("composer").waitFor();
+  await page.getByTestId("check-my-question").uncheck();
+  await page.locator("textarea").first().fill("");
+  const pasteKeys = [...pasteTranscriptKeys, ...pasteDraftKeys];
+  const bareDraftKeys = await bareKeystrokeCosts(pastedAgreement());
+
   const figures = {
     turns,
     keystrokes,
@@ -177,6 +235,19 @@ it("draws a 200-turn conversation and keeps typing under a frame", async () => {
     keystrokeBareMaxMs: Math.max(...bareKeys),
     keystrokesOverGoal: longKeys.filter((ms) => ms > goalMs).length,
     bareKeystrokesOverGoal: bareKeys.filter((ms) => ms > goalMs).length,
+    pasteBytes,
+    pasteFirstPaintMs: pastePaint,
+    keystrokePasteTranscriptMaxMs: Math.max(...pasteTranscriptKeys),
+    keystrokePasteDraftMedianMs: quantile(pasteDraftKeys, 0.5),
+    keystrokePasteDraftMaxMs: Math.max(...pasteDraftKeys),
+    keystrokePasteDraftP95Ms: quantile(pasteDraftKeys, 0.95),
+    keystrokePasteTranscriptP95Ms: quantile(pasteTranscriptKeys, 0.95),
+    keystrokeBareDraftMedianMs: quantile(bareDraftKeys, 0.5),
+    keystrokeBareDraftMaxMs: Math.max(...bareDraftKeys),
+    gateRedrawMedianMs: quantile(gateRedraws, 0.5),
+    gateRedrawMaxMs: Math.max(...gateRedraws),
+    pasteKeystrokesOverPasteGoal: pasteKeys.filter((ms) => ms > pasteGoalMs).length,
+    bareKeystrokesOverPasteGoal: [...bareKeys, ...bareDraftKeys].filter((ms) => ms > pasteGoalMs).length,
   };
   const report = [
     `chat screen, ${turns}-turn conversation of ~6 KB answers against a 2-turn one (same run):`,
@@ -187,6 +258,13 @@ it("draws a 200-turn conversation and keeps typing under a frame", async () => {
     `  ratio of medians (200 / 2)      ${(figures.keystrokeLongMedianMs / figures.keystrokeShortMedianMs).toFixed(2)}`,
     `  ratio of medians (200 / bare)   ${(figures.keystrokeLongMedianMs / figures.keystrokeBareMedianMs).toFixed(2)}`,
     `  keystrokes over ${goalMs} ms          ${figures.keystrokesOverGoal} of ${longKeys.length} (goal: none; bare text box: ${figures.bareKeystrokesOverGoal})`,
+    `a ${Math.round(pasteBytes / 1024)} KB question (folded in the transcript, whole in the box and the gate):`,
+    `  first paint of its conversation ${figures.pasteFirstPaintMs.toFixed(1)} ms`,
+    `  keystroke, question on screen   p95 ${figures.keystrokePasteTranscriptP95Ms.toFixed(2)} ms, max ${figures.keystrokePasteTranscriptMaxMs.toFixed(2)} ms`,
+    `  keystroke, question as draft    median ${figures.keystrokePasteDraftMedianMs.toFixed(2)} ms, p95 ${figures.keystrokePasteDraftP95Ms.toFixed(2)} ms, max ${figures.keystrokePasteDraftMaxMs.toFixed(2)} ms`,
+    `  keystroke, bare box, same draft median ${figures.keystrokeBareDraftMedianMs.toFixed(2)} ms, max ${figures.keystrokeBareDraftMaxMs.toFixed(2)} ms`,
+    `  gate, the whole text redrawn    median ${figures.gateRedrawMedianMs.toFixed(1)} ms, max ${figures.gateRedrawMaxMs.toFixed(1)} ms`,
+    `  keystrokes over ${pasteGoalMs} ms          ${figures.pasteKeystrokesOverPasteGoal} of ${pasteKeys.length} (goal: none; bare text box: ${figures.bareKeystrokesOverPasteGoal} of ${bareKeys.length + bareDraftKeys.length})`,
   ].join("\n");
   mkdirSync(artifactsDir, { recursive: true });
   writeFileSync(join(artifactsDir, "chat-screen-bench.txt"), `${report}\n`);

@@ -12,7 +12,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { onboardByName, signInAndConsent } from "./support/chatScreen";
 import { openChatPage } from "./support/chatPage";
-import { binDir, callOk, type Host, repoRoot, startHost } from "./support/host";
+import { answerOpenDialog, binDir, callOk, type Host, repoRoot, startHost } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
 import {
   cognitoEnv,
@@ -39,16 +39,6 @@ function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T
   return callOk<T>(host, command, args);
 }
 
-/** The open dialog's next answer: this path. */
-async function scriptOpen(path: string): Promise<void> {
-  const response = await fetch(`${host.origin}/test/dialogs`, {
-    method: "POST",
-    headers: { "content-type": "application/json", "x-tessaline-token": host.token },
-    body: JSON.stringify([{ kind: "open", path }]),
-  });
-  expect(response.status).toBe(200);
-}
-
 async function showing(place: string): Promise<void> {
   await page.getByLabel("Showing").selectOption({ label: place });
 }
@@ -71,7 +61,7 @@ async function readAndCheck(): Promise<void> {
 
 /** Chooses `path` through the open dialog and starts reading it. */
 async function addFile(path: string): Promise<void> {
-  await scriptOpen(path);
+  await answerOpenDialog(host, path);
   await page.getByRole("button", { name: /^Add (your first|another) document$/ }).click();
   await page.getByTestId("confirming").waitFor();
   await readAndCheck();
@@ -112,7 +102,7 @@ describe("the documents screen", () => {
     await page.getByTestId("no-documents").waitFor();
     await lookAt(page, "documents-choose");
 
-    await scriptOpen(scannedLetter);
+    await answerOpenDialog(host, scannedLetter);
     await page.getByRole("button", { name: "Add your first document" }).click();
     await page.getByTestId("confirming").waitFor();
     expect(await page.getByRole("radio", { name: /Harrow estate/ }).isChecked()).toBe(true);

@@ -16,7 +16,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome, placeholderPattern, repoRoot } from "./support/host";
 import { cognitoEnv, standinCompletions, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
-import { Person, startWindow, startsReading, type DrivenWindow } from "./support/window";
+import { Person, seriousInWindow, startWindow, startsReading, type DrivenWindow } from "./support/window";
 
 const email = "asha.menon@example.com";
 const password = "journey-password-1";
@@ -93,8 +93,10 @@ async function answerCount(): Promise<number> {
  * Passes the gate as a person does: Apply and check, then Send this; waits for the answer after
  * the `answers` there were before, and answers the exact text sent.
  */
-async function passGate(answers: number, gatePicture?: string): Promise<string> {  // The text before any decision, then, once applied, exactly what will leave.
+async function passGate(answers: number, gatePicture?: string, check?: () => Promise<void>): Promise<string> {
+  // The text before any decision, then, once applied, exactly what will leave.
   await person.textOf("gate-outbound");
+  await check?.();
   await person.clicksButton("Apply and check");
   await person.sees("button", "Send this");
   const outbound = await person.exactTextOf("gate-outbound");
@@ -105,7 +107,7 @@ async function passGate(answers: number, gatePicture?: string): Promise<string> 
 }
 
 /** Asks in a workspace on a new chat with the gate on; answers the exact text the gate showed. */
-async function askThroughGate(place: string, question: string, gatePicture?: string): Promise<string> {
+async function askThroughGate(place: string, question: string, gatePicture?: string, check?: () => Promise<void>): Promise<string> {
   await person.clicksButton("Chat", mainNavigation);
   await person.textOf("chat-screen");
   await person.clicksButton("New chat");
@@ -113,7 +115,28 @@ async function askThroughGate(place: string, question: string, gatePicture?: str
   await person.ticksTestId("check-my-question");
   await person.typesTestId("question", question);
   await person.clicksTestId("send");
-  return passGate(0, gatePicture);
+  return passGate(0, gatePicture, check);
+}
+
+interface ShownRow {
+  placeholder: string;
+  original: string;
+}
+
+/**
+ * The rows of what was hidden in `scope` once every row has its words (read from the page, or put
+ * back by the local restore); a row still looking its words up, or unable to, fails.
+ */
+async function rowsWithTheirWords(scope: string): Promise<ShownRow[]> {
+  return window.script<ShownRow[]>(
+    `const read = () => [...document.querySelectorAll(args.scope + " .hidden-row")].map((row) => ({
+       placeholder: row.querySelector(".hidden-placeholder")?.textContent ?? "",
+       original: row.querySelector(".hidden-original")?.textContent ?? "",
+     }));
+     await waitUntil("every row's words", () => { const rows = read(); return rows.length > 0 && rows.every((r) => r.original !== "" && !/Looking it up/.test(r.original)); }, 30000);
+     return read();`,
+    { scope },
+  );
 }
 
 /** Every request the stand-in recorded so far, as the text that arrived; none holds an original. */
@@ -267,6 +290,11 @@ describe("the product as a person uses it, in the real window", () => {
     expect(pages.size).toBeGreaterThanOrEqual(1);
     expect(await person.textOf("review")).toContain("Nothing has been kept yet.");
     await picture("documents-review");
+    // Each placeholder of the preview says what it hides, put back from the scan on this computer.
+    const found = await rowsWithTheirWords('[data-testid="review-rows"]');
+    for (const row of found) expect(row.original, row.placeholder).not.toMatch(/Could not be shown/);
+    expect(found.map((r) => r.original).join(" | ")).toContain("Margaret Thornton");
+    expect(await seriousInWindow(window), "the review: serious accessibility faults").toEqual([]);
     // One more word hidden from the preview, applied before it is kept.
     await person.clicksButton("INVOICE", '[data-testid="word-picker"]');
     await person.textOf("stale-notice");
@@ -288,8 +316,20 @@ describe("the product as a person uses it, in the real window", () => {
   }, 400_000);
 
   it("asks with the client's name and account number, shows the exact outbound text, and restores the answer", async () => {
-    const question = `Draft a short reply to ${clientName} about the refund to account number ${accountNumber}.`;
-    const outbound = await askThroughGate(firstPlace, question, "gate");
+    const question = `Draft a short reply to ${clientName} about the INVOICE refund to account number ${accountNumber}.`;
+    const outbound = await askThroughGate(firstPlace, question, "gate", async () => {
+      // Every row names its original: the question's from the page, the documents' from the restore.
+      const rows = await rowsWithTheirWords('[data-testid="privacy-gate"]');
+      for (const row of rows) expect(row.original, row.placeholder).not.toMatch(/Could not be shown/);
+      expect(new Set(rows.map((r) => r.placeholder)).size).toBe(rows.length);
+      const words = rows.map((r) => r.original).join(" | ");
+      for (const value of [clientName, accountNumber, "INVOICE"]) expect(words).toContain(value);
+      expect(rows.some((r) => /_[0-9a-f]{12}_\d{3}\]$/.test(r.placeholder)), "a filed value among the rows").toBe(true);
+      expect(await seriousInWindow(window), "the gate: serious accessibility faults").toEqual([]);
+      // The rows as the gate opens on them, for the tour.
+      await window.script(`document.querySelector('[data-testid="privacy-gate"]').scrollIntoView(); return true;`);
+      await window.picture("journey", "14-gate-rows");
+    });
     expect(outbound).toMatch(placeholderPattern);
     for (const original of originals) expect(outbound).not.toContain(original);
     // Exactly the text shown was sent.

@@ -172,7 +172,7 @@ afterAll(async () => {
 describe("an answer with the person's own key", () => {
   it("says whose expertise answers use and offers the lawyer's tasks for India", async () => {
     expect(await page.getByTestId("workflow-profile").textContent()).toBe("Advocate · India (Maharashtra)");
-    const tasks = page.getByRole("group", { name: "Ready-made tasks" }).getByRole("button");
+    const tasks = page.getByRole("toolbar", { name: "Ready-made tasks" }).getByRole("button");
     expect(await tasks.allTextContents()).toEqual([
       "Bail application (BNSS)",
       "Anticipatory bail (BNSS s.482)",

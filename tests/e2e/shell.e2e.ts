@@ -185,7 +185,8 @@ describe("the application's states", () => {
     const focused = () =>
       page.evaluate(() => {
         const el = document.activeElement as HTMLElement;
-        return { text: el.textContent?.trim() ?? "", ring: getComputedStyle(el).boxShadow };
+        const style = getComputedStyle(el);
+        return { text: el.textContent?.trim() ?? "", ring: style.outlineStyle === "none" ? "none" : `${style.outlineWidth} ${style.outlineColor}` };
       });
     const order: string[] = [];
     for (let i = 0; i < 7; i++) {

@@ -29,6 +29,16 @@ export async function callOk<T>(host: Host, command: string, args: Record<string
   return reply.body as T;
 }
 
+/** The serve-mode host's open dialog answers its next showing with `path`, as a person's choice would. */
+export async function answerOpenDialog(host: Host, path: string): Promise<void> {
+  const response = await fetch(`${host.origin}/test/dialogs`, {
+    method: "POST",
+    headers: { "content-type": "application/json", "x-tessaline-token": host.token },
+    body: JSON.stringify([{ kind: "open", path }]),
+  });
+  expect(response.status).toBe(200);
+}
+
 /** A placeholder as the engine writes one, such as [PERSON_001]. */
 export const placeholderPattern = /\[[A-Z][A-Z0-9]*(?:_[A-Z0-9]+)*_\d{3}\]/;
 

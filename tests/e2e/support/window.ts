@@ -3,7 +3,8 @@
 // does (by its role and its name on the screen), waits for it, and clicks or types into it.
 // Native dialogs are answered by the host's scripted double, as a person's click would.
 import { spawn } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { expect } from "vitest";
@@ -325,4 +326,19 @@ export async function startsReading(window: DrivenWindow): Promise<void> {
       { timeout: 30_000 },
     )
     .toBe(0);
+}
+
+/**
+ * The serious and critical accessibility faults of the window's page as it is now, found by
+ * axe-core run inside the real web view, as "rule: target" lines.
+ */
+export async function seriousInWindow(window: DrivenWindow): Promise<string[]> {
+  const axe = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+  return window.script<string[]>(
+    `${axe}
+     const result = await axe.run(document, { resultTypes: ["violations"] });
+     return result.violations
+       .filter((v) => v.impact === "serious" || v.impact === "critical")
+       .flatMap((v) => v.nodes.map((n) => v.id + ": " + n.target.join(" ")));`,
+  );
 }

@@ -71,11 +71,12 @@ void registerChatCommands(Registry& registry) {
   registry.add("chat_restore", [](AppState& state, const Args& args) -> Json {
     struct Request {
       std::optional<std::string> scanId;
-      std::string conversationId;
+      // Null while no conversation is involved (a document under review): only the scan.
+      std::optional<std::string> conversationId;
       std::string text;
     };
     Request request = args.record("request", [](const RecordReader& r) {
-      return Request{r.optText("scanId"), r.text("conversationId"), r.text("text")};
+      return Request{r.optText("scanId"), r.optText("conversationId"), r.text("text")};
     });
     std::string text = request.text;
     if (request.scanId) {
@@ -87,8 +88,9 @@ void registerChatCommands(Registry& registry) {
       }
       text = restored["restoredText"].get<std::string>();
     }
+    if (!request.conversationId) return Json{{"text", text}};
     std::vector<MapEntry> entries = state.withVault([&](sqlite3* db, const VaultKey& key) {
-      return scopeMapEntries(db, key, conversationScope(db, request.conversationId));
+      return scopeMapEntries(db, key, conversationScope(db, *request.conversationId));
     });
     std::stable_sort(entries.begin(), entries.end(), [](const MapEntry& a, const MapEntry& b) {
       return a.placeholder.size() > b.placeholder.size();

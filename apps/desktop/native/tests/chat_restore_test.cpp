@@ -51,6 +51,18 @@ TEST_F(ChatRestoreTest, EngineRestoresFirstThenTheConversationsScope) {
             (Json{{"text", "[W_001] and Global value"}}));
 }
 
+TEST_F(ChatRestoreTest, WithoutAConversationOnlyTheScanIsRestored) {
+  // A document under review has a scan and no conversation; no stored map applies to it.
+  storeEntries("doc-g", std::nullopt, {{"[G_001]", "Global value"}});
+  answer("privacy.restore", {{"restoredText", "Jane and [G_001]"}});
+  EXPECT_EQ(call("chat_restore", {{"request",
+                                   {{"scanId", "scan-9"},
+                                    {"conversationId", nullptr},
+                                    {"text", "[PERSON_001] and [G_001]"}}}})
+                .value,
+            (Json{{"text", "Jane and [G_001]"}}));
+}
+
 TEST_F(ChatRestoreTest, MalformedRestoreIsRefused) {
   for (const Json& reply : {Json(nullptr), Json::object(), Json{{"restoredText", 5}}}) {
     SCOPED_TRACE(reply.dump());

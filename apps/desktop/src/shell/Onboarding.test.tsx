@@ -27,6 +27,7 @@ describe("Onboarding", () => {
       "You and your work",
     );
     expect(button("Continue").disabled).toBe(true);
+    expect(document.activeElement).toBe(screen.getByLabelText("What should we call you?"));
     fireEvent.change(screen.getByLabelText("What should we call you?"), { target: { value: "  Ravi " } });
     const occupation = screen.getByRole("combobox") as HTMLInputElement;
     expect(occupation.value).toBe("Harbour pilot");
@@ -36,6 +37,7 @@ describe("Onboarding", () => {
     fireEvent.click(button("Continue"));
 
     await screen.findByRole("heading", { name: "Where do you practise?" });
+    expect(document.activeElement?.getAttribute("type")).toBe("radio");
     fireEvent.click(screen.getByRole("radio", { name: /India/ }));
     fireEvent.change(screen.getByLabelText("State or union territory (optional)"), { target: { value: " Maharashtra " } });
     fireEvent.click(button("Back"));

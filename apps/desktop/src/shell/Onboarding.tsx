@@ -1,4 +1,4 @@
-import { useId, useState, type FormEvent } from "react";
+import { useEffect, useId, useRef, useState, type FormEvent } from "react";
 import type { ProfileFields } from "../session/apiTypes";
 import { useSignedInSession } from "../session/SessionProvider";
 import { ErrorNotice } from "./ErrorNotice";
@@ -32,6 +32,13 @@ export function Onboarding({ onDone }: { onDone: () => void }) {
   const [practice, setPractice] = useState<PracticeChoice>(() => PracticeChoices.fromAccount(account));
   const [busy, setBusy] = useState(false);
   const [problem, setProblem] = useState<string | null>(null);
+  // Each step opens on its first field (on the second, the country already chosen), so the
+  // keyboard carries on where the eyes are.
+  const form = useRef<HTMLFormElement>(null);
+  useEffect(() => {
+    const here = form.current;
+    (here?.querySelector<HTMLInputElement>('input[type="radio"]:checked') ?? here?.querySelector<HTMLInputElement>("input, select"))?.focus();
+  }, [step]);
 
   async function save(fields: ProfileFields) {
     setBusy(true);
@@ -67,7 +74,7 @@ export function Onboarding({ onDone }: { onDone: () => void }) {
 
   return (
     <main className="centred-page">
-      <form className="panel onboarding" aria-labelledby={`${id}-title`} data-testid="onboarding" onSubmit={submit}>
+      <form ref={form} className="panel onboarding" aria-labelledby={`${id}-title`} data-testid="onboarding" onSubmit={submit}>
         <WordMark />
         <Stepper steps={steps} current={step} />
         {step === "you" ? (

@@ -52,10 +52,13 @@ describe("SignIn", () => {
       return Promise.reject("unexpected");
     });
     const fixture = show();
+    // Each step opens on its first field.
+    expect(document.activeElement).toBe(field("Your email"));
     type("Your email", "  ana@example.com ");
     type("Your password", "short");
     fireEvent.click(button("Sign in"));
     await screen.findByRole("heading", { name: "Check your email" });
+    expect(document.activeElement).toBe(field("Your code"));
     expect(screen.getByRole("status").textContent).toBe("Confirm your email first. We sent a new code.");
     expect(screen.getByText("ana@example.com").tagName).toBe("STRONG");
 

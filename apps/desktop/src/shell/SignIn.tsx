@@ -1,4 +1,4 @@
-import { useId, useState, type FormEvent, type ReactNode } from "react";
+import { useEffect, useId, useRef, useState, type FormEvent, type ReactNode } from "react";
 import { AuthClient, NeedsConfirmation } from "../session/authClient";
 import { useSession } from "../session/SessionProvider";
 import { ErrorNotice } from "./ErrorNotice";
@@ -69,6 +69,12 @@ export function SignIn() {
   const [busy, setBusy] = useState(false);
   const [problem, setProblem] = useState<string | null>(null);
   const [notice, setNotice] = useState<string | null>(null);
+  // Each step opens with its first field ready to type in: a code typed straight after it
+  // arrives must land in the code field, not nowhere.
+  const form = useRef<HTMLFormElement>(null);
+  useEffect(() => {
+    form.current?.querySelector<HTMLInputElement>("input")?.focus();
+  }, [stage.kind]);
 
   function moveTo(next: SignInStage) {
     setStage(next);
@@ -296,6 +302,7 @@ export function SignIn() {
       <BrandSide />
       <section className="form-side">
         <form
+          ref={form}
           className="sign-in"
           onSubmit={submit}
           aria-labelledby={`${id}-heading`}

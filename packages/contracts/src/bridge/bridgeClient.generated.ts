@@ -51,7 +51,7 @@ export interface DocumentRecord {
 
 export interface RestoreRequest {
   readonly scanId: string | null;
-  readonly conversationId: string;
+  readonly conversationId: string | null;
   readonly text: string;
 }
 

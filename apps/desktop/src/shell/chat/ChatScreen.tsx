@@ -262,6 +262,15 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
     if (element) element.scrollTop = element.scrollHeight;
   }, [turns.length, busy, pending, problem, steps, draft, activeId]);
 
+  // Back from the gate, the hand returns to the question box: cancelled, the question is there to
+  // change; sent, the next one is typed there.
+  const questionBox = useRef<HTMLTextAreaElement>(null);
+  const wasOpen = useRef(false);
+  useEffect(() => {
+    if (wasOpen.current && !gateOpen) questionBox.current?.focus();
+    wasOpen.current = gateOpen;
+  }, [gateOpen]);
+
   const hasAnswer = turns.some((t) => t.role === "assistant");
   const madeHow = activeId !== null ? (state.madeHow[activeId] ?? null) : null;
 
@@ -327,6 +336,8 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
                 problem={problem}
                 onApprove={(keep) => void pipeline?.approve(keep)}
                 onCancel={() => void pipeline?.cancel()}
+                scanned={pending.payloadText}
+                restore={(text) => VaultStore.restoreAnswer({ scanId: pending.scanId, conversationId: pending.conversationId, text })}
               />
               {!pending.decided && (
                 <section className="card word-picker-card" aria-labelledby="picker-title">
@@ -364,6 +375,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
           <div className="chat-input">
             <WorkflowSlot disabled={busy} question={question} setQuestion={setQuestion} armed={armed} setArmed={setArmed} />
             <Composer
+              boxRef={questionBox}
               question={question}
               setQuestion={setQuestion}
               placeName={placeName}

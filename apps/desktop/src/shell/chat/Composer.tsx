@@ -1,11 +1,12 @@
 // The input row: the question, Send (or Stop while an answer is prepared), and under it the
 // model, whether to check the question first, and whether answers may suggest commands.
-import { memo, useId, type FormEvent, type KeyboardEvent } from "react";
+import { memo, useId, type FormEvent, type KeyboardEvent, type Ref } from "react";
 import type { AvailableModel } from "../../session/apiTypes";
 import { Icon } from "../Icon";
 import { ModelPicker } from "./ModelPicker";
 
 export interface ComposerProps {
+  readonly boxRef?: Ref<HTMLTextAreaElement>;
   readonly question: string;
   readonly setQuestion: (text: string) => void;
   readonly placeName: string;
@@ -53,6 +54,7 @@ export const Composer = memo(function Composer(props: ComposerProps) {
         </label>
         <textarea
           id={boxId}
+          ref={props.boxRef}
           className="input composer-box"
           rows={2}
           placeholder={`Ask about ${placeName}`}

@@ -75,6 +75,13 @@ export const PrivacyTally = {
     return [...lines.slice(0, start), ...lines.slice(end)].join("\n");
   },
 
+  /** The words for the kind of value a placeholder stands for, read from its label. */
+  kindOf(placeholder: string): { readonly one: string; readonly many: string } {
+    const label = placeholderPattern().exec(placeholder)?.[1] ?? "";
+    const { one, many } = stemOf(label);
+    return { one, many };
+  },
+
   /** The distinct placeholders of an outbound text, counted by kind. */
   of(outbound: string): Tally {
     const distinct = new Map<string, string>();

@@ -80,6 +80,17 @@ describe("the transcript", () => {
     expect(screen.getByText("Shared the command’s output").tagName).toBe("SUMMARY");
   });
 
+  it("folds a question longer than 2,000 characters until Show all is pressed", () => {
+    const pasted = "Clause 4.2 applies. ".repeat(5_000);
+    transcript({ turns: [turn("u1", "user", pasted), turn("u2", "user", "x".repeat(2_000))] });
+    const [long, exact] = screen.getAllByTestId("turn-user");
+    expect(long!.querySelector(".question-text")?.textContent).toBe(`${pasted.slice(0, 2_000)} …`);
+    expect(exact!.querySelector("button")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Show all" }));
+    expect(long!.querySelector(".question-text")?.textContent).toBe(pasted);
+    expect(screen.getByRole("button", { name: "Show less" }).getAttribute("aria-expanded")).toBe("true");
+  });
+
   it("says when an answer still holds placeholders that could not be put back, and not for its notes", () => {
     transcript({
       turns: [

@@ -1,7 +1,7 @@
 // The conversation as it is read: questions, answers with their notes, the answer being
 // prepared where it will land, and a failure where the answer would have been. Each turn is
 // drawn once and kept, so typing in the input box never redraws a long conversation.
-import { memo } from "react";
+import { memo, useState } from "react";
 import { AnswerNotes } from "@tessaline/expertise";
 import type { Turn } from "../../session/chatStore";
 import { Icon } from "../Icon";
@@ -59,6 +59,28 @@ function privacyOf(answer: Turn | undefined): string | null {
   return AnswerNotes.read(answer.content).privacy;
 }
 
+/** A question longer than this is shown folded, so a pasted document does not fill pages. */
+export const foldedLength = 2000;
+
+export const foldTexts = { showAll: "Show all", showLess: "Show less" } as const;
+
+/** The question's text, folded after `foldedLength` characters until the person opens it. */
+export function QuestionText({ text }: { text: string }) {
+  const [open, setOpen] = useState(false);
+  const characters = text.length > foldedLength ? Array.from(text) : null;
+  const long = characters !== null && characters.length > foldedLength;
+  return (
+    <>
+      <div className="question-text">{long && !open ? `${characters.slice(0, foldedLength).join("")} …` : text}</div>
+      {long && (
+        <button type="button" className="button button-quiet button-small question-fold" aria-expanded={open} onClick={() => setOpen((o) => !o)}>
+          {open ? foldTexts.showLess : foldTexts.showAll}
+        </button>
+      )}
+    </>
+  );
+}
+
 const UserTurn = memo(function UserTurn({ turn, privacy }: { turn: Turn; privacy: string | null }) {
   if (LocalCommands.isOutputTurn(turn.content)) {
     return (
@@ -72,7 +94,7 @@ const UserTurn = memo(function UserTurn({ turn, privacy }: { turn: Turn; privacy
   }
   return (
     <article className="turn turn-user" data-testid="turn-user">
-      <div className="question-text">{turn.content}</div>
+      <QuestionText text={turn.content} />
       {privacy !== null && (
         <p className="small muted question-privacy" data-testid="privacy-tally">
           <Icon name="privacy" size={13} />

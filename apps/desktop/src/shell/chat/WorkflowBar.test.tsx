@@ -27,7 +27,7 @@ function Harness({ account, typed = "", disabled = false }: { account: typeof ad
   );
 }
 
-const chips = () => within(screen.getByRole("group", { name: "Ready-made tasks" })).getAllByRole("button");
+const chips = () => within(screen.getByRole("toolbar", { name: "Ready-made tasks" })).getAllByRole("button");
 
 describe("WorkflowBar", () => {
   it("says whose expertise answers use and offers six tasks, then the rest on request", () => {
@@ -51,11 +51,24 @@ describe("WorkflowBar", () => {
     expect(chips()).toHaveLength(7);
   });
 
+  it("is one stop of the Tab key, moved through with the arrow keys", () => {
+    render(<Harness account={advocate} />);
+    expect(chips().filter((chip) => chip.tabIndex === 0)).toHaveLength(1);
+    chips()[0]!.focus();
+    fireEvent.keyDown(chips()[0]!, { key: "ArrowRight" });
+    expect(document.activeElement).toBe(chips()[1]);
+    fireEvent.keyDown(chips()[1]!, { key: "End" });
+    expect(document.activeElement?.textContent).toBe("17 more");
+    fireEvent.keyDown(chips()[6]!, { key: "ArrowRight" });
+    expect(document.activeElement).toBe(chips()[0]);
+    expect(chips().map((chip) => chip.tabIndex)).toEqual([0, -1, -1, -1, -1, -1, -1]);
+  });
+
   it("arms a task, fills an empty box with its starter, and disarms", () => {
     render(<Harness account={advocate} />);
     fireEvent.click(screen.getByRole("button", { name: "Legal notice" }));
     expect((screen.getByLabelText("Question") as HTMLTextAreaElement).value).toBe(Workflows.find("in_legal_notice")?.starter);
-    expect(screen.queryByRole("group", { name: "Ready-made tasks" })).toBeNull();
+    expect(screen.queryByRole("toolbar", { name: "Ready-made tasks" })).toBeNull();
     expect(screen.getByTestId("workflow-armed").textContent).toContain("Legal notice");
     fireEvent.click(screen.getByRole("button", { name: "Stop using Legal notice" }));
     expect(chips()).toHaveLength(7);

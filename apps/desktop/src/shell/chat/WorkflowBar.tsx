@@ -1,6 +1,6 @@
 // Above the input box: whose expertise answers are written with, seen before anything is asked,
 // and the ready-made tasks offered to that profile. Choosing one arms it for the next question.
-import { useState } from "react";
+import { useRef, useState, type KeyboardEvent } from "react";
 import { Occupations } from "@tessaline/contracts";
 import { Workflows, expertiseProfileOf, profileLine, type ProfileFacts, type Workflow } from "@tessaline/expertise";
 
@@ -28,6 +28,29 @@ export function WorkflowBar({ account, armed, disabled, arm }: WorkflowBarProps)
   const offered = offeredWorkflows(account);
   const shown = expanded ? offered : offered.slice(0, collapsedChips);
   const more = offered.length - collapsedChips;
+  // The chips are one stop of the Tab key, moved through with the arrow keys, so the question
+  // box is one press away rather than a dozen.
+  const [current, setCurrent] = useState(0);
+  const group = useRef<HTMLDivElement>(null);
+  const stops = shown.length + (more > 0 ? 1 : 0);
+  const at = Math.min(current, Math.max(stops - 1, 0));
+
+  function move(event: KeyboardEvent<HTMLDivElement>) {
+    const next =
+      event.key === "ArrowRight" || event.key === "ArrowDown"
+        ? (at + 1) % stops
+        : event.key === "ArrowLeft" || event.key === "ArrowUp"
+          ? (at - 1 + stops) % stops
+          : event.key === "Home"
+            ? 0
+            : event.key === "End"
+              ? stops - 1
+              : null;
+    if (next === null || stops === 0) return;
+    event.preventDefault();
+    setCurrent(next);
+    group.current?.querySelectorAll<HTMLButtonElement>("button")[next]?.focus();
+  }
 
   return (
     <div className="workflow-bar" data-testid="workflow-bar">
@@ -55,14 +78,16 @@ export function WorkflowBar({ account, armed, disabled, arm }: WorkflowBarProps)
         </div>
       ) : (
         offered.length > 0 && (
-          <div className="workflow-chips" role="group" aria-label="Ready-made tasks">
-            {shown.map((workflow) => (
+          <div className="workflow-chips" role="toolbar" aria-label="Ready-made tasks" ref={group} onKeyDown={move}>
+            {shown.map((workflow, i) => (
               <button
                 key={workflow.id}
                 type="button"
                 className="workflow-chip"
                 title={workflow.description}
                 disabled={disabled}
+                tabIndex={i === at ? 0 : -1}
+                onFocus={() => setCurrent(i)}
                 onClick={() => arm(workflow)}
               >
                 {workflow.label}
@@ -73,6 +98,8 @@ export function WorkflowBar({ account, armed, disabled, arm }: WorkflowBarProps)
                 type="button"
                 className="workflow-chip workflow-chip-toggle"
                 aria-expanded={expanded}
+                tabIndex={at === shown.length ? 0 : -1}
+                onFocus={() => setCurrent(shown.length)}
                 onClick={() => setExpanded((open) => !open)}
               >
                 {expanded ? "Fewer" : `${more} more`}

@@ -1,13 +1,32 @@
 // The review step: what was found, the hidden words with their form, the clickable preview of
 // what would be sent, and the save bar. Once saved, everything but "Done" is display-only.
-import type { FormEvent } from "react";
-import { categoryLabel, categoryLabelPlural } from "../../engine/categories";
+import { useEffect, useMemo, useRef, type FormEvent, type ReactNode } from "react";
+import { categoryLabelPlural } from "../../engine/categories";
+import { VaultStore } from "../../session/vaultStore";
+import { HiddenRowList } from "../chat/HiddenRowList";
+import { HiddenRows, type HiddenRow } from "../chat/HiddenRows";
+import { useRestoredOriginals } from "../chat/useRestoredOriginals";
 import type { Stage } from "./DocumentsScreen";
 import { formatSize, hiddenCount, levelTitleOf, reviewHeading, thousands, uncertainLine } from "./documentWords";
 import { TermChips } from "./TermChips";
 import { WordPicker } from "../chat/WordPicker";
 
 type Review = Extract<Stage, { kind: "review" }>;
+
+export const reviewTexts = { standsFor: "What each placeholder stands for" } as const;
+
+/**
+ * One row per placeholder of the preview, with the words it hides. The document's own text never
+ * reaches the page, so the words come from the engine's scan through the local restore.
+ */
+function useReviewRows(review: Review): { rows: HiddenRow[]; restoring: boolean } {
+  const { scan } = review;
+  const bare = useMemo(() => HiddenRows.of(scan.sanitisedText, scan.redactions, scan.needsReview, new Map()), [scan]);
+  const missing = useMemo(() => HiddenRows.missing(bare), [bare]);
+  const restored = useRestoredOriginals(missing, (text) => VaultStore.restoreAnswer({ scanId: scan.scanId, conversationId: null, text }), scan.scanId);
+  const rows = useMemo(() => bare.map((row) => ({ ...row, original: restored.words.get(row.placeholder) ?? null })), [bare, restored.words]);
+  return { rows, restoring: restored.restoring };
+}
 
 /** A button's words while its operation runs: a spinner and the word for it. */
 function Working({ label }: { label: string }) {
@@ -35,6 +54,7 @@ export function DocumentReview({
   rescanning,
   saving,
   termsBusy,
+  rowAction,
 }: {
   stage: Review;
   destinationName: string;
@@ -52,6 +72,8 @@ export function DocumentReview({
   rescanning: boolean;
   saving: boolean;
   termsBusy: boolean;
+  /** Something to do with one finding, shown at the end of its row. */
+  rowAction?: (row: HiddenRow) => ReactNode;
 }) {
   const { document, scan, saved } = stage;
   // One row per value found, in the order they appear; those kept in clear are not hidden.
@@ -62,12 +84,40 @@ export function DocumentReview({
   const categories = Object.entries(scan.countsByCategory);
   const formLocked = saving || termsBusy || saved;
   const degraded = [document.degraded.join(" "), scan.degraded.join(" ")].filter((s) => s !== "");
+  const { rows, restoring } = useReviewRows(stage);
+  // A value the scan found can be kept in clear before saving, so a false finding never becomes a
+  // value hidden in every question of this place.
+  const keepOrAction = (row: HiddenRow): ReactNode => {
+    const extra = rowAction?.(row);
+    if (!found.some((r) => r.placeholder === row.placeholder)) return extra;
+    const isKept = kept.includes(row.placeholder);
+    return (
+      <>
+        {extra}
+        <button
+          type="button"
+          className="button button-quiet"
+          aria-pressed={isKept}
+          aria-label={`${isKept ? "Hide again" : "Keep in clear"}: ${row.placeholder}`}
+          disabled={saved || saving}
+          onClick={() => onKeep(row.placeholder)}
+        >
+          {isKept ? "Hide again" : "Keep in clear"}
+        </button>
+      </>
+    );
+  };
+  // The review takes the focus when it opens, so the keyboard starts where the eyes do.
+  const title = useRef<HTMLHeadingElement>(null);
+  useEffect(() => title.current?.focus(), []);
 
   return (
     <section className="review" aria-labelledby="review-title" data-testid="review">
       <div className="card flow-card">
         <p className="small muted">Step 4 of 4 · {stage.fileName}</p>
-        <h2 id="review-title">{reviewHeading(count, saved)}</h2>
+        <h2 id="review-title" ref={title} tabIndex={-1}>
+          {reviewHeading(count, saved)}
+        </h2>
         <p>
           {saved
             ? `Saved to ${destinationName}. You can close this now.`
@@ -114,32 +164,16 @@ export function DocumentReview({
             </ul>
           )}
           {scan.needsReview.length > 0 && <p className="small">{uncertainLine(scan.needsReview.length)}</p>}
-          {found.length > 0 && (
+          {rows.length > 0 && (
             <>
-              <p className="small muted">
-                Something here is not sensitive? Keep it in clear before saving, so it is not hidden in every
-                question in this place.
-              </p>
-              <ul className="found-values" aria-label="Values found">
-                {found.map((r) => {
-                  const isKept = kept.includes(r.placeholder);
-                  return (
-                    <li key={r.placeholder}>
-                      <span className="placeholder">{r.placeholder}</span> <span>{categoryLabel(r.category)}</span>{" "}
-                      <button
-                        type="button"
-                        className="button button-quiet"
-                        aria-pressed={isKept}
-                        aria-label={`${isKept ? "Hide again" : "Keep in clear"}: ${r.placeholder}`}
-                        disabled={saved || saving}
-                        onClick={() => onKeep(r.placeholder)}
-                      >
-                        {isKept ? "Hide again" : "Keep in clear"}
-                      </button>
-                    </li>
-                  );
-                })}
-              </ul>
+              <h3>{reviewTexts.standsFor}</h3>
+              {found.length > 0 && (
+                <p className="small muted">
+                  Something here is not sensitive? Keep it in clear before saving, so it is not hidden in every
+                  question in this place.
+                </p>
+              )}
+              <HiddenRowList rows={rows} restoring={restoring} action={keepOrAction} testId="review-rows" />
             </>
           )}
           <h3>Words you always hide · {flowWords.length}</h3>

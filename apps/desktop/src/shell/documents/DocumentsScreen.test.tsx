@@ -62,6 +62,38 @@ async function toReview() {
 }
 
 describe("the documents screen", () => {
+  it("says in the review what each placeholder stands for, restored on this computer, and hides a marked phrase", async () => {
+    host.document_begin = () => ({
+      document: { filename: "statement.txt", format: "text", sha256: "x", sizeBytes: 90, characterCount: 90, usedOcr: false, pageCount: null, degraded: [] },
+      scan: {
+        ...scan("[PERSON_001]: Kaveri Textiles paid [PERSON_001] on ([PHONE_001])."),
+        redactions: [
+          { start: 0, end: 10, category: "person", placeholder: "[PERSON_001]", confidence: 0.93, detector: "t", disposition: "autoRedact" },
+          { start: 40, end: 52, category: "phone", placeholder: "[PHONE_001]", confidence: 0.99, detector: "t", disposition: "autoRedact" },
+        ],
+      },
+    });
+    const originals: Record<string, string> = { "[PERSON_001]": "Meera Iyer", "[PHONE_001]": "+91 98450 12345" };
+    host.chat_restore = (a) => {
+      const request = a.request as { scanId: string; conversationId: null; text: string };
+      return { text: request.text.replace(/\[[A-Z_0-9]+\]/g, (p) => originals[p] ?? p) };
+    };
+    await toReview();
+    const rows = await screen.findByTestId("review-rows");
+    await waitFor(() => expect(rows.textContent).toContain("Meera Iyer"));
+    expect(rows.textContent).toContain("+91 98450 12345");
+    expect(rows.textContent).toContain("2 places");
+    expect(calls("chat_restore")[0]?.request).toMatchObject({ scanId: "s1", conversationId: null });
+    // "[PERSON_001]:" is the placeholder, not a word to hide (its row's keep-in-clear is another thing).
+    expect(screen.queryByRole("button", { name: /^(?!Keep in clear: ).*PERSON_001/ })).toBeNull();
+
+    const kaveri = screen.getByRole("button", { name: "Kaveri" });
+    kaveri.focus();
+    fireEvent.keyDown(kaveri, { key: "ArrowRight", shiftKey: true });
+    fireEvent.click(await screen.findByRole("button", { name: "Hide “Kaveri Textiles” as one hidden word" }));
+    await waitFor(() => expect(words.w1).toEqual(["Kaveri Textiles"]));
+  });
+
   it("files into the workspace being viewed, and refuses a save until a new word is in the preview", async () => {
     await toReview();
     expect(calls("document_begin")[0]).toMatchObject({ workspaceId: "w1", mode: "standard", allowOcr: true });

@@ -155,6 +155,12 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
 
   // Leaving the screen mid-flow leaves nothing behind in the engine: a read is stopped (its scan
   // is closed when its reply comes), and a scan under review is closed.
+  // Step 2 opens on the place already chosen, so the arrow keys pick another straight away.
+  const confirming = useRef<HTMLElement>(null);
+  useEffect(() => {
+    if (stage.kind === "confirming") confirming.current?.querySelector<HTMLInputElement>('input[type="radio"]:checked')?.focus();
+  }, [stage.kind]);
+
   const stageRef = useRef(stage);
   useEffect(() => {
     stageRef.current = stage;
@@ -582,7 +588,7 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
       )}
 
       {stage.kind === "confirming" && (
-        <section className="card flow-card" aria-labelledby="confirm-title" data-testid="confirming">
+        <section className="card flow-card" aria-labelledby="confirm-title" data-testid="confirming" ref={confirming}>
           <p className="small muted">Step 2 of 4 · {stage.fileName}</p>
           {dropNote && (
             <p className="small" data-testid="drop-note">
