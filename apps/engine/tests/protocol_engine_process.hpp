@@ -96,6 +96,12 @@ class EngineProcess {
     toEngine_ = -1;
   }
 
+  // Closes this side's end of the engine's output, as a host that goes away does.
+  void closeOutput() {
+    if (fromEngine_ >= 0) close(fromEngine_);
+    fromEngine_ = -1;
+  }
+
   // Waits for the engine to end and returns its exit status (-1 when killed by a signal).
   int wait() {
     int status = 0;

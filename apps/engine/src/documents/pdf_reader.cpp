@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "documents/ocr_reader.hpp"
@@ -42,9 +43,11 @@ constexpr double kMaxRenderPixels = 60.0e6;  // a page drawn larger than this is
 // What one page may ask to be decoded, over all its images (and their masks) as declared: a
 // 1,200 dpi scan of an A4 page is 140 million pixels.
 constexpr double kMaxImagePixelsPerPage = 250.0e6;
-// Poppler checks for a stop at most once every eleven operators; this many checks is well over
-// a hundred million operators, far past the densest real drawing and a few seconds of work.
-constexpr std::int64_t kMaxChecksPerPass = 10'000'000;
+// Poppler checks for a stop once every eleven operators; this many checks is over ten million
+// operators, several times the densest real drawing and a second or two of work. Running a form
+// (parsing its stream, saving the state) costs as much as many operators, so it counts as more.
+constexpr std::int64_t kMaxChecksPerPass = 1'000'000;
+constexpr std::int64_t kChecksPerForm = 10;
 
 // Poppler keeps its settings in one global, made here when no one has made it (its C++ wrapper,
 // used by tests, makes and drops its own). Documents are read one at a time by the dispatcher.
@@ -57,17 +60,48 @@ void preparePoppler() {
 }
 
 // The limit of one pass over one page: ends it when a stop is asked for or when it has run more
-// operators than any real page has.
+// operators than any real page has. Poppler asks between operators; every form drawn counts too.
 struct PassBudget {
   std::int64_t checks = 0;
   bool exceeded = false;
+  bool abandoned = false;  // stopped or exceeded: the pass is on its way out
 
-  static bool check(void* data) {
-    auto* self = static_cast<PassBudget*>(data);
-    if (progress::stopRequested()) return true;
-    if (++self->checks > kMaxChecksPerPass) self->exceeded = true;
-    return self->exceeded;
+  bool spend(std::int64_t cost = 1) {
+    if (!abandoned) {
+      checks += cost;
+      exceeded = checks > kMaxChecksPerPass;
+      abandoned = exceeded || progress::stopRequested();
+    }
+    return abandoned;
   }
+  static bool check(void* data) { return static_cast<PassBudget*>(data)->spend(); }
+};
+
+// An output device whose pass ends promptly once its budget says so. Poppler leaves one level
+// of forms at a time, running up to ten more operators at each, which for forms that draw forms
+// a hundred times over is still unbounded; from then on forms and pattern cells are passed over
+// without being run.
+template <class Base>
+class Budgeted : public Base {
+ public:
+  template <class... Args>
+  explicit Budgeted(PassBudget& budget, Args&&... args)
+      : Base(std::forward<Args>(args)...), budget_(budget) {}
+
+  bool useDrawForm() override { return budget_.spend(kChecksPerForm) || Base::useDrawForm(); }
+  void drawForm(Ref id) override {
+    if (!budget_.abandoned) Base::drawForm(id);
+  }
+  bool useTilingPatternFill() override { return budget_.abandoned || Base::useTilingPatternFill(); }
+  bool tilingPatternFill(GfxState* state, Gfx* gfx, Catalog* cat, GfxTilingPattern* pattern,
+                         const double* mat, int x0, int y0, int x1, int y1, double xStep,
+                         double yStep) override {
+    if (budget_.spend(kChecksPerForm)) return true;
+    return Base::tilingPatternFill(state, gfx, cat, pattern, mat, x0, y0, x1, y1, xStep, yStep);
+  }
+
+ private:
+  PassBudget& budget_;
 };
 
 // Runs a page's drawing without drawing anything, adding up the pixels of every image it would
@@ -133,9 +167,9 @@ std::string pluralPages(std::size_t n) {
 // of its budget part way and only the text before that point was read.
 std::string pageText(PDFDoc& doc, int number, bool& exceeded) {
   std::string text;
-  TextOutputDev out(appendText, &text, false, 0, false, false);
-  if (!out.isOk()) return text;
   PassBudget budget;
+  Budgeted<TextOutputDev> out(budget, appendText, &text, false, 0, false, false);
+  if (!out.isOk()) return text;
   doc.displayPage(&out, number, 72, 72, 0, false, true, false, PassBudget::check, &budget);
   progress::throwIfStopped();
   exceeded = budget.exceeded;
@@ -151,6 +185,7 @@ struct PageOcr {
 };
 
 struct GreyPage {
+  PassBudget budget;                     // the drawing's, which its device refers to
   std::unique_ptr<SplashOutputDev> out;  // owns the bitmap
   double dpi = kOcrDpi;
 };
@@ -161,8 +196,8 @@ PageOutcome drawForReading(PDFDoc& doc, int number, GreyPage& drawn) {
   Page* page = doc.getPage(number);
   if (page == nullptr) return PageOutcome::notDrawn;
   {
-    ImageCensus census;
     PassBudget budget;
+    Budgeted<ImageCensus> census(budget);
     doc.displayPage(&census, number, 72, 72, 0, false, true, false, PassBudget::check, &budget);
     if (progress::stopRequested()) return PageOutcome::notDrawn;
     if (budget.exceeded || census.pixels() > kMaxImagePixelsPerPage) return PageOutcome::tooLarge;
@@ -174,11 +209,11 @@ PageOutcome drawForReading(PDFDoc& doc, int number, GreyPage& drawn) {
   if (w * h * dpi * dpi > kMaxRenderPixels) dpi = std::floor(std::sqrt(kMaxRenderPixels / (w * h)));
   SplashColor paper{};
   paper[0] = 0xff;
-  auto out = std::make_unique<SplashOutputDev>(splashModeMono8, 4, false, paper);
+  PassBudget& budget = drawn.budget;
+  auto out = std::make_unique<Budgeted<SplashOutputDev>>(budget, splashModeMono8, 4, false, paper);
   out->setFontAntialias(true);
   out->setVectorAntialias(true);
   out->startDoc(&doc);
-  PassBudget budget;
   doc.displayPageSlice(out.get(), number, dpi, dpi, 0, false, true, false, -1, -1, -1, -1,
                        PassBudget::check, &budget, nullptr, nullptr, true);
   if (progress::stopRequested()) return PageOutcome::notDrawn;
@@ -218,9 +253,8 @@ void readScannedPages(PDFDoc& doc, std::vector<PageOcr>& pages) {
       }
       if (job.outcome != PageOutcome::read) continue;
       const SplashBitmap* bitmap = drawn.out->getBitmap();
-      const auto text = recogniseGrey(bitmap->getDataPtr(), bitmap->getWidth(),
-                                      bitmap->getHeight(), bitmap->getRowSize(),
-                                      static_cast<int>(drawn.dpi));
+      const auto text = recogniseGrey(bitmap->getDataPtr(), bitmap->getWidth(), bitmap->getHeight(),
+                                      bitmap->getRowSize(), static_cast<int>(drawn.dpi));
       if (!text) {
         job.outcome = PageOutcome::unavailable;
         continue;
@@ -313,8 +347,7 @@ ExtractedText readPdf(const std::string& bytes, bool allowOcr) {
     if (tooLarge > 0) {
       out.degraded.push_back(pluralPages(tooLarge) + (tooLarge == 1 ? " asks" : " ask") +
                              " for far more work to draw than a page needs, so " +
-                             (tooLarge == 1 ? "it was" : "they were") +
-                             " not read as images.");
+                             (tooLarge == 1 ? "it was" : "they were") + " not read as images.");
     }
     if (empty > 0) {
       out.degraded.push_back(pluralPages(empty) + (empty == 1 ? " was" : " were") +
