@@ -33,16 +33,9 @@ std::string writeLongRead(const fx::TempDir& dir) {
   return writeHostile(dir, pages);
 }
 
-Json processParams(const std::string& path) {
-  return Json{{"path", path},
-              {"mode", "fast"},
-              {"allowOcr", true},
-              {"protectedTerms", Json::array()},
-              {"termsScope", nullptr}};
-}
-
 std::string processLine(long id, const std::string& path) {
-  return Json{{"id", id}, {"method", "document.process"}, {"params", processParams(path)}}.dump();
+  return Json{{"id", id}, {"method", "document.process"}, {"params", documentProcessParams(path)}}
+      .dump();
 }
 
 // Reads lines up to the first progress line, the sign that the pages are being drawn.
@@ -68,7 +61,7 @@ TEST(HostileDocuments, PagesThatAskForUnboundedWorkAreAnsweredAndTheEngineCarrie
   EngineProcess engine;
   for (const auto& [kind, sentence] : cases) {
     const std::string path = writeHostile(dir, {kind});
-    const Json reply = engine.request("document.process", processParams(path));
+    const Json reply = engine.request("document.process", documentProcessParams(path));
     ASSERT_EQ(reply["ok"], true) << reply.dump();
     const Json& document = reply["result"]["document"];
     EXPECT_EQ(document["usedOcr"], false);

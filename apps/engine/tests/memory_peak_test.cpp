@@ -73,14 +73,8 @@ TEST(MemoryPeak, LargeInputsCostAtMostASmallMultipleOfThemselves) {
          row.resize(150'000'000);
          const std::string path = dir.file("one-line.csv");
          fx::writeFile(path, row + "\n");
-         return Json{{"id", 1},
-                     {"method", "document.process"},
-                     {"params",
-                      {{"path", path},
-                       {"mode", "fast"},
-                       {"allowOcr", true},
-                       {"protectedTerms", Json::array()},
-                       {"termsScope", nullptr}}}}
+         return Json{
+             {"id", 1}, {"method", "document.process"}, {"params", documentProcessParams(path)}}
              .dump();
        },
        [](const Json& reply) {

@@ -9,6 +9,16 @@
 #include <stdexcept>
 #include <string>
 
+// The parameters of "document.process" reading `path` with image reading allowed, as the host
+// sends them for Global memory.
+inline nlohmann::json documentProcessParams(const std::string& path) {
+  return nlohmann::json{{"path", path},
+                        {"mode", "fast"},
+                        {"allowOcr", true},
+                        {"protectedTerms", nlohmann::json::array()},
+                        {"termsScope", nullptr}};
+}
+
 class EngineProcess {
  public:
   EngineProcess() {
