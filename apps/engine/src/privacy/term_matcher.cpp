@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "privacy/detectors.hpp"
 
@@ -88,10 +89,10 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
-// Every place `term` occurs in `text` on word boundaries, ignoring the case of ASCII letters.
-void findDirectly(std::string_view text, const std::string& term, std::vector<Finding>& out) {
+// Calls visit(from, to) for every place `term` occurs in `text` on word boundaries, ignoring the
+// case of ASCII letters.
+template <typename Visit>
+void eachDirectly(std::string_view text, const std::string& term, Visit& visit) {
   const auto same = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
   const auto hash = [](char c) { return std::hash<char>()(lowerAscii(c)); };
   const std::boyer_moore_horspool_searcher searcher(term.begin(), term.end(), hash, same);
@@ -102,7 +103,7 @@ void findDirectly(std::string_view text, const std::string& term, std::vector<Fi
     const auto start = static_cast<std::size_t>(from - text.begin());
     const auto end = static_cast<std::size_t>(to - text.begin());
     if (boundaryOk(text, start, end)) {
-      out.push_back(Finding{start, end, "customRule", 1.0, "rules.protectedTerm", false});
+      visit(start, end);
       at = to;
     } else {
       at = from + 1;
@@ -110,11 +111,12 @@ void findDirectly(std::string_view text, const std::string& term, std::vector<Fi
   }
 }
 
-void findTerms(std::string_view text, const std::vector<std::string>& terms,
-               std::vector<Finding>& out) {
+// Calls visit(from, to) for each occurrence of one of `terms` on word boundaries, longest first.
+template <typename Visit>
+void eachTerm(std::string_view text, const std::vector<std::string>& terms, Visit&& visit) {
   if (terms.empty() || text.empty()) return;
   const auto compiled = compile(terms);
-  for (const std::size_t i : compiled->direct) findDirectly(text, compiled->terms[i], out);
+  for (const std::size_t i : compiled->direct) eachDirectly(text, compiled->terms[i], visit);
   if (!compiled->re) return;
   const re2::StringPiece whole(text.data(), text.size());
   std::size_t pos = 0;
@@ -143,9 +145,41 @@ void findTerms(std::string_view text, const std::vector<std::string>& terms,
         continue;
       }
     }
-    out.push_back(Finding{from, to, "customRule", 1.0, "rules.protectedTerm", false});
+    visit(from, to);
     pos = to;
   }
+}
+
+std::string lowerAsciiCopy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lowerAscii(c);
+  return out;
+}
+
+}  // namespace
+
+void findTerms(std::string_view text, const std::vector<std::string>& terms,
+               std::vector<Finding>& out) {
+  eachTerm(text, terms, [&](std::size_t from, std::size_t to) {
+    out.push_back(Finding{from, to, "customRule", 1.0, "rules.protectedTerm", false});
+  });
+}
+
+void findKnownValues(std::string_view text, const std::vector<KnownValue>& known,
+                     std::vector<Finding>& out) {
+  if (known.empty() || text.empty()) return;
+  std::vector<std::string> values;
+  std::unordered_map<std::string, std::string_view> categories;
+  values.reserve(known.size());
+  for (const auto& k : known) {
+    values.push_back(k.value);
+    categories.emplace(lowerAsciiCopy(k.value), knownCategory(k.category));
+  }
+  eachTerm(text, values, [&](std::size_t from, std::size_t to) {
+    const auto it = categories.find(lowerAsciiCopy(text.substr(from, to - from)));
+    if (it == categories.end()) return;
+    out.push_back(Finding{from, to, it->second, 1.0, kKnownValueDetector, false});
+  });
 }
 
 }  // namespace engine::privacy::detail
