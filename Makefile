@@ -36,7 +36,8 @@ bench: build
 	@scripts/bench.sh
 
 # libFuzzer targets under ASan and UBSan (clang): FUZZ_SECONDS a target (default 600),
-# FUZZ_TARGETS to pick some. Not part of `make test`.
+# FUZZ_TARGETS to pick some. `make test` builds the same targets without libFuzzer and runs each
+# once over its seeds and regressions (ctest's fuzz_seeds.*).
 fuzz: deps
 	@scripts/fuzz.sh
 

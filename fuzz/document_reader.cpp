@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #elif defined(FUZZ_READER_text_decoding)
     decodeText(bytes);
     decodeWithCharset(bytes, "windows-1252");
-    readPlainText(bytes, "text");
+    readPlainText(bytes, "text", true);
 #elif defined(FUZZ_READER_image)
     // Decoding only: recognising text takes seconds a page and is tesseract's own code.
     readImage(bytes, false);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine_methods.hpp"
 #include "protocol/dispatcher.hpp"
 
 namespace {

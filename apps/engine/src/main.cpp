@@ -1,12 +1,16 @@
 // tessaline-engine: reads JSON-lines requests on standard input and writes one reply line per
-// request on standard output, until its input closes.
+// request on standard output, until its input closes or the host that started it is gone.
+#include <poll.h>
+#include <sys/pidfd.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/memory_release.hpp"
@@ -42,6 +46,33 @@ class ReplyOut {
   engine::JsonOut out_;
 };
 
+// Ends the engine at once when the host is gone, whatever a request is doing: nothing it could
+// still finish would reach anyone, and a page that takes long must not keep a lone engine
+// running. The host is gone when the read end of our output closes (it exited, or let the
+// engine go), or when the process that started us ends, even if copies of our pipes live on in
+// processes of its own. Watched from a thread of its own, since the main thread may be deep in
+// a request. Memory writes are transactions, so ending mid-request loses only that request.
+void endWithTheHost() {
+  const pid_t parent = ::getppid();
+  const int parentFd = parent > 1 ? ::pidfd_open(parent, 0) : -1;
+  if (::getppid() != parent) ::_exit(0);  // it ended before it could be watched
+  std::thread([parentFd] {
+    // No events asked for on the output: poll still reports its error or hang-up.
+    pollfd watched[2] = {{STDOUT_FILENO, 0, 0}, {parentFd, POLLIN, 0}};
+    for (;;) {
+      if (::poll(watched, 2, -1) < 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      if (watched[0].revents & (POLLERR | POLLHUP)) ::_exit(0);
+      if (watched[1].revents & (POLLIN | POLLHUP)) ::_exit(0);
+      // A descriptor that cannot be watched (an output that is not open) is left out.
+      for (pollfd& w : watched)
+        if (w.revents & POLLNVAL) w.fd = -1;
+    }
+  }).detach();
+}
+
 bool writeLine(ReplyOut& out, const std::string& reply) {
   out.json().raw(reply);
   return out.endLine(!reply.empty());
@@ -53,6 +84,7 @@ int main() {
   // A host that goes away mid-reply must not kill the engine with a signal; writes then fail and
   // the loop ends normally.
   std::signal(SIGPIPE, SIG_IGN);
+  endWithTheHost();
   tessaline::base::returnLargeBlocksAtOnce();
   ReplyOut out;
   // A long read reports its pages as it goes, and stops when the host signals. Its lines go out
@@ -64,6 +96,7 @@ int main() {
   std::vector<char> chunk(1 << 20);
   std::string line;
   bool oversized = false;  // the current line passed the limit: drop it up to its newline
+  std::string head;        // an oversized line's first bytes, which name its id
   for (;;) {
     // read(), not fread(): a request must be answered as soon as its line is complete, without
     // waiting for a full buffer.
@@ -80,6 +113,8 @@ int main() {
       if (!oversized) {
         if (line.size() + len > engine::kMaxLineBytes) {
           oversized = true;
+          head = line.empty() ? std::string(start, std::min<std::size_t>(len, 64))
+                              : line.substr(0, 64);
           line.clear();
           line.shrink_to_fit();
         } else {
@@ -89,7 +124,7 @@ int main() {
       pos += len;
       if (!nl) break;
       ++pos;  // the newline
-      const bool answered = oversized ? writeLine(out, engine::Dispatcher::oversizedReply())
+      const bool answered = oversized ? writeLine(out, engine::Dispatcher::oversizedReply(head))
                                       : out.endLine(dispatcher.handle(std::move(line), out.json()));
       if (!answered) return 0;
       oversized = false;
@@ -102,7 +137,7 @@ int main() {
   }
   // A last request without its newline is still answered.
   if (oversized) {
-    writeLine(out, engine::Dispatcher::oversizedReply());
+    writeLine(out, engine::Dispatcher::oversizedReply(head));
   } else if (!line.empty()) {
     out.endLine(dispatcher.handle(std::move(line), out.json()));
   }

@@ -323,6 +323,27 @@ inline std::string pdfEscape(const std::string& s) {
   return out;
 }
 
+// A PDF file of the given objects (numbered from 1, the first the catalog) with its cross-reference
+// table.
+inline std::string pdfOf(const std::vector<std::string>& objects) {
+  std::string out = "%PDF-1.4\n";
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < objects.size(); ++i) {
+    offsets.push_back(out.size());
+    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  }
+  const std::size_t xref = out.size();
+  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::size_t o : offsets) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
+    out += line;
+  }
+  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
+         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+  return out;
+}
+
 // A text PDF (A4, Helvetica 11 pt), one inner list of lines per page.
 inline std::string textPdf(const std::vector<std::vector<std::string>>& pages) {
   std::vector<std::string> objects;
@@ -344,22 +365,80 @@ inline std::string textPdf(const std::vector<std::vector<std::string>>& pages) {
     objects.push_back("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content +
                       "\nendstream");
   }
-  std::string out = "%PDF-1.4\n";
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < objects.size(); ++i) {
-    offsets.push_back(out.size());
-    out += std::to_string(i + 1) + " 0 obj\n" + objects[i] + "\nendobj\n";
+  return pdfOf(objects);
+}
+
+// A stream object holding `data` under the dictionary entries `dict`.
+inline std::string pdfStream(const std::string& dict, const std::string& data) {
+  return "<< " + dict + " /Length " + std::to_string(data.size()) + " >>\nstream\n" + data +
+         "\nendstream";
+}
+
+// Hostile PDFs: pages without a text layer, so a reader allowed to read images tries to draw
+// them, of three kinds:
+// - HostilePage::giantImage draws one image declared as 1,000,000 x 1,000,000 grey pixels
+//   (its data is a few bytes: decoding it would still visit every declared pixel);
+// - HostilePage::nestedForms fills the page with a pattern whose cell draws a form that draws
+//   the next a hundred times, seven levels deep: 10^14 rectangles from a file of a few KB.
+//   Reading the text layer passes over patterns, so only drawing the page meets them;
+// - HostilePage::formsInContent draws the same forms from the page itself, so reading its
+//   text layer meets them too.
+enum class HostilePage { giantImage, nestedForms, formsInContent };
+
+inline std::string hostilePdf(const std::vector<HostilePage>& pages) {
+  std::vector<std::string> objects;
+  objects.push_back("<< /Type /Catalog /Pages 2 0 R >>");
+  objects.push_back("");  // the page tree, once the pages are numbered
+  const int first = 3;    // pages and their contents come first, two objects a page
+  const int count = static_cast<int>(pages.size());
+  // Then what the pages draw: the image, the pattern, and the forms it starts.
+  const std::string image = std::to_string(first + 2 * count) + " 0 R";
+  const std::string pattern = std::to_string(first + 2 * count + 1) + " 0 R";
+  const auto form = [&](int k) { return std::to_string(first + 2 * count + 2 + k) + " 0 R"; };
+  std::string kids;
+  for (int i = 0; i < count; ++i) {
+    const int page = first + 2 * i;
+    kids += std::to_string(page) + " 0 R ";
+    std::string resources, content;
+    switch (pages[static_cast<std::size_t>(i)]) {
+      case HostilePage::giantImage:
+        resources = "<< /XObject << /Im0 " + image + " >> >>";
+        content = "q 612 0 0 792 0 0 cm /Im0 Do Q";
+        break;
+      case HostilePage::nestedForms:
+        resources = "<< /Pattern << /P0 " + pattern + " >> >>";
+        content = "/Pattern cs /P0 scn 0 0 612 792 re f";
+        break;
+      case HostilePage::formsInContent:
+        resources = "<< /XObject << /F " + form(0) + " >> >>";
+        content = "/F Do";
+        break;
+    }
+    objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 612 792] /Resources " +
+                      resources + " /Contents " + std::to_string(page + 1) + " 0 R >>");
+    objects.push_back(pdfStream("", content));
   }
-  const std::size_t xref = out.size();
-  out += "xref\n0 " + std::to_string(objects.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::size_t o : offsets) {
-    char line[32];
-    std::snprintf(line, sizeof line, "%010zu 00000 n \n", o);
-    out += line;
+  objects[1] = "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(count) + " >>";
+  objects.push_back(pdfStream(
+      "/Type /XObject /Subtype /Image /Width 1000000 /Height 1000000 /ColorSpace /DeviceGray "
+      "/BitsPerComponent 8",
+      std::string(64, '\x80')));
+  constexpr int kLevels = 7;
+  std::string hundredDraws;
+  for (int i = 0; i < 100; ++i) hundredDraws += "/F Do\n";
+  objects.push_back(
+      pdfStream("/PatternType 1 /PaintType 1 /TilingType 1 /BBox [0 0 612 792] "
+                "/XStep 612 /YStep 792 /Resources << /XObject << /F " +
+                    form(0) + " >> >>",
+                hundredDraws));
+  for (int k = 0; k < kLevels; ++k) {
+    const bool last = k + 1 == kLevels;
+    objects.push_back(pdfStream(
+        "/Type /XObject /Subtype /Form /BBox [0 0 612 792]" +
+            (last ? std::string() : " /Resources << /XObject << /F " + form(k + 1) + " >> >>"),
+        last ? "0 0 1 1 re f" : hundredDraws));
   }
-  out += "trailer\n<< /Size " + std::to_string(objects.size() + 1) +
-         " /Root 1 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-  return out;
+  return pdfOf(objects);
 }
 
 struct PixDeleter {

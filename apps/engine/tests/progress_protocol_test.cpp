@@ -29,14 +29,6 @@ std::string scannedPdfOf(const fx::TempDir& dir, int pages, const std::string& n
   return out;
 }
 
-Json processParams(const std::string& path) {
-  return Json{{"path", path},
-              {"mode", "fast"},
-              {"allowOcr", true},
-              {"protectedTerms", Json::array()},
-              {"termsScope", nullptr}};
-}
-
 // Queues the stop signal naming request `id`, as the host does.
 void stop(EngineProcess& engine, long id) {
   sigval value{};
@@ -58,7 +50,8 @@ Read readWithProgress(EngineProcess& engine, const std::string& path, OnFirst on
   Read read;
   read.id = id;
   engine.send(
-      Json{{"id", id}, {"method", "document.process"}, {"params", processParams(path)}}.dump());
+      Json{{"id", id}, {"method", "document.process"}, {"params", documentProcessParams(path)}}
+          .dump());
   for (;;) {
     const std::string line = engine.readLine();
     if (line.empty()) throw std::runtime_error("engine ended");

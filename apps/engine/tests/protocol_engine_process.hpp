@@ -9,6 +9,16 @@
 #include <stdexcept>
 #include <string>
 
+// The parameters of "document.process" reading `path` with image reading allowed, as the host
+// sends them for Global memory.
+inline nlohmann::json documentProcessParams(const std::string& path) {
+  return nlohmann::json{{"path", path},
+                        {"mode", "fast"},
+                        {"allowOcr", true},
+                        {"protectedTerms", nlohmann::json::array()},
+                        {"termsScope", nullptr}};
+}
+
 class EngineProcess {
  public:
   EngineProcess() {
@@ -94,6 +104,12 @@ class EngineProcess {
   void closeInput() {
     if (toEngine_ >= 0) close(toEngine_);
     toEngine_ = -1;
+  }
+
+  // Closes this side's end of the engine's output, as a host that goes away does.
+  void closeOutput() {
+    if (fromEngine_ >= 0) close(fromEngine_);
+    fromEngine_ = -1;
   }
 
   // Waits for the engine to end and returns its exit status (-1 when killed by a signal).

@@ -122,6 +122,52 @@ TEST(ProtocolPipes, ScanKeepSanitiseRestoreClose) {
   EXPECT_NE(gone["error"]["message"].get<std::string>().find(scanId), std::string::npos);
 }
 
+// Error replies quote what was sent only in part: a reply never carries megabytes of the
+// request back.
+TEST(ProtocolPipes, ErrorsQuoteAtMostAShortPrefixOfTheInput) {
+  EngineProcess engine;
+  const std::string huge(10'000'000, 'x');
+  const std::string quoted = "\"" + std::string(40, 'x') + "\xE2\x80\xA6\"";
+  const struct {
+    std::string method;
+    json params;
+    std::string message;
+  } cases[] = {
+      {"privacy.restore",
+       {{"scanId", huge}, {"text", "x"}},
+       "No scan with the id " + quoted + " is open in the local engine. Scan the text again."},
+      {"privacy.keepInClear",
+       {{"scanId", huge}, {"placeholders", json::array()}},
+       "No scan with the id " + quoted + " is open in the local engine. Scan the text again."},
+      {huge, json::object(), "The local engine has no method named " + quoted + "."},
+  };
+  for (const auto& c : cases) {
+    const long id = engine.takeId();
+    engine.send(json{{"id", id}, {"method", c.method}, {"params", c.params}}.dump());
+    const std::string line = engine.readLine();
+    EXPECT_LT(line.size(), 400u) << line.substr(0, 200);
+    const auto reply = json::parse(line);
+    EXPECT_EQ(reply["id"], id);
+    EXPECT_EQ(reply["error"]["message"], c.message);
+  }
+}
+
+// A line longer than the engine reads is answered to its sender (the id it starts with) with
+// the limit that was passed, and the engine carries on.
+TEST(ProtocolPipes, AnOversizedLineIsAnsweredWithTheLimitItPassed) {
+  EngineProcess engine;
+  std::string line = R"({"id":41,"method":"privacy.scanText","params":{"text":")";
+  line.resize(std::size_t{320} * 1024 * 1024 + 1, 'a');
+  engine.send(line);
+  const auto reply = json::parse(engine.readLine());
+  EXPECT_EQ(reply["id"], 41);
+  EXPECT_EQ(reply["ok"], false);
+  EXPECT_EQ(reply["error"]["message"],
+            "That request is too large for the local engine: one request may be at most 320 MiB. "
+            "Send less at a time.");
+  EXPECT_EQ(engine.call("ping", json::object())["pong"], true);
+}
+
 TEST(ProtocolPipes, OversizedTextIsRefusedAndTheEngineCarriesOn) {
   EngineProcess engine;
   const std::string big(64u * 1024u * 1024u + 1u, 'a');

@@ -1,6 +1,7 @@
 // The scanner on small texts: what it must find, and the look-alikes it must leave alone.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -120,6 +121,13 @@ TEST(ScannerDetect, ProtectedTermsWinInEveryModeAndIgnoreCase) {
             Found{"customRule:project falcon"});
   EXPECT_EQ(found("Falcon Project", Mode::fast, {"Falcon", "Falcon Project"}),
             Found{"customRule:Falcon Project"});
+  // A hidden word too long to be a name (a whole clause) is looked for on its own, the same way.
+  std::string clause = "Settlement terms agreed with the claimant";
+  while (clause.size() <= 300) clause += ", subject to the confidentiality schedule";
+  std::string upper = clause;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(found("Draft: " + upper + ". Falcon; " + clause + "s.", Mode::fast, {clause, "Falcon"}),
+            (Found{"customRule:" + upper, "customRule:Falcon"}));
 }
 
 TEST(ScannerDetect, StrictModesHideDatesAndAmounts) {

@@ -1,4 +1,4 @@
-// Trimming, lowercase hex and the parameter readers.
+// Trimming, quoting input in messages, lowercase hex and the parameter readers.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -8,6 +8,7 @@
 
 #include "base/hex.hpp"
 #include "base/json_params.hpp"
+#include "base/quoted_prefix.hpp"
 #include "base/trim.hpp"
 
 namespace tessaline::base {
@@ -25,6 +26,24 @@ TEST(Trim, DropsAsciiWhiteSpaceAtBothEndsOnly) {
     EXPECT_EQ(trim(in), out) << in;
     EXPECT_EQ(trimmed(in), out) << in;
   }
+}
+
+TEST(QuotedPrefix, QuotesAtMostTheFirstCharactersWithoutSplittingOne) {
+  const std::string longId(10'000'000, 'x');
+  const struct {
+    std::string in;
+    std::size_t max;
+    std::string out;
+  } cases[] = {
+      {"", 3, "\"\""},
+      {"abc", 3, "\"abc\""},
+      {"abcd", 3, "\"abc\xE2\x80\xA6\""},
+      {"\xC3\xA9t\xC3\xA9s", 3,
+       "\"\xC3\xA9t\xC3\xA9\xE2\x80\xA6\""},  // two-byte letters stay whole
+      {"\xE0\xA4\x95\xE0\xA4\xBE", 1, "\"\xE0\xA4\x95\xE2\x80\xA6\""},
+      {longId, kQuotedCharacters, "\"" + std::string(kQuotedCharacters, 'x') + "\xE2\x80\xA6\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(quotedPrefix(c.in, c.max), c.out) << c.in.substr(0, 20);
 }
 
 TEST(Hex, WritesTwoLowercaseDigitsPerByte) {

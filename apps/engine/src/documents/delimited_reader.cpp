@@ -9,6 +9,7 @@
 namespace engine::documents {
 
 ExtractedText readDelimited(const std::string& bytes, char separator, const std::string& format) {
+  refuseTooMuchText(bytes);
   const auto decoded = decodeText(bytes);
   if (!decoded) throw ReadingFailure("This table file could not be read as text.");
   const std::string& in = decoded->text;
@@ -32,7 +33,10 @@ ExtractedText readDelimited(const std::string& bytes, char separator, const std:
       if (k > 0) line += " | ";
       line += cells[k];
     }
-    if (!line.empty()) out.text += line + '\n';
+    if (!line.empty()) {
+      out.text += line;
+      out.text += '\n';
+    }
     cells.clear();
   };
   for (std::size_t i = 0; i < in.size(); ++i) {

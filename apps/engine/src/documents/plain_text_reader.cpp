@@ -6,7 +6,12 @@
 
 namespace engine::documents {
 
+void refuseTooMuchText(std::string_view bytes) {
+  if (decodedSizeAtLeast(bytes) > kMaxDocumentText) throw ReadingFailure(sentences::kTooMuchText);
+}
+
 ExtractedText readPlainText(const std::string& bytes, const std::string& format, bool namedAsText) {
+  refuseTooMuchText(bytes);
   auto decoded = decodeText(bytes);
   if (!decoded) throw ReadingFailure(namedAsText ? sentences::kNotText : sentences::kUnsupported);
   ExtractedText out;

@@ -1,7 +1,9 @@
 #pragma once
 // One reader per kind of file; each returns the text with its format and page details, and
 // throws ReadingFailure with a sentence when the file cannot be read at all.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "documents/extracted_text.hpp"
 
@@ -24,5 +26,11 @@ ExtractedText readDelimited(const std::string& bytes, char separator, const std:
 // Plain text, Markdown and source code keep their text as written. `namedAsText`: the file's
 // name says it is text, so bytes that are not text mean it is damaged, not of another kind.
 ExtractedText readPlainText(const std::string& bytes, const std::string& format, bool namedAsText);
+
+// The most text one file may give: what one scan takes.
+inline constexpr std::size_t kMaxDocumentText = std::size_t{64} * 1024 * 1024;
+// Throws ReadingFailure when the bytes of a text file would decode to more than that, before
+// anything is decoded.
+void refuseTooMuchText(std::string_view bytes);
 
 }  // namespace engine::documents

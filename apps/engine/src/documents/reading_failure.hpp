@@ -21,6 +21,9 @@ inline constexpr const char* kReadFailed =
 inline constexpr const char* kEmpty = "The file is empty, so there is nothing to read.";
 inline constexpr const char* kTooLarge =
     "The file is larger than 200 MB, which is more than Tessaline can read at once.";
+inline constexpr const char* kTooMuchText =
+    "This file holds more than 64 MiB of text, which is more than Tessaline can read at once. "
+    "Split it into smaller files and add those instead.";
 inline constexpr const char* kPasswordPdf =
     "This PDF is protected by a password, so it cannot be read. Save a copy without the "
     "password and add that instead.";

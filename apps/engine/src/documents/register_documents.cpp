@@ -3,12 +3,16 @@
 #include "base/json_params.hpp"
 #include "documents/extract_document.hpp"
 #include "documents/filing_record.hpp"
+#include "documents/readers.hpp"
 #include "privacy/scan_store.hpp"
 #include "privacy/scanner.hpp"
 #include "protocol/json_out.hpp"
 #include "protocol/method_table.hpp"
 
 namespace engine {
+
+static_assert(documents::kMaxDocumentText == privacy::kMaxTextBytes,
+              "a file may give as much text as one scan takes");
 
 namespace {
 

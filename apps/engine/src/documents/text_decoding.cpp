@@ -218,6 +218,21 @@ std::optional<DecodedText> decodeText(std::string_view b) {
   return d;
 }
 
+std::size_t decodedSizeAtLeast(std::string_view b) {
+  auto starts = [&](std::string_view p) { return b.substr(0, p.size()) == p; };
+  // As decodeText decides: UTF-32 and UTF-16 make at least one byte of every four or two; any
+  // other text at least one byte of each that is not zero.
+  if (starts(std::string_view("\xEF\xBB\xBF", 3))) return b.size() - 3;
+  if (starts(std::string_view("\xFF\xFE\x00\x00", 4)) ||
+      starts(std::string_view("\x00\x00\xFE\xFF", 4)))
+    return (b.size() - 4) / 4;
+  if (starts(std::string_view("\xFF\xFE", 2)) || starts(std::string_view("\xFE\xFF", 2)))
+    return (b.size() - 2) / 2;
+  const auto zeros = static_cast<std::size_t>(std::count(b.begin(), b.end(), '\0'));
+  if (zeros > 0 && looksLikeUtf16(b)) return b.size() / 2;
+  return b.size() - zeros;
+}
+
 std::optional<std::string> decodeWithCharset(std::string_view bytes, std::string_view charset) {
   const std::string cs = lower(charset);
   if (cs == "utf-8" || cs == "utf8") return tessaline::base::repairUtf8(bytes);

@@ -18,6 +18,10 @@ struct DecodedText {
 // (many zero bytes that are not UTF-16, or many control characters).
 std::optional<DecodedText> decodeText(std::string_view bytes);
 
+// At least how many bytes of UTF-8 decodeText would make of `bytes`, found without decoding
+// them, so a text far too long to read is refused before it is copied.
+std::size_t decodedSizeAtLeast(std::string_view bytes);
+
 // Decodes with a named character set (from an HTML meta tag or an RTF code page); returns
 // nothing for a character set this reader does not know.
 std::optional<std::string> decodeWithCharset(std::string_view bytes, std::string_view charset);

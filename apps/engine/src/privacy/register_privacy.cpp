@@ -2,9 +2,14 @@
 #include "base/json_params.hpp"
 #include "privacy/scan_store.hpp"
 #include "privacy/scanner.hpp"
+#include "protocol/dispatcher.hpp"
 #include "protocol/method_table.hpp"
 
 namespace engine {
+
+static_assert(privacy::kMaxTextBytes == kMaxRequestTextBytes,
+              "the protocol refuses longer texts before reading them");
+
 namespace {
 
 using privacy::ScanStore;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <unordered_set>
 
+#include "base/quoted_prefix.hpp"
 #include "base/utf8.hpp"
 #include "privacy/entity_recogniser.hpp"
 #include "privacy/gazetteer.hpp"
@@ -384,10 +385,10 @@ ScanStore::Scan& ScanStore::find(const std::string& scanId) {
   const auto it = scans_.find(scanId);
   if (it == scans_.end()) {
     if (evicted_.count(scanId))
-      throw MethodError("The scan \"" + scanId +
-                        "\" was closed to make room for newer scans. Scan the text again.");
-    throw MethodError("No scan with the id \"" + scanId +
-                      "\" is open in the local engine. Scan the text again.");
+      throw MethodError("The scan " + tessaline::base::quotedPrefix(scanId) +
+                        " was closed to make room for newer scans. Scan the text again.");
+    throw MethodError("No scan with the id " + tessaline::base::quotedPrefix(scanId) +
+                      " is open in the local engine. Scan the text again.");
   }
   it->second->lastUse = ++clock_;
   return *it->second;
@@ -667,7 +668,8 @@ void ScanStore::keepInClear(const std::string& scanId,
   Scan& scan = find(scanId);
   for (const auto& p : placeholders)
     if (scan.entryOf(p) == EntryIndex::kNone)
-      throw MethodError("The scan \"" + scanId + "\" has no placeholder " + p + ".");
+      throw MethodError("The scan " + tessaline::base::quotedPrefix(scanId) +
+                        " has no placeholder " + tessaline::base::quotedPrefix(p) + ".");
   for (const auto& p : placeholders) scan.kept.insert(p);
 }
 

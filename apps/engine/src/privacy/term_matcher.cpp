@@ -1,8 +1,12 @@
 // The person's hidden words: one case-insensitive alternation (longest alternative first at
-// each place), checked for word boundaries in code.
+// each place), checked for word boundaries in code. A compiled alternation costs dozens of bytes
+// for each byte of its words, so words too long to be names (whole passages) are looked for one
+// by one instead, ignoring the case of ASCII letters; so is every word when the alternation
+// cannot be built at all, so a list never goes unsearched.
 #include <re2/re2.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -13,9 +17,13 @@
 namespace engine::privacy::detail {
 namespace {
 
+// Hidden words longer than this many bytes are looked for directly.
+constexpr std::size_t kLongestInAlternation = 256;
+
 struct CompiledTerms {
-  std::vector<std::string> terms;  // longest first
-  std::unique_ptr<RE2> re;
+  std::vector<std::string> terms;   // longest first
+  std::unique_ptr<RE2> re;          // the shorter words; none when there are none
+  std::vector<std::size_t> direct;  // the words (indices in `terms`) looked for one by one
 };
 
 std::shared_ptr<const CompiledTerms> compile(const std::vector<std::string>& terms) {
@@ -37,18 +45,30 @@ std::shared_ptr<const CompiledTerms> compile(const std::vector<std::string>& ter
     return recent.front();
   }
   auto compiled = std::make_shared<CompiledTerms>();
-  compiled->terms = sorted;
+  compiled->terms = std::move(sorted);
   std::string pattern;
-  for (const auto& t : sorted) {
+  for (std::size_t i = 0; i < compiled->terms.size(); ++i) {
+    const std::string& t = compiled->terms[i];
+    if (t.size() > kLongestInAlternation) {
+      compiled->direct.push_back(i);
+      continue;
+    }
     if (!pattern.empty()) pattern += '|';
     pattern += RE2::QuoteMeta(t);
   }
-  RE2::Options o;
-  o.set_case_sensitive(false);
-  o.set_longest_match(true);
-  o.set_log_errors(false);
-  o.set_max_mem(std::int64_t{256} << 20);
-  compiled->re = std::make_unique<RE2>(pattern, o);
+  if (!pattern.empty()) {
+    RE2::Options o;
+    o.set_case_sensitive(false);
+    o.set_longest_match(true);
+    o.set_log_errors(false);
+    o.set_max_mem(std::int64_t{256} << 20);
+    compiled->re = std::make_unique<RE2>(pattern, o);
+    if (!compiled->re->ok()) {
+      compiled->re.reset();
+      compiled->direct.resize(compiled->terms.size());
+      for (std::size_t i = 0; i < compiled->direct.size(); ++i) compiled->direct[i] = i;
+    }
+  }
   if (recent.size() == kKept) recent.pop_back();
   recent.insert(recent.begin(), compiled);
   return compiled;
@@ -69,12 +89,35 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Calls visit(from, to) for every place `term` occurs in `text` on word boundaries, ignoring the
+// case of ASCII letters.
+template <typename Visit>
+void eachDirectly(std::string_view text, const std::string& term, Visit& visit) {
+  const auto same = [](char a, char b) { return lowerAscii(a) == lowerAscii(b); };
+  const auto hash = [](char c) { return std::hash<char>()(lowerAscii(c)); };
+  const std::boyer_moore_horspool_searcher searcher(term.begin(), term.end(), hash, same);
+  auto at = text.begin();
+  for (;;) {
+    const auto [from, to] = searcher(at, text.end());
+    if (from == text.end()) return;
+    const auto start = static_cast<std::size_t>(from - text.begin());
+    const auto end = static_cast<std::size_t>(to - text.begin());
+    if (boundaryOk(text, start, end)) {
+      visit(start, end);
+      at = to;
+    } else {
+      at = from + 1;
+    }
+  }
+}
+
 // Calls visit(from, to) for each occurrence of one of `terms` on word boundaries, longest first.
 template <typename Visit>
 void eachTerm(std::string_view text, const std::vector<std::string>& terms, Visit&& visit) {
   if (terms.empty() || text.empty()) return;
   const auto compiled = compile(terms);
-  if (!compiled->re->ok()) return;
+  for (const std::size_t i : compiled->direct) eachDirectly(text, compiled->terms[i], visit);
+  if (!compiled->re) return;
   const re2::StringPiece whole(text.data(), text.size());
   std::size_t pos = 0;
   re2::StringPiece m;

@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// The longest text (one JSON string, once read) any method takes, in bytes.
+inline constexpr std::size_t kMaxRequestTextBytes = std::size_t{64} * 1024 * 1024;
+
 // Largest request line accepted, in bytes: 64 MiB of text plus room for JSON escapes.
 inline constexpr std::size_t kMaxLineBytes = std::size_t{320} * 1024 * 1024;
 
@@ -25,8 +28,9 @@ class Dispatcher {
   // The same reply as one string (tests, fuzzing).
   std::string handle(std::string_view line) const;
 
-  // The reply for a line that was too long to read whole.
-  static std::string oversizedReply();
+  // The reply for a line that was too long to read whole, given the line's first bytes (the id
+  // it starts with, as the host writes requests, is answered).
+  static std::string oversizedReply(std::string_view head = {});
 
  private:
   MethodTable table_;
@@ -34,5 +38,10 @@ class Dispatcher {
 
 // Serialises a reply; invalid UTF-8 in strings is replaced rather than failing.
 std::string serialiseReply(const Json& reply);
+
+// The id a request line begins with when it begins {"id":<digits>, as the host writes every
+// request; null otherwise. Lets a line that cannot be read whole still be answered to its
+// sender, which waits for its own id.
+Json leadingId(std::string_view line);
 
 }  // namespace engine
