@@ -37,8 +37,8 @@ constexpr const char* kInterrupted =
     "The download of the name recogniser was interrupted before it finished. Nothing was "
     "installed; try again.";
 constexpr const char* kTampered =
-    "A file of the name recogniser did not match the one Tessaline expects, so nothing was "
-    "installed. Try again, or install it from a folder you trust.";
+    "A file of the name recogniser did not match the one Tessaline expects. Nothing was "
+    "installed; try again, or install it from a folder you trust.";
 constexpr const char* kRedirectedAway =
     "The download was sent somewhere other than the Hugging Face hub, so Tessaline stopped it. "
     "Nothing was installed.";

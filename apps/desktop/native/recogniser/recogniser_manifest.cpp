@@ -63,8 +63,9 @@ std::optional<RecogniserManifest> readRecogniserManifest(const Json& table) {
     const std::string* fileName = textMember(f, "name");
     const std::string* sha = textMember(f, "sha256");
     auto size = f.find("size");
-    if (!fileName || !sha || size == f.end() || !size->is_number_unsigned() ||
-        !isPlainName(*fileName) || !isLowerHex(*sha, 64) || !seen.insert(*fileName).second) {
+    if (!fileName || !sha || size == f.end() || !size->is_number_integer() ||
+        size->get<std::int64_t>() < 0 || !isPlainName(*fileName) || !isLowerHex(*sha, 64) ||
+        !seen.insert(*fileName).second) {
       return std::nullopt;
     }
     manifest.files.push_back({*fileName, size->get<std::uintmax_t>(), *sha});
