@@ -1,6 +1,8 @@
 // The review step: what was found, the hidden words with their form, the clickable preview of
 // what would be sent, and the save bar. Once saved, everything but "Done" is display-only.
 import type { FormEvent } from "react";
+import { RecogniserNotice } from "../recogniser/RecogniserNotice";
+import { RecogniserWords } from "../recogniser/recogniserWords";
 import { categoryLabelPlural } from "../../engine/categories";
 import type { Stage } from "./DocumentsScreen";
 import { formatSize, hiddenCount, levelTitleOf, reviewHeading, thousands, uncertainLine } from "./documentWords";
@@ -53,7 +55,8 @@ export function DocumentReview({
   const count = hiddenCount(scan.sanitisedText);
   const categories = Object.entries(scan.countsByCategory);
   const formLocked = saving || termsBusy || saved;
-  const degraded = [document.degraded.join(" "), scan.degraded.join(" ")].filter((s) => s !== "");
+  // The recogniser's own sentence is said by its notice, with the download beside it.
+  const degraded = [document.degraded.join(" "), RecogniserWords.withoutGap(scan.degraded).join(" ")].filter((s) => s !== "");
 
   return (
     <section className="review" aria-labelledby="review-title" data-testid="review">
@@ -88,6 +91,7 @@ export function DocumentReview({
             <p className="notice-text">{text}</p>
           </div>
         ))}
+        <RecogniserNotice degraded={scan.degraded} />
       </div>
 
       <div className="review-columns">

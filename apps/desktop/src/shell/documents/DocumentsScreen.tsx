@@ -30,6 +30,7 @@ import {
   type CheckLevel,
 } from "./documentWords";
 import { ReadingProgress, type PagesRead } from "./ReadingProgress";
+import { RecogniserNotice } from "../recogniser/RecogniserNotice";
 import { TermChips } from "./TermChips";
 import { useScanTerms } from "./useScanTerms";
 import "../chat/chat.css";
@@ -641,13 +642,17 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
       )}
 
       {stage.kind === "processing" && (
-        <ReadingProgress
-          fileName={stage.fileName}
-          pages={pages}
-          startedAt={readStartedAt}
-          cancelling={cancelling}
-          onCancel={() => void cancelRead()}
-        />
+        <>
+          <ReadingProgress
+            fileName={stage.fileName}
+            pages={pages}
+            startedAt={readStartedAt}
+            cancelling={cancelling}
+            onCancel={() => void cancelRead()}
+          />
+          {/* A recogniser still arriving is shown while the file is read without it. */}
+          <RecogniserNotice degraded={[]} />
+        </>
       )}
 
       {stage.kind === "review" && (
