@@ -43,15 +43,7 @@ beforeAll(async () => {
   home = freshHome();
   window = await startWindow({ home, env: { ...cognitoEnv(cognito), TESSALINE_HUB_BASE_URL: hub.url } });
   person = new Person(window);
-  await person.seesHeading("Sign in");
-  await person.types("Your email", email);
-  await person.types("Your password", password);
-  await person.clicksButton("Sign in");
-  await person.seesHeading("Before you start");
-  await person.ticksEveryBox();
-  await person.clicksButton("I agree");
-  await person.clicksButton("Skip for now");
-  await person.textOf("home");
+  await person.signsInToHome(email, password);
 }, 600_000);
 
 afterAll(async () => {

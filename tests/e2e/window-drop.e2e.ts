@@ -29,15 +29,7 @@ beforeAll(async () => {
   const password = await registeredPerson(cognito, email);
   window = await startWindow({ env: cognitoEnv(cognito) });
   person = new Person(window);
-  await person.seesHeading("Sign in");
-  await person.types("Your email", email);
-  await person.types("Your password", password);
-  await person.clicksButton("Sign in");
-  await person.seesHeading("Before you start");
-  await person.ticksEveryBox();
-  await person.clicksButton("I agree");
-  await person.clicksButton("Skip for now");
-  await person.textOf("home");
+  await person.signsInToHome(email, password);
 });
 
 afterAll(async () => {

@@ -172,6 +172,19 @@ export class Person {
     return this.window.script<T>(body, { role, name: nameArg(name), ms: this.patience, ...extra });
   }
 
+  /** Signs in as a registered person, accepts the notice and skips the first-run questions, to home. */
+  async signsInToHome(email: string, password: string): Promise<void> {
+    await this.seesHeading("Sign in");
+    await this.types("Your email", email);
+    await this.types("Your password", password);
+    await this.clicksButton("Sign in");
+    await this.seesHeading("Before you start");
+    await this.ticksEveryBox();
+    await this.clicksButton("I agree");
+    await this.clicksButton("Skip for now");
+    await this.textOf("home");
+  }
+
   /** Waits until an element with this role and name is on the screen. */
   async sees(role: string, name: Name, scope?: string): Promise<void> {
     await this.act("await one(args.role, args.name, args.scope, args.ms, false); return true;", role, name, { scope });
