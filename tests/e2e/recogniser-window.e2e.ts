@@ -55,7 +55,9 @@ afterAll(async () => {
   if (home) rmSync(home, { recursive: true, force: true });
 });
 
+/** Keeps a picture of the window as it is, with the recogniser's card (when shown) scrolled into view. */
 async function picture(name: string): Promise<void> {
+  await window.script(`document.querySelector(args.card)?.scrollIntoView({ block: "center" }); return true;`, { card });
   pictures += 1;
   await window.picture("recogniser", `${String(pictures).padStart(2, "0")}-${name}`);
 }
@@ -84,7 +86,7 @@ describe("the name recogniser on first use", () => {
   it("says it is missing, and refuses a folder holding the wrong files", async () => {
     await person.clicksButton("Settings", 'nav[aria-label="Main"]');
     await person.seesHeading("Name recogniser");
-    expect(await person.textOf("recogniser-state")).toBe("State Not installed");
+    expect(await person.textOf("recogniser-state")).toBe("StateNot installed");
     await person.seesText("Until it is installed, names of people, organisations and places may be missed.", card);
     await picture("not-installed");
     expect(await seriousViolations()).toEqual([]);
@@ -106,20 +108,20 @@ describe("the name recogniser on first use", () => {
     await person.clicksButton(`Download (${(RecogniserModel.totalBytes / 1048576).toFixed(1)} MB)`, card);
     await hub.held();
     await expect.poll(progressValue, { timeout: 30_000 }).toBeGreaterThan(0);
-    expect(await person.textOf("recogniser-state")).toBe("State Downloading");
+    expect(await person.textOf("recogniser-state")).toBe("StateDownloading");
     expect(await person.textOf("recogniser-progress-words")).toMatch(/^\d+(\.\d)? MB of 413\.4 MB$/);
     await picture("downloading");
     expect(await seriousViolations()).toEqual([]);
 
     await person.clicksButton("Cancel", card);
     expect(await person.textOf("recogniser-note")).toBe("The download was cancelled. Nothing was installed.");
-    expect(await person.textOf("recogniser-state")).toBe("State Not installed");
+    expect(await person.textOf("recogniser-state")).toBe("StateNot installed");
     await picture("cancelled");
     hub.release();
 
     await person.clicksButton(`Download (${(RecogniserModel.totalBytes / 1048576).toFixed(1)} MB)`, card);
     await person.seesText("The name recogniser is installed, so the next check will use it.", card);
-    expect(await person.textOf("recogniser-state")).toMatch(/^State Installed/);
+    expect(await person.textOf("recogniser-state")).toMatch(/^StateInstalled/);
     await picture("installed");
     // The small files checked before the cancel were kept: only the weights came again.
     expect(hub.requests.get("config.json")).toBe(1);
