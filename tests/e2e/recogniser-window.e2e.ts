@@ -80,6 +80,7 @@ function progressValue(): Promise<number | null> {
   );
 }
 
+const size = `${(RecogniserModel.totalBytes / 1048576).toFixed(1)} MB`;
 const installedFolder = () => join(home, "data", "ai.tessaline.desktop", "models", RecogniserModel.name, RecogniserModel.revision);
 
 describe("the name recogniser on first use", () => {
@@ -105,11 +106,11 @@ describe("the name recogniser on first use", () => {
 
   it("downloads with progress, and a cancelled download installs nothing", async () => {
     hub.hold(weights, 64 * 1024 * 1024);
-    await person.clicksButton(`Download (${(RecogniserModel.totalBytes / 1048576).toFixed(1)} MB)`, card);
+    await person.clicksButton(`Download (${size})`, card);
     await hub.held();
     await expect.poll(progressValue, { timeout: 30_000 }).toBeGreaterThan(0);
     expect(await person.textOf("recogniser-state")).toBe("StateDownloading");
-    expect(await person.textOf("recogniser-progress-words")).toMatch(/^\d+(\.\d)? MB of 413\.4 MB$/);
+    expect(await person.textOf("recogniser-progress-words")).toMatch(new RegExp(`^\\d+\\.\\d MB of ${size.replace(".", "\\.")}$`));
     await picture("downloading");
     expect(await seriousViolations()).toEqual([]);
 
@@ -119,7 +120,7 @@ describe("the name recogniser on first use", () => {
     await picture("cancelled");
     hub.release();
 
-    await person.clicksButton(`Download (${(RecogniserModel.totalBytes / 1048576).toFixed(1)} MB)`, card);
+    await person.clicksButton(`Download (${size})`, card);
     await person.seesText("The name recogniser is installed, so the next check will use it.", card);
     expect(await person.textOf("recogniser-state")).toMatch(/^StateInstalled/);
     await picture("installed");

@@ -117,7 +117,7 @@ describe("the documents screen", () => {
       installed: false,
       activity: "idle",
       doneBytes: 0,
-      totalBytes: RecogniserModel.totalBytes,
+      totalBytes: 300 * 1048576,
       files: [],
       problem: null,
     });
@@ -127,7 +127,7 @@ describe("the documents screen", () => {
       return { ...read, scan: { ...read.scan, degraded: [absent, "The third page could not be read."] } };
     };
     await toReview();
-    expect(await screen.findByRole("button", { name: "Download the name recogniser (413.4 MB)" })).toBeTruthy();
+    expect(await screen.findByRole("button", { name: "Download the name recogniser (300.0 MB)" })).toBeTruthy();
     expect(screen.getAllByText(absent)).toHaveLength(1);
     expect(screen.getByText("The third page could not be read.")).toBeTruthy();
   });

@@ -174,7 +174,11 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
   // Pages of the file being read, as the engine reports them.
   useEffect(() => {
     if (stage.kind !== "processing") return;
-    return onHostEvent("document.progress", (p) => setPages({ done: p.done, total: p.total, at: Date.now() }));
+    return onHostEvent("document.progress", (p) => {
+      const at = Date.now();
+      const unit = p.unit === "part" ? "part" : "page";
+      setPages((before) => ({ done: p.done, total: p.total, unit, at, since: before?.unit === unit ? before.since : at }));
+    });
   }, [stage.kind]);
 
   function view(place: string | null) {

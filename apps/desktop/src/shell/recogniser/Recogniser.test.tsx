@@ -8,7 +8,8 @@ import { RecogniserModel, type RecogniserState } from "@tessaline/contracts";
 import { RecogniserCard } from "./RecogniserCard";
 import { RecogniserNotice } from "./RecogniserNotice";
 
-const total = RecogniserModel.totalBytes;
+// A size of its own, so the words checked here do not move with the model chosen.
+const total = 300 * 1048576;
 const stateOf = (over: Partial<RecogniserState> = {}): RecogniserState => ({
   model: RecogniserModel.name,
   revision: RecogniserModel.revision,
@@ -65,34 +66,34 @@ describe("RecogniserCard", () => {
   it("downloads with progress, cancels, and says nothing was installed", async () => {
     render(<RecogniserCard />);
     expect((await screen.findByTestId("recogniser-state")).textContent).toBe("StateNot installed");
-    expect(screen.getByText("413.4 MB")).toBeTruthy();
+    expect(screen.getByText("300.0 MB")).toBeTruthy();
     expect(screen.getByText("Until it is installed, names of people, organisations and places may be missed.")).toBeTruthy();
 
-    fireEvent.click(screen.getByRole("button", { name: "Download (413.4 MB)" }));
+    fireEvent.click(screen.getByRole("button", { name: "Download (300.0 MB)" }));
     hostEvent(stateOf({ activity: "downloading", doneBytes: Math.floor(total / 2) }));
     const bar = await screen.findByRole("progressbar", { name: "Name recogniser installed so far" });
     expect(bar.getAttribute("aria-valuenow")).toBe("50");
-    expect(screen.getByTestId("recogniser-progress-words").textContent).toBe("206.7 MB of 413.4 MB");
-    expect(screen.queryByRole("button", { name: "Download (413.4 MB)" })).toBeNull();
+    expect(screen.getByTestId("recogniser-progress-words").textContent).toBe("150.0 MB of 300.0 MB");
+    expect(screen.queryByRole("button", { name: "Download (300.0 MB)" })).toBeNull();
 
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
     await waitFor(() => expect(called("recogniser_cancel")).toBe(1));
     await act(async () => endDownload({ state: stateOf() }));
     expect((await screen.findByTestId("recogniser-note")).textContent).toBe("The download was cancelled. Nothing was installed.");
     expect(screen.queryByRole("progressbar")).toBeNull();
-    expect(screen.getByRole("button", { name: "Download (413.4 MB)" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Download (300.0 MB)" })).toBeTruthy();
   });
 
   it("shows the host's words when the download fails, and the download can be tried again", async () => {
     render(<RecogniserCard />);
-    fireEvent.click(await screen.findByRole("button", { name: "Download (413.4 MB)" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Download (300.0 MB)" }));
     const words = "A file of the name recogniser did not match the one Tessaline expects. Nothing was installed; try again, or install it from a folder you trust.";
     hostState = stateOf({ problem: words });
     await act(async () => endDownload({ failure: { code: "recogniser_failed", message: words } }));
     expect((await screen.findByTestId("recogniser-problem")).textContent).toBe(words);
-    expect(screen.getByRole("button", { name: "Download (413.4 MB)" })).toBeTruthy();
+    expect(screen.getByRole("button", { name: "Download (300.0 MB)" })).toBeTruthy();
     // A failure without words still ends in a sentence.
-    fireEvent.click(screen.getByRole("button", { name: "Download (413.4 MB)" }));
+    fireEvent.click(screen.getByRole("button", { name: "Download (300.0 MB)" }));
     hostState = stateOf();
     await act(async () => endDownload({ failure: "invalid args" }));
     expect((await screen.findByTestId("recogniser-problem")).textContent).toBe(
@@ -132,7 +133,7 @@ describe("RecogniserNotice", () => {
 
     rerender(<RecogniserNotice degraded={[RecogniserModel.degraded.absent]} />);
     expect((await screen.findByTestId("recogniser-notice")).textContent).toContain(RecogniserModel.degraded.absent);
-    fireEvent.click(screen.getByRole("button", { name: "Download the name recogniser (413.4 MB)" }));
+    fireEvent.click(screen.getByRole("button", { name: "Download the name recogniser (300.0 MB)" }));
     hostEvent(stateOf({ activity: "downloading", doneBytes: 1024 }));
     expect(await screen.findByRole("progressbar")).toBeTruthy();
     const installed = stateOf({ installed: true });
