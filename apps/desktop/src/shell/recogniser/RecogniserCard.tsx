@@ -1,34 +1,27 @@
 // The settings card of the name recogniser: what it is, whether it is installed and in use,
 // and the download or the install from a folder, with progress, Cancel and the failure's words.
 import { useEffect, useId, useState } from "react";
-import { RecogniserModel } from "@tessaline/contracts";
-import { host } from "../../bridge/host";
+import { RecogniserModel, type RecogniserStatus } from "@tessaline/contracts";
+import { engineMethod } from "../../bridge/host";
 import { ErrorNotice } from "../ErrorNotice";
 import { RecogniserProgress } from "./RecogniserProgress";
-import { RecogniserWords, type RecogniserEngineStatus } from "./recogniserWords";
+import { RecogniserWords } from "./recogniserWords";
 import { useRecogniser } from "./useRecogniser";
 import "./recogniser.css";
-
-// The engine's own word on the model, when it has one; an engine that cannot say is not asked again.
-function readEngineStatus(reply: unknown): RecogniserEngineStatus | null {
-  if (typeof reply !== "object" || reply === null) return null;
-  const { state, message } = reply as { state?: unknown; message?: unknown };
-  if (typeof state !== "string") return null;
-  return { state, message: typeof message === "string" && message.trim() !== "" ? message : null };
-}
 
 export function RecogniserCard() {
   const id = useId();
   const recogniser = useRecogniser();
   const { state } = recogniser;
-  const [engine, setEngine] = useState<RecogniserEngineStatus | null>(null);
+  const [engine, setEngine] = useState<RecogniserStatus | null>(null);
   const installed = state?.installed ?? false;
 
   useEffect(() => {
     if (!installed) return;
     let live = true;
-    host.engine_request({ method: "recogniser.status", params: {} }).then(
-      (reply) => live && setEngine(readEngineStatus(reply)),
+    // The engine's own word on the model; an engine that cannot say leaves the host's.
+    engineMethod("recogniser.status", {}).then(
+      (status) => live && setEngine(status),
       () => undefined,
     );
     return () => {
@@ -64,7 +57,7 @@ export function RecogniserCard() {
               <dd>{RecogniserWords.stateWord(state, engine)}</dd>
             </div>
           </dl>
-          {engine?.state === "failed" && engine.message !== null && (
+          {engine?.state === "failed" && engine.message !== null && engine.message.trim() !== "" && (
             <ErrorNotice testId="recogniser-engine-problem">{engine.message}</ErrorNotice>
           )}
           {RecogniserWords.running(state) ? (

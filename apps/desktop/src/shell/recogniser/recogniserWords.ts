@@ -1,16 +1,10 @@
 // The name recogniser's words on every screen: its size, its progress, what the engine's
 // `degraded` sentences mean for it, and the state of its install.
-import { RecogniserModel, type RecogniserState } from "@tessaline/contracts";
+import { RecogniserModel, type RecogniserState, type RecogniserStatus } from "@tessaline/contracts";
 import { formatSize } from "../documents/documentWords";
 
 /** Why a scan ran without the recogniser, read from the scan's `degraded` list; null when it did not. */
 export type RecogniserGap = "absent" | "loading" | "failed";
-
-/** What the engine says of the recogniser's own loading (`recogniser.status`), as far as the page reads it. */
-export interface RecogniserEngineStatus {
-  readonly state: string;
-  readonly message: string | null;
-}
 
 export const RecogniserWords = {
   size: formatSize,
@@ -43,7 +37,7 @@ export const RecogniserWords = {
   },
 
   /** The state row of the settings card. */
-  stateWord(state: RecogniserState, engine: RecogniserEngineStatus | null): string {
+  stateWord(state: RecogniserState, engine: RecogniserStatus | null): string {
     if (state.activity === "downloading") return "Downloading";
     if (state.activity === "copying") return "Copying from your folder";
     if (!state.installed) return "Not installed";
