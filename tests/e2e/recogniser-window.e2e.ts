@@ -5,25 +5,19 @@
 // download installs it. Then a question naming a person, a court and a town goes through the
 // gate with all three hidden, and the service stand-in's recorded request holds none of them.
 // Pictures in test-artifacts/recogniser/; each screen shown passes axe.
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { RecogniserModel } from "@tessaline/contracts";
-import { freshHome, repoRoot } from "./support/host";
+import { freshHome } from "./support/host";
 import { startHubCache, type HubCache } from "./support/hubCache";
 import { cognitoEnv, registeredPerson, standinCompletions, startCognito, startStandin, type Cognito } from "./support/standins";
-import { Person, startWindow, type DrivenWindow } from "./support/window";
+import { Person, seriousViolationsIn, startWindow, type DrivenWindow } from "./support/window";
 
 const email = "eilidh.marsh@example.com";
-const axeSource = readFileSync(join(repoRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
 const card = '[data-testid="settings-recogniser"]';
 const weights = "model.safetensors";
-// The engine's recogniser methods are in the bridge's table once the engine side has landed.
-const table = JSON.parse(readFileSync(join(repoRoot, "packages", "contracts", "src", "bridge", "bridge.contract.json"), "utf8")) as {
-  engineMethods: { name: string }[];
-};
-const engineRecognises = table.engineMethods.some((m) => m.name === "recogniser.status");
 
 let cognito: Cognito;
 let standin: { url: string; stop: () => Promise<void> };
@@ -62,16 +56,6 @@ async function picture(name: string): Promise<void> {
   await window.picture("recogniser", `${String(pictures).padStart(2, "0")}-${name}`);
 }
 
-/** The serious and critical accessibility faults axe finds in the window's page now. */
-async function seriousViolations(): Promise<string[]> {
-  return window.script<string[]>(
-    `${axeSource}
-     const result = await window.axe.run(document);
-     return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
-       .flatMap((v) => v.nodes.map((n) => v.id + ": " + n.target.join(" ")));`,
-  );
-}
-
 /** The progress bar's value now (0 to 100), or null when there is none. */
 function progressValue(): Promise<number | null> {
   return window.script<number | null>(
@@ -90,7 +74,7 @@ describe("the name recogniser on first use", () => {
     expect(await person.textOf("recogniser-state")).toBe("StateNot installed");
     await person.seesText("Until it is installed, names of people, organisations and places may be missed.", card);
     await picture("not-installed");
-    expect(await seriousViolations()).toEqual([]);
+    expect(await seriousViolationsIn(window)).toEqual([]);
 
     const wrong = mkdtempSync(join(tmpdir(), "tessaline-wrong-model-"));
     for (const file of RecogniserModel.files) writeFileSync(join(wrong, file.name), "not the model\n");
@@ -112,7 +96,7 @@ describe("the name recogniser on first use", () => {
     expect(await person.textOf("recogniser-state")).toBe("StateDownloading");
     expect(await person.textOf("recogniser-progress-words")).toMatch(new RegExp(`^\\d+\\.\\d MB of ${size.replace(".", "\\.")}$`));
     await picture("downloading");
-    expect(await seriousViolations()).toEqual([]);
+    expect(await seriousViolationsIn(window)).toEqual([]);
 
     await person.clicksButton("Cancel", card);
     expect(await person.textOf("recogniser-note")).toBe("The download was cancelled. Nothing was installed.");
@@ -130,7 +114,7 @@ describe("the name recogniser on first use", () => {
     expect(readFileSync(join(installedFolder(), "config.json")).length).toBe(RecogniserModel.files[0]?.size);
   });
 
-  it.skipIf(!engineRecognises)("hides a person, a court and a town named in a question, and the service sees none of them", async () => {
+  it("hides a person, a court and a town named in a question, and the service sees none of them", async () => {
     const person_ = "Eleanor Whitcombe";
     const court = "Truro Crown Court";
     const town = "Penzance";
@@ -159,6 +143,3 @@ describe("the name recogniser on first use", () => {
     await picture("answered");
   });
 });
-
-// Keeps the folder for the pictures even when the journey stops early.
-mkdirSync(join(process.env.TESSALINE_TEST_ARTIFACTS ?? join(repoRoot, "test-artifacts"), "recogniser"), { recursive: true });

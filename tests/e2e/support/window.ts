@@ -3,11 +3,11 @@
 // does (by its role and its name on the screen), waits for it, and clicks or types into it.
 // Native dialogs are answered by the host's scripted double, as a person's click would.
 import { spawn } from "node:child_process";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { expect } from "vitest";
-import { artifactsDir, binDir, freshHome, hostEnv } from "./host";
+import { artifactsDir, binDir, freshHome, hostEnv, repoRoot } from "./host";
 
 /** A control as a person names it: its role and its name, exact text or a pattern. */
 export type Name = string | RegExp;
@@ -156,6 +156,18 @@ export async function startWindow(options: { home?: string; env?: Record<string,
       await exited;
     },
   };
+}
+
+const axeSource = readFileSync(join(repoRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
+
+/** The serious and critical accessibility faults axe finds in the window's page now, as "rule: target" lines. */
+export async function seriousViolationsIn(window: DrivenWindow): Promise<string[]> {
+  return window.script<string[]>(
+    `${axeSource}
+     const result = await window.axe.run(document);
+     return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+       .flatMap((v) => v.nodes.map((n) => v.id + ": " + n.target.join(" ")));`,
+  );
 }
 
 /**
