@@ -16,7 +16,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome, placeholderPattern, repoRoot } from "./support/host";
 import { cognitoEnv, standinCompletions, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
-import { Person, seriousInWindow, startWindow, startsReading, type DrivenWindow } from "./support/window";
+import { Person, seriousViolationsIn, startWindow, startsReading, type DrivenWindow } from "./support/window";
 
 const email = "asha.menon@example.com";
 const password = "journey-password-1";
@@ -294,7 +294,7 @@ describe("the product as a person uses it, in the real window", () => {
     const found = await rowsWithTheirWords('[data-testid="review-rows"]');
     for (const row of found) expect(row.original, row.placeholder).not.toMatch(/Could not be shown/);
     expect(found.map((r) => r.original).join(" | ")).toContain("Margaret Thornton");
-    expect(await seriousInWindow(window), "the review: serious accessibility faults").toEqual([]);
+    expect(await seriousViolationsIn(window), "the review: serious accessibility faults").toEqual([]);
     // One more word hidden from the preview, applied before it is kept.
     await person.clicksButton("INVOICE", '[data-testid="word-picker"]');
     await person.textOf("stale-notice");
@@ -325,7 +325,7 @@ describe("the product as a person uses it, in the real window", () => {
       const words = rows.map((r) => r.original).join(" | ");
       for (const value of [clientName, accountNumber, "INVOICE"]) expect(words).toContain(value);
       expect(rows.some((r) => /_[0-9a-f]{12}_\d{3}\]$/.test(r.placeholder)), "a filed value among the rows").toBe(true);
-      expect(await seriousInWindow(window), "the gate: serious accessibility faults").toEqual([]);
+      expect(await seriousViolationsIn(window), "the gate: serious accessibility faults").toEqual([]);
       // The rows as the gate opens on them, for the tour.
       await window.script(`document.querySelector('[data-testid="privacy-gate"]').scrollIntoView(); return true;`);
       await window.picture("journey", "14-gate-rows");

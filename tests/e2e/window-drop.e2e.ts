@@ -4,18 +4,17 @@
 // step, reads it with the real engine, and keeps nothing until save; a folder dropped is refused
 // in words. Pictures in test-artifacts/window-drop/; the drop zone, plain and lit, passes axe.
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, readFileSync } from "node:fs";
+import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { binDir, repoRoot } from "./support/host";
 import { cognitoEnv, registeredPerson, startCognito, startStandin, type Cognito } from "./support/standins";
-import { Person, startWindow, startsReading, type DrivenWindow } from "./support/window";
+import { Person, seriousViolationsIn, startWindow, startsReading, type DrivenWindow } from "./support/window";
 
 const email = "nell.okafor@example.com";
 const scannedLetter = join(repoRoot, "tests", "e2e", "fixtures", "scanned-letter.pdf");
 const screen = '[data-testid="documents-screen"]';
-const axeSource = readFileSync(join(repoRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
 
 let cognito: Cognito;
 let standin: { url: string; stop: () => Promise<void> };
@@ -29,15 +28,7 @@ beforeAll(async () => {
   const password = await registeredPerson(cognito, email);
   window = await startWindow({ env: cognitoEnv(cognito) });
   person = new Person(window);
-  await person.seesHeading("Sign in");
-  await person.types("Your email", email);
-  await person.types("Your password", password);
-  await person.clicksButton("Sign in");
-  await person.seesHeading("Before you start");
-  await person.ticksEveryBox();
-  await person.clicksButton("I agree");
-  await person.clicksButton("Skip for now");
-  await person.textOf("home");
+  await person.signsInToHome(email, password);
 });
 
 afterAll(async () => {
@@ -75,16 +66,6 @@ async function dragsOnto(
   return JSON.parse(last) as { dropped: boolean; why: string };
 }
 
-/** The serious and critical accessibility faults axe finds in the window's page now. */
-async function seriousViolations(): Promise<string[]> {
-  return window.script<string[]>(
-    `${axeSource}
-     const result = await window.axe.run(document);
-     return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
-       .flatMap((v) => v.nodes.map((n) => v.id + ": " + n.target.join(" ")));`,
-  );
-}
-
 /** What the host tells the page as a file comes over the window (`over`) or leaves it. */
 async function fileOver(over: boolean): Promise<void> {
   await window.script(
@@ -110,13 +91,13 @@ describe("dropping a file onto the real window", () => {
     await person.clicksButton("Documents", 'nav[aria-label="Main"]');
     expect(await person.textOf("drop-zone")).toContain("Or drop a file onto this window");
     await window.picture("window-drop", "1-drop-zone");
-    expect(await seriousViolations()).toEqual([]);
+    expect(await seriousViolationsIn(window)).toEqual([]);
     // Lit as it is while a file is dragged over the window (the real drag below is too brief to
     // check then), on the host's own event for that.
     await fileOver(true);
     await person.seesText("Drop it to add it to Global memory", '[data-testid="drop-zone"]');
     await window.picture("window-drop", "2-drop-zone-lit");
-    expect(await seriousViolations()).toEqual([]);
+    expect(await seriousViolationsIn(window)).toEqual([]);
     await fileOver(false);
     await person.seesText("Or drop a file onto this window", '[data-testid="drop-zone"]');
   });

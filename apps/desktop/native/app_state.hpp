@@ -10,6 +10,7 @@
 #include "host_events.hpp"
 #include "http_client.hpp"
 #include "platform/dialogs.hpp"
+#include "recogniser/recogniser_install.hpp"
 #include "vault/vault_slot.hpp"
 
 namespace tessaline {
@@ -29,6 +30,8 @@ struct AppState {
   std::shared_ptr<Dialogs> dialogs;
   // What the page hears without asking (a long read's progress).
   HostEvents events;
+  // The name recogniser's model on this computer: its install and the download under way.
+  RecogniserInstall recogniser;
 
   // Runs `work(db, key)` under the vault and key locks (see withVault).
   template <typename Work>

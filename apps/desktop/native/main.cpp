@@ -21,6 +21,7 @@
 #include "platform/scripted_dialogs.hpp"
 #include "platform/serve_mode.hpp"
 #include "platform/window.hpp"
+#include "recogniser/recogniser_link.hpp"
 #include "startup.hpp"
 #include "test_switches.hpp"
 #include "updater/semantic_version.hpp"
@@ -68,6 +69,8 @@ int main(int argc, char** argv) {
   // The engine keeps its memory in the same data directory, under a key of its own.
   state.engine.setEnvironment(
       [&keys, dataDir = state.dataDir] { return engineEnvironment(keys, dataDir); });
+  // Every engine started is pointed at the name recogniser, once it is installed.
+  state.engine.setGreeting(recogniserGreeting(state));
   state.executableDir = executableDir();
   WorkerPool pool(4);
   Dispatcher dispatcher(state, buildRegistry(), pool);

@@ -9,7 +9,7 @@ namespace tessaline {
 
 std::vector<std::string> testSwitchVariables() {
   std::vector<std::string> names = {"TESSALINE_COGNITO_ENDPOINT", "TESSALINE_UPDATE_ENDPOINT",
-                                    "TESSALINE_UPDATE_PUBLIC_KEY"};
+                                    "TESSALINE_UPDATE_PUBLIC_KEY", "TESSALINE_HUB_BASE_URL"};
   for (OwnKeyProvider provider : kOwnKeyProviders) {
     names.emplace_back(providerOverrideVariable(provider));
   }

@@ -14,8 +14,8 @@ namespace tessaline {
 
 inline constexpr bool kTestSwitches = TESSALINE_TEST_SWITCHES != 0;
 
-// The environment variables among the test switches: the Cognito, provider and update-feed
-// overrides and the update feed's key.
+// The environment variables among the test switches: the Cognito, provider, update-feed and
+// model-hub overrides and the update feed's key.
 std::vector<std::string> testSwitchVariables();
 
 // nullopt when the program may start; else the sentence that refuses the first test switch

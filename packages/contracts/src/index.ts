@@ -19,3 +19,5 @@ export { currentLegalVersions, legalTitles, supportEmail } from "./legal/legalVe
 export { currentLegalDocuments, legalBodyOf } from "./legal/legalDocuments";
 export type { LegalDocument, LegalDocumentKey } from "./legal/legalDocuments";
 export * from "./bridge/bridgeClient.generated";
+export { RecogniserModel } from "./recogniser/recogniserModel";
+export type { RecogniserModelFile } from "./recogniser/recogniserModel";

@@ -4,11 +4,10 @@
 // Native dialogs are answered by the host's scripted double, as a person's click would.
 import { spawn } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { createRequire } from "node:module";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { expect } from "vitest";
-import { artifactsDir, binDir, freshHome, hostEnv } from "./host";
+import { artifactsDir, binDir, freshHome, hostEnv, repoRoot } from "./host";
 
 /** A control as a person names it: its role and its name, exact text or a pattern. */
 export type Name = string | RegExp;
@@ -159,6 +158,18 @@ export async function startWindow(options: { home?: string; env?: Record<string,
   };
 }
 
+const axeSource = readFileSync(join(repoRoot, "node_modules", "axe-core", "axe.min.js"), "utf8");
+
+/** The serious and critical accessibility faults axe finds in the window's page now, as "rule: target" lines. */
+export async function seriousViolationsIn(window: DrivenWindow): Promise<string[]> {
+  return window.script<string[]>(
+    `${axeSource}
+     const result = await window.axe.run(document);
+     return result.violations.filter((v) => v.impact === "serious" || v.impact === "critical")
+       .flatMap((v) => v.nodes.map((n) => v.id + ": " + n.target.join(" ")));`,
+  );
+}
+
 /**
  * What a person does in the window: every step waits for its control, as a person would look
  * for it. `scope`, where taken, is a CSS selector of the part of the screen to look in.
@@ -171,6 +182,19 @@ export class Person {
 
   private act<T>(body: string, role: string, name: Name, extra: Record<string, unknown> = {}): Promise<T> {
     return this.window.script<T>(body, { role, name: nameArg(name), ms: this.patience, ...extra });
+  }
+
+  /** Signs in as a registered person, accepts the notice and skips the first-run questions, to home. */
+  async signsInToHome(email: string, password: string): Promise<void> {
+    await this.seesHeading("Sign in");
+    await this.types("Your email", email);
+    await this.types("Your password", password);
+    await this.clicksButton("Sign in");
+    await this.seesHeading("Before you start");
+    await this.ticksEveryBox();
+    await this.clicksButton("I agree");
+    await this.clicksButton("Skip for now");
+    await this.textOf("home");
   }
 
   /** Waits until an element with this role and name is on the screen. */
@@ -326,19 +350,4 @@ export async function startsReading(window: DrivenWindow): Promise<void> {
       { timeout: 30_000 },
     )
     .toBe(0);
-}
-
-/**
- * The serious and critical accessibility faults of the window's page as it is now, found by
- * axe-core run inside the real web view, as "rule: target" lines.
- */
-export async function seriousInWindow(window: DrivenWindow): Promise<string[]> {
-  const axe = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
-  return window.script<string[]>(
-    `${axe}
-     const result = await axe.run(document, { resultTypes: ["violations"] });
-     return result.violations
-       .filter((v) => v.impact === "serious" || v.impact === "critical")
-       .flatMap((v) => v.nodes.map((n) => v.id + ": " + n.target.join(" ")));`,
-  );
 }

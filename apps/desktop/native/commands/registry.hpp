@@ -62,5 +62,6 @@ void registerOwnKeyCommands(Registry& registry);
 void registerCommandRunCommands(Registry& registry);
 void registerExportCommands(Registry& registry);
 void registerDialogCommands(Registry& registry);
+void registerRecogniserCommands(Registry& registry);
 
 }  // namespace tessaline

@@ -221,7 +221,10 @@ EngineSlot::Received EngineSlot::requestLocked(const std::string& method, const 
                                                const std::function<void()>& afterWritten,
                                                const CandidateList& candidates, ReadAs readAs,
                                                const ProgressSink& onProgress) {
-  if (!child_) startEngine(candidates);
+  if (!child_) {
+    startEngine(candidates);
+    greet(candidates);
+  }
 
   const std::uint64_t id = ++counter_;
   // The stop names this id, so the engine can tell it from a late stop of an earlier request.
@@ -309,6 +312,17 @@ void EngineSlot::startEngine(const CandidateList& candidates) {
   }
   environment.cleanse();
   throw anyOnDisk ? EngineError::unavailable() : EngineError::notInstalled();
+}
+
+void EngineSlot::greet(const CandidateList& candidates) {
+  if (!greeting_) return;
+  std::optional<std::pair<std::string, Json>> greeting = greeting_();
+  if (!greeting) return;
+  try {
+    requestLocked(greeting->first, greeting->second, nullptr, candidates, ReadAs::Tree, nullptr);
+  } catch (const EngineError&) {
+    if (!child_) throw;  // the engine went away: the request that started it fails too
+  }
 }
 
 void EngineSlot::discardChild() {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <semaphore>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/text_stream.hpp"
@@ -70,6 +71,14 @@ class EngineSlot {
   // Set once, before the first request.
   void setEnvironment(EnvironmentSource source) { environment_ = std::move(source); }
 
+  // A request every engine is sent as soon as it has started, before the request that started
+  // it (pointing it at the name recogniser's files). Asked once per start; none when it answers
+  // nullopt. A failure in its reply is ignored (the engine reports its own state when asked);
+  // an engine that does not answer it fails the request that started it, as any other would.
+  using Greeting = std::function<std::optional<std::pair<std::string, Json>>()>;
+  // Set once, before the first request.
+  void setGreeting(Greeting greeting) { greeting_ = std::move(greeting); }
+
   // The running engine's process id, if one runs; readable while a request is in flight.
   std::optional<pid_t> runningPid() const;
 
@@ -97,12 +106,14 @@ class EngineSlot {
                          ReadAs readAs, const ProgressSink& onProgress);
   void setLongRequest(std::uint64_t id);
   void startEngine(const CandidateList& candidates);
+  void greet(const CandidateList& candidates);
   void discardChild();
 
   Lock mutex_;
   bool broken_ = false;  // a holder failed unexpectedly while holding the lock
   std::unique_ptr<EngineChild> child_;
   EnvironmentSource environment_;
+  Greeting greeting_;
   // Never reset, not even when the engine is replaced: the first request has id 1.
   std::uint64_t counter_ = 0;
   std::atomic<pid_t> runningPid_{0};

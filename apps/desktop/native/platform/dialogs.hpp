@@ -37,6 +37,8 @@ class Dialogs {
   // another thread waits on it. openFile: nullopt when the person cancelled.
   virtual std::optional<std::filesystem::path> openFile(const std::string& title,
                                                         const std::vector<FileFilter>& filters) = 0;
+  // A folder on this computer, or nullopt when the person cancelled; blocking like openFile.
+  virtual std::optional<std::filesystem::path> openFolder(const std::string& title) = 0;
   virtual SaveChoice saveFile(const std::string& title, const std::string& suggestedName,
                               const FileFilter& filter) = 0;
 };

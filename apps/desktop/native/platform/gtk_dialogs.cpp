@@ -104,6 +104,15 @@ std::optional<std::filesystem::path> GtkDialogs::openFile(const std::string& tit
   });
 }
 
+std::optional<std::filesystem::path> GtkDialogs::openFolder(const std::string& title) {
+  return onMainAndWait<std::optional<std::filesystem::path>>([&] {
+    GtkWidget* d = gtk_file_chooser_dialog_new(
+        title.c_str(), parent_, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+        GTK_RESPONSE_CANCEL, "_Choose", GTK_RESPONSE_ACCEPT, nullptr);
+    return runChooser(d);
+  });
+}
+
 SaveChoice GtkDialogs::saveFile(const std::string& title, const std::string& suggestedName,
                                 const FileFilter& filter) {
   GtkWindow* parent = parent_;

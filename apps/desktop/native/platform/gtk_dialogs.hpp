@@ -14,6 +14,7 @@ class GtkDialogs : public Dialogs, public ChoiceDialog {
   void confirm(const std::string& message, std::function<void(bool)> answer) override;
   void choose(const std::string& title, const std::string& message, const std::string& affirmative,
               const std::string& negative, std::function<void(bool)> answer) override;
+  std::optional<std::filesystem::path> openFolder(const std::string& title) override;
   std::optional<std::filesystem::path> openFile(const std::string& title,
                                                 const std::vector<FileFilter>& filters) override;
   SaveChoice saveFile(const std::string& title, const std::string& suggestedName,

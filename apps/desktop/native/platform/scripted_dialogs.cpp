@@ -79,6 +79,16 @@ std::optional<std::filesystem::path> ScriptedDialogs::openFile(
   return std::filesystem::path((*a)["path"].get<std::string>());
 }
 
+std::optional<std::filesystem::path> ScriptedDialogs::openFolder(const std::string& title) {
+  {
+    std::lock_guard lock(mutex_);
+    shown_.push_back(Json{{"kind", "folder"}, {"title", title}});
+  }
+  auto a = next("folder");
+  if (!a || !(*a)["path"].is_string()) return std::nullopt;
+  return std::filesystem::path((*a)["path"].get<std::string>());
+}
+
 SaveChoice ScriptedDialogs::saveFile(const std::string& title, const std::string& suggestedName,
                                      const FileFilter& filter) {
   {

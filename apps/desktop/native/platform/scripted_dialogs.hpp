@@ -14,7 +14,7 @@ namespace tessaline {
 class ScriptedDialogs : public Dialogs, public ChoiceDialog {
  public:
   // Each answer: {"kind": "confirm"|"choice", "answer": bool} or
-  // {"kind": "open"|"save", "path": text|null}; a save may instead answer
+  // {"kind": "open"|"folder"|"save", "path": text|null}; a save may instead answer
   // {"kind": "save", "uri": text} (a place that is not a file on this computer) or
   // {"kind": "save", "vanish": true} (the dialog went away without answering).
   void script(const Json& answers);
@@ -26,6 +26,7 @@ class ScriptedDialogs : public Dialogs, public ChoiceDialog {
               const std::string& negative, std::function<void(bool)> answer) override;
   std::optional<std::filesystem::path> openFile(const std::string& title,
                                                 const std::vector<FileFilter>& filters) override;
+  std::optional<std::filesystem::path> openFolder(const std::string& title) override;
   SaveChoice saveFile(const std::string& title, const std::string& suggestedName,
                       const FileFilter& filter) override;
 

@@ -1,8 +1,10 @@
-// What the host tells the page without being asked: a long read's progress, and a file dragged
-// over or dropped onto the window (by its path, which the web view never gives a page). In the
-// window the host dispatches the document event "tessaline-host-event" (detail: the JSON text
-// {name, detail}); in the headless test host the page long-polls /events while anything listens.
+// What the host tells the page without being asked: a long read's progress, the name
+// recogniser's install as it moves, and a file dragged over or dropped onto the window (by its
+// path, which the web view never gives a page). In the window the host dispatches the document
+// event "tessaline-host-event" (detail: the JSON text {name, detail}); in the headless test host
+// the page long-polls /events while anything listens.
 // Events are only ever shown as they happen, so one missed is simply not shown.
+import type { RecogniserState } from "@tessaline/contracts";
 import { bridgeToken, inWindow } from "./invoke";
 
 export interface HostEventDetails {
@@ -13,6 +15,8 @@ export interface HostEventDetails {
    * null when there was none, such as a folder alone) and how many files the drop held.
    */
   "document.dropped": { path: string | null; name: string | null; items: number };
+  /** The name recogniser's install moved on: its whole state, as `recogniser_state` answers it. */
+  "recogniser.progress": RecogniserState;
   /** A drag holding a file came over the window (`over`), or left it or was dropped. */
   "document.dragging": { over: boolean };
 }

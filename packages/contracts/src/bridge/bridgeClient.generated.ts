@@ -9,6 +9,8 @@ export type VerdictOutcome = "allowed" | "needsReview" | "blocked";
 
 export type HardwareMode = "fast" | "balanced" | "thorough";
 
+export type RecogniserActivity = "idle" | "downloading" | "copying";
+
 export type OwnKeyProvider = "openai" | "anthropic" | "gemini" | "openrouter";
 
 export type CommandRiskLevel = "read" | "change" | "danger";
@@ -119,6 +121,23 @@ export interface RestoredSession {
 export interface FileFilter {
   readonly name: string;
   readonly extensions: readonly string[];
+}
+
+export interface RecogniserFileProgress {
+  readonly name: string;
+  readonly doneBytes: number;
+  readonly totalBytes: number;
+}
+
+export interface RecogniserState {
+  readonly model: string;
+  readonly revision: string;
+  readonly installed: boolean;
+  readonly activity: RecogniserActivity;
+  readonly doneBytes: number;
+  readonly totalBytes: number;
+  readonly files: readonly RecogniserFileProgress[];
+  readonly problem: string | null;
 }
 
 export interface Redaction {
@@ -547,6 +566,26 @@ export interface HostCommands {
     };
     result: string | null;
   };
+  recogniser_state: {
+    runs: "Sync";
+    args: Record<string, never>;
+    result: RecogniserState;
+  };
+  recogniser_download: {
+    runs: "Task";
+    args: Record<string, never>;
+    result: RecogniserState;
+  };
+  recogniser_cancel: {
+    runs: "Sync";
+    args: Record<string, never>;
+    result: boolean;
+  };
+  recogniser_install_folder: {
+    runs: "Task";
+    args: Record<string, never>;
+    result: RecogniserState | null;
+  };
 }
 
 export type HostCommandName = keyof HostCommands;
@@ -746,6 +785,10 @@ export function makeHostClient(send: BridgeSend) {
       send<HostCommands["dialog_confirm"]["result"]>("dialog_confirm", args),
     dialog_open: (args: HostCommands["dialog_open"]["args"]) =>
       send<HostCommands["dialog_open"]["result"]>("dialog_open", args),
+    recogniser_state: () => send<HostCommands["recogniser_state"]["result"]>("recogniser_state"),
+    recogniser_download: () => send<HostCommands["recogniser_download"]["result"]>("recogniser_download"),
+    recogniser_cancel: () => send<HostCommands["recogniser_cancel"]["result"]>("recogniser_cancel"),
+    recogniser_install_folder: () => send<HostCommands["recogniser_install_folder"]["result"]>("recogniser_install_folder"),
   };
 }
 

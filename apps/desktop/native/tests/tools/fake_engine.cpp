@@ -31,6 +31,9 @@ void fail(const Json& id, const std::string& message) {
   emit(Json{{"id", id}, {"ok", false}, {"error", {{"message", message}}}}.dump() + "\n");
 }
 
+// Every request heard so far, by method and params, for "heard".
+Json gHeard = Json::array();
+
 void handle(const std::string& raw) {
   Json request = Json::parse(raw, nullptr, false);
   if (request.is_discarded() || !request.is_object()) return;
@@ -38,6 +41,7 @@ void handle(const std::string& raw) {
   const std::string method = request.value("method", "");
   const Json params = request.value("params", Json());
   const std::string idText = id.dump();
+  gHeard.push_back(Json{{"method", method}, {"params", params}});
 
   if (method == "echo") {
     reply(id, {{"params", params}, {"raw", raw}});
@@ -107,6 +111,8 @@ void handle(const std::string& raw) {
       emit(exitAfter && last ? line : line + "\n");
     }
     if (exitAfter) std::exit(0);
+  } else if (method == "heard") {
+    reply(id, {{"heard", gHeard}});
   } else if (method == "silent") {
     // Never answers; ends only when killed or when its input closes.
   } else {

@@ -11,6 +11,7 @@ import { useSignedInSession } from "../../session/SessionProvider";
 import type { WorkspaceRecord } from "../../session/vaultRecords";
 import { VaultStore } from "../../session/vaultStore";
 import { EngineMissing } from "../EngineMissing";
+import { RecogniserNotice } from "../recogniser/RecogniserNotice";
 import { ErrorNotice } from "../ErrorNotice";
 import { Composer } from "./Composer";
 import { ownKeyDeliveryOf } from "./ownKeyAnswer";
@@ -35,7 +36,15 @@ export const chatScreenTexts = {
   pickerNote: "A word you hide here is kept as a hidden word of this place, and your question is checked again.",
 } as const;
 
-const idle: SendPipelineState = { pending: null, busy: false, problem: null, engineMissing: false, activity: null, madeHow: {} };
+const idle: SendPipelineState = {
+  pending: null,
+  busy: false,
+  problem: null,
+  engineMissing: false,
+  activity: null,
+  madeHow: {},
+  scanDegraded: [],
+};
 
 /** The shell answers may write commands for, from the web view's own description of itself. */
 const taskHeading = "# CURRENT TASK\n";
@@ -302,6 +311,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
           </div>
           {active !== null && hasAnswer && <HeaderReceiptSlot conversation={active} turns={turns} placeName={placeName} />}
         </header>
+        <RecogniserNotice degraded={state.scanDegraded} />
         {(terms.termsReadFailed || preferences.loadProblem !== null || preferences.preferenceProblem !== null) && (
           <div className="chat-notices">
             {terms.termsReadFailed && (

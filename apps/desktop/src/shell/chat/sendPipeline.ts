@@ -82,6 +82,8 @@ export interface SendPipelineState {
   readonly activity: Activity | null;
   /** Per conversation id, how its latest answer was made. */
   readonly madeHow: Readonly<Record<string, Activity>>;
+  /** What the latest scan could not do fully (its `degraded` sentences). */
+  readonly scanDegraded: readonly string[];
 }
 
 const engineSilent = "The local processing engine did not respond. Restart Tessaline and try again.";
@@ -134,6 +136,7 @@ export class SendPipeline {
     engineMissing: false,
     activity: null,
     madeHow: {},
+    scanDegraded: [],
   };
   private readonly listeners = new Set<(state: SendPipelineState) => void>();
   private stopControl: AbortController | null = null;
@@ -195,6 +198,7 @@ export class SendPipeline {
     // The turns go in before the scan, so a restored answer goes back out in placeholders.
     const payloadText = RecentTurns.insert(built.pack.rendered, history);
     const scan = await this.edges.scanOutbound({ text: payloadText, workspaceId, mode: "standard" });
+    this.set({ scanDegraded: scan.degraded });
     try {
       this.emit({ kind: "local", step: "context", state: "done", documents: texts.length, place });
       const tally = PrivacyTally.of(scan.sanitisedText);

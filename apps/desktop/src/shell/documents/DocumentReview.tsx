@@ -6,6 +6,8 @@ import { VaultStore } from "../../session/vaultStore";
 import { HiddenRowList } from "../chat/HiddenRowList";
 import { HiddenRows, type HiddenRow } from "../chat/HiddenRows";
 import { useRestoredOriginals } from "../chat/useRestoredOriginals";
+import { RecogniserNotice } from "../recogniser/RecogniserNotice";
+import { RecogniserWords } from "../recogniser/recogniserWords";
 import type { Stage } from "./DocumentsScreen";
 import { formatSize, hiddenCount, levelTitleOf, reviewHeading, thousands, uncertainLine } from "./documentWords";
 import { TermChips } from "./TermChips";
@@ -83,7 +85,8 @@ export function DocumentReview({
   const count = hiddenCount(scan.sanitisedText) - found.filter((r) => kept.includes(r.placeholder)).length;
   const categories = Object.entries(scan.countsByCategory);
   const formLocked = saving || termsBusy || saved;
-  const degraded = [document.degraded.join(" "), scan.degraded.join(" ")].filter((s) => s !== "");
+  // The recogniser's own sentence is said by its notice, with the download beside it.
+  const degraded = [document.degraded.join(" "), RecogniserWords.withoutGap(scan.degraded).join(" ")].filter((s) => s !== "");
   const { rows, restoring } = useReviewRows(stage);
   // A value the scan found can be kept in clear before saving, so a false finding never becomes a
   // value hidden in every question of this place.
@@ -146,6 +149,7 @@ export function DocumentReview({
             <p className="notice-text">{text}</p>
           </div>
         ))}
+        <RecogniserNotice degraded={scan.degraded} />
       </div>
 
       <div className="review-columns">

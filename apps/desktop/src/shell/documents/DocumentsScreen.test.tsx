@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 const invoke = vi.fn();
 vi.mock("../../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a), inWindow: () => true }));
 
+import { RecogniserModel } from "@tessaline/contracts";
 import type { WorkspaceRecord } from "../../session/vaultRecords";
 import { DocumentsScreen } from "./DocumentsScreen";
 
@@ -164,6 +165,29 @@ describe("the documents screen", () => {
     fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
     await screen.findByText("Saved to Acme. You can close this now.");
     expect(screen.queryByTestId("documents-message")).toBeNull();
+  });
+
+  it("says once that names may be missed without the recogniser, with the download beside it", async () => {
+    const absent = RecogniserModel.degraded.absent;
+    host.recogniser_state = () => ({
+      model: RecogniserModel.name,
+      revision: RecogniserModel.revision,
+      installed: false,
+      activity: "idle",
+      doneBytes: 0,
+      totalBytes: 300 * 1048576,
+      files: [],
+      problem: null,
+    });
+    const begin = host.document_begin;
+    host.document_begin = (a) => {
+      const read = begin?.(a) as { document: unknown; scan: ReturnType<typeof scan> };
+      return { ...read, scan: { ...read.scan, degraded: [absent, "The third page could not be read."] } };
+    };
+    await toReview();
+    expect(await screen.findByRole("button", { name: "Download the name recogniser (300.0 MB)" })).toBeTruthy();
+    expect(screen.getAllByText(absent)).toHaveLength(1);
+    expect(screen.getByText("The third page could not be read.")).toBeTruthy();
   });
 
   it("refuses to unhide a word the workspace inherits from Global memory", async () => {

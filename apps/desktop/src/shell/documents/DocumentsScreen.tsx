@@ -30,6 +30,7 @@ import {
   type CheckLevel,
 } from "./documentWords";
 import { ReadingProgress, type PagesRead } from "./ReadingProgress";
+import { RecogniserNotice } from "../recogniser/RecogniserNotice";
 import { TermChips } from "./TermChips";
 import { useScanTerms } from "./useScanTerms";
 import "../chat/chat.css";
@@ -181,7 +182,11 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
   // Pages of the file being read, as the engine reports them.
   useEffect(() => {
     if (stage.kind !== "processing") return;
-    return onHostEvent("document.progress", (p) => setPages({ done: p.done, total: p.total, at: Date.now() }));
+    return onHostEvent("document.progress", (p) => {
+      const at = Date.now();
+      const unit = p.unit === "part" ? "part" : "page";
+      setPages((before) => ({ done: p.done, total: p.total, unit, at, since: before?.unit === unit ? before.since : at }));
+    });
   }, [stage.kind]);
 
   function view(place: string | null) {
@@ -653,13 +658,17 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
       )}
 
       {stage.kind === "processing" && (
-        <ReadingProgress
-          fileName={stage.fileName}
-          pages={pages}
-          startedAt={readStartedAt}
-          cancelling={cancelling}
-          onCancel={() => void cancelRead()}
-        />
+        <>
+          <ReadingProgress
+            fileName={stage.fileName}
+            pages={pages}
+            startedAt={readStartedAt}
+            cancelling={cancelling}
+            onCancel={() => void cancelRead()}
+          />
+          {/* A recogniser still arriving is shown while the file is read without it. */}
+          <RecogniserNotice degraded={[]} />
+        </>
       )}
 
       {stage.kind === "review" && (

@@ -4,6 +4,10 @@ import { progressWords } from "./documentWords";
 export interface PagesRead {
   readonly done: number;
   readonly total: number;
+  /** "page" while the file is read, "part" while its text is checked for names. */
+  readonly unit: string;
+  /** When the first count of this unit arrived: the estimate of each step starts afresh. */
+  readonly since: number;
   /** When this count arrived; the estimate of the time left is worked out from it. */
   readonly at: number;
 }
@@ -21,7 +25,8 @@ export function ReadingProgress({
   cancelling: boolean;
   onCancel: () => void;
 }) {
-  const words = pages && pages.total > 0 ? progressWords(pages.done, pages.total, pages.at - startedAt) : null;
+  const from = pages?.unit === "part" ? pages.since : startedAt;
+  const words = pages && pages.total > 0 ? progressWords(pages.done, pages.total, pages.at - from, pages.unit) : null;
   return (
     <section className="card flow-card" aria-labelledby="reading-title" data-testid="reading">
       <p className="small muted">Step 3 of 4</p>
@@ -38,7 +43,7 @@ export function ReadingProgress({
           <div
             className="progress-track"
             role="progressbar"
-            aria-label="Pages read"
+            aria-label={pages.unit === "part" ? "Parts checked for names" : "Pages read"}
             aria-valuemin={0}
             aria-valuemax={pages.total}
             aria-valuenow={pages.done}

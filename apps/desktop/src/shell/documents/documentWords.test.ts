@@ -46,5 +46,8 @@ describe("documents screen words", () => {
     expect(progressWords(10, 200, 30000).left).toBe("About 10 minutes left");
     expect(progressWords(190, 200, 570000).left).toBe("Less than a minute left");
     expect(progressWords(1, 1, 3000)).toEqual({ pages: "1 of 1 page read", left: null });
+    // The name recogniser's step after the pages, timed from its own start.
+    expect(progressWords(3, 12, 1500, "part")).toEqual({ pages: "3 of 12 parts checked for names", left: "Less than a minute left" });
+    expect(progressWords(1, 1, 100, "part").pages).toBe("1 of 1 part checked for names");
   });
 });

@@ -105,9 +105,13 @@ export function progressWords(
   done: number,
   total: number,
   elapsedMs: number,
+  unit = "page",
 ): { pages: string; left: string | null } {
-  const unit = total === 1 ? "page" : "pages";
-  const pages = `${done} of ${total} ${unit} read`;
+  // After the pages, the name recogniser checks the text in parts.
+  const pages =
+    unit === "part"
+      ? `${done} of ${total} ${total === 1 ? "part" : "parts"} checked for names`
+      : `${done} of ${total} ${total === 1 ? "page" : "pages"} read`;
   if (done < 2 || done >= total) return { pages, left: null };
   const leftMs = (elapsedMs / done) * (total - done);
   const minutes = Math.round(leftMs / 60000);

@@ -10,6 +10,7 @@ vi.mock("../../bridge/invoke", () => ({
     calls.push([command, args]);
     return answer(command, args);
   },
+  inWindow: () => true,
 }));
 
 import type { AccountResponse } from "../../session/apiTypes";

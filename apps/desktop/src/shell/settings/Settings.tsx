@@ -10,6 +10,7 @@ import { Spinner } from "../Spinner";
 import { SuccessNotice } from "../SuccessNotice";
 import { CloseAccountCard } from "./CloseAccountCard";
 import { OwnKeysCard } from "./OwnKeysCard";
+import { RecogniserCard } from "../recogniser/RecogniserCard";
 import { SettingsWords } from "./settingsWords";
 import "./settings.css";
 import { failureMessage } from "../failureMessage";
@@ -149,6 +150,8 @@ export function Settings() {
           </p>
         )}
       </section>
+
+      <RecogniserCard />
     </section>
   );
 }
