@@ -1,5 +1,6 @@
 // The home screen's words for what it counted and read, kept apart from the screen so each
 // wording rule is checked on its own.
+import { Dollars } from "@tessaline/contracts";
 import type { ValueTotals } from "@tessaline/expertise";
 import type { Hardware } from "../engine/records";
 import { ValueMeter } from "./chat/ValueMeter";
@@ -24,6 +25,11 @@ export const HomeWords = {
       `${plural(documents, "document", "documents")} across ${workspaces}` +
       plural(workspaces, " workspace", " workspaces")
     );
+  },
+
+  /** What leads the credit card's line under the amount left: "left of $5.00, ". */
+  creditLeftOf(allowanceMicros: number): string {
+    return `left of ${Dollars.format(allowanceMicros)}, `;
   },
 
   /** "≈ 12 min" in place of "about 12 min". */
