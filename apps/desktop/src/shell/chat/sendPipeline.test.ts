@@ -10,6 +10,7 @@ import type { CompletionRequest, CompletionResult } from "../../session/apiTypes
 import { ChatStore } from "../../session/chatStore";
 import type { ConversationRecord, ConversationTurnRecord, DocumentRecord, ScanRequest } from "../../session/vaultRecords";
 import { untilStopped } from "./answerDelivery";
+import { madeHowSummary } from "./MadeHow";
 import { SendPipeline, type PipelineInputs } from "./sendPipeline";
 
 const client = "Asha Rao";
@@ -59,6 +60,8 @@ function memoryVault() {
 
 function rig(overrides: Partial<PipelineInputs> = {}) {
   const vault = memoryVault();
+  // The pipeline's clock, moved only by the test.
+  const clock = { now: 1_000 };
   const store = new ChatStore({
     vault: vault.client,
     memory: { summarise: () => Promise.resolve(""), remember: () => Promise.resolve() },
@@ -137,9 +140,9 @@ function rig(overrides: Partial<PipelineInputs> = {}) {
     append: (id, turn) => store.append(id, turn),
     addMinutes,
     onQuestionSent: sent,
-    now: () => 1_000,
+    now: () => clock.now,
   });
-  return { pipeline, store, vault, bridge, service, sent, addMinutes, open, documents, inputs };
+  return { pipeline, store, vault, bridge, service, sent, addMinutes, open, documents, inputs, clock };
 }
 
 const roles = (store: ChatStore) => store.current.turns.map((t) => t.role);
@@ -344,6 +347,36 @@ describe("SendPipeline, through the gate", () => {
     expect(roles(r.store)).toEqual(["user", "assistant"]);
     expect(r.pipeline.current.pending).toBeNull();
     expect(r.open.size).toBe(0);
+  });
+
+  it("times the answer from its sending: the minutes the gate sat open, even after a failed send, are left out", async () => {
+    const r = rig({ checkMyQuestion: true });
+    r.service.completeStream.mockImplementation((_request, onProgress) => {
+      r.clock.now += 4_000;
+      onProgress({ kind: "delta", call: 1, text: "Filed." });
+      return Promise.resolve({ text: "Filed.", model: "large", modelLabel: "Tessaline Large", costMicros: 1, expertise });
+    });
+    const summary = () => madeHowSummary(r.pipeline.current.madeHow[r.store.current.activeId ?? ""]!);
+
+    await r.pipeline.ask(`Write to ${client}.`);
+    r.clock.now += 180_000;
+    await r.pipeline.approve([]);
+    r.clock.now += 60_000;
+    await r.pipeline.approve([]);
+    expect(summary()).toBe("How this answer was made · 4 steps · 4s");
+
+    r.service.completeStream.mockImplementationOnce(() => {
+      r.clock.now += 2_000;
+      return Promise.reject(new ApiUnavailable(null));
+    });
+    await r.pipeline.ask("And to the bank?");
+    await r.pipeline.approve([]);
+    r.clock.now += 30_000;
+    await r.pipeline.approve([]);
+    expect(r.pipeline.current.problem).not.toBeNull();
+    r.clock.now += 300_000;
+    await r.pipeline.approve([]);
+    expect(summary()).toMatch(/ · 4s$/);
   });
 
   it("a refused second approval shows the verdict in the gate and appends nothing", async () => {
