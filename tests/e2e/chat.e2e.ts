@@ -140,7 +140,8 @@ describe("a question through the real host, engine and stand-in", () => {
     expect(body).not.toMatch(placeholderPattern);
     for (const value of originals) expect(body, `${value} not restored`).toContain(value);
     expect(answer).toContain("- Privacy: ");
-    expect(answer).toMatch(/- Time saved: about \d+ min \(estimate\)$/);
+    // The offline answerer quotes the material without a model, so it saved nobody any writing.
+    expect(answer).not.toContain("Time saved");
     expect(view.turns[1]?.model).toBeTruthy();
     await page.screenshot({ path: join(artifactsDir, "chat-restored-answer.png"), fullPage: true });
   });

@@ -75,6 +75,8 @@ TEST_F(AnswerStream, StreamsProgressThenTheResultAndKeepsPlaceholders) {
   EXPECT_EQ(expertise["packTitle"], "General");
   EXPECT_TRUE(expertise["workflowId"].is_null());
   EXPECT_EQ(expertise["modelCalls"], 1);
+  // It quotes what it was sent, so it says that no model wrote it.
+  EXPECT_EQ(expertise["writtenByModel"], false);
   EXPECT_TRUE(expertise["searches"].empty());
   EXPECT_TRUE(expertise["searchNote"].is_null());
   EXPECT_EQ(expertise["citations"]["unverified"], 0);
@@ -139,6 +141,7 @@ TEST_F(AnswerStream, AScriptedAnswerIsStreamedAndChargedOnceInPlaceOfTheModels) 
   ASSERT_NE(findEvent(result, "done"), nullptr);
   const nlohmann::json done = nlohmann::json::parse(findEvent(result, "done")->data);
   EXPECT_EQ(done["text"], text);
+  EXPECT_EQ(done["expertise"]["writtenByModel"], true);
   EXPECT_GT(done["costMicros"].get<long long>(), 0);
   EXPECT_EQ(credit(token), 5'000'000 - done["costMicros"].get<long long>());
 

@@ -188,6 +188,26 @@ describe("SendPipeline, direct path", () => {
     expect(r.vault.conversations.get(r.store.current.activeId ?? "")?.title).toBe(`Can ${client} file a complaint?`);
   });
 
+  it("counts time saved only for an answer a model wrote, never for one that quotes the material", async () => {
+    const r = rig();
+    const quoted = `From your documents: “${placeholder} may file under Section 138” [S1].`;
+    r.service.completeStream.mockResolvedValueOnce({
+      text: quoted,
+      model: "tessaline-offline",
+      modelLabel: "Tessaline offline answerer",
+      costMicros: 1,
+      expertise: { ...expertise, writtenByModel: false },
+    });
+    await r.pipeline.ask(`Can ${client} file?`);
+    await r.pipeline.ask("And by when?");
+
+    const [, offline, , written] = r.store.current.turns;
+    expect(AnswerNotes.strip(offline?.content ?? "")).toContain(client);
+    expect(offline?.content).not.toContain("Time saved");
+    expect(written?.content).toContain("- Time saved: about 3 min (estimate)");
+    expect(r.addMinutes.mock.calls).toEqual([[3]]);
+  });
+
   it("gathers a workspace's documents and the earlier turns, and sends the scope with the question", async () => {
     const r = rig({ nextWorkspace: "ws-1" });
     r.documents.push({ sanitisedText: "Lease of [ADDRESS_ab12cd34ef56_001]." } as DocumentRecord, { sanitisedText: "  " } as DocumentRecord);
