@@ -201,6 +201,10 @@ describe("a question through the real host, engine and stand-in", () => {
     }
     expect(chat).toHaveLength(1);
     expect(chat[0]?.workspaceId).toBe(workspaceId);
+    // Each question is kept with its own answer, and no answer's notes come with it.
+    expect(chat[0]?.content).toMatch(/^- \*\*.+\*\* /);
+    expect(chat[0]?.content).toContain("- **Thank you, that is all.** ");
+    expect(chat[0]?.content).not.toContain("Sources and checks");
   });
 
   it("an engine that dies while a question is gathered ends in words, and the next question starts it again", async () => {
