@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 
 const invoke = vi.fn();
 vi.mock("../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a), inWindow: () => false }));
@@ -187,12 +187,14 @@ describe("home", () => {
     await waitFor(() => expect(screen.getByTestId("figure-speed").textContent).toContain("Could not check this computer."));
   });
 
-  it("shows the running time saved with its basis", async () => {
+  it("shows the running time saved with its basis, the first day as the person's locale writes it", async () => {
+    const language = vi.spyOn(window.navigator, "language", "get").mockReturnValue("en-US");
+    onTestFinished(() => language.mockRestore());
     host.setting_read = () => JSON.stringify({ minutes: 30, answers: 2, since: "2026-12-01T09:00:00+00:00" });
     await openShell();
     const time = screen.getByTestId("figure-time");
     await waitFor(() => expect(time.textContent).toContain("≈ 30 min"));
-    expect(time.textContent).toContain("estimated across 2 answers since 1 Dec.");
+    expect(time.textContent).toContain("estimated across 2 answers since Dec 1.");
   });
 });
 

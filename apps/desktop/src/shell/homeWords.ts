@@ -4,8 +4,7 @@ import { Dollars } from "@tessaline/contracts";
 import type { ValueTotals } from "@tessaline/expertise";
 import type { Hardware } from "../engine/records";
 import { ValueMeter } from "./chat/ValueMeter";
-
-const shortMonths = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"] as const;
+import { LocalDates } from "./localDates";
 
 function plural(count: number, one: string, many: string): string {
   return count === 1 ? one : many;
@@ -37,10 +36,10 @@ export const HomeWords = {
     return ValueMeter.describe(totals.minutes).replace(/^about /, "≈ ");
   },
 
-  /** "estimated across 3 answers since 4 Dec. " and the basis of the estimate. */
-  timeSavedBasis(totals: ValueTotals): string {
-    const since = new Date(totals.since);
-    const day = Number.isNaN(since.getTime()) ? "" : ` since ${since.getDate()} ${shortMonths[since.getMonth()]}`;
+  /** "estimated across 3 answers since 4 Dec. " (the day as the locale writes it) and the basis of the estimate. */
+  timeSavedBasis(totals: ValueTotals, locale: string | undefined = LocalDates.locale()): string {
+    const first = LocalDates.dayAndMonth(totals.since, locale);
+    const day = first === null ? "" : ` since ${first}`;
     return (
       `estimated across ${totals.answers} ${plural(totals.answers, "answer", "answers")}${day}. ` + ValueMeter.basis
     );
