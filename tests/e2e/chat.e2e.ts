@@ -140,7 +140,8 @@ describe("a question through the real host, engine and stand-in", () => {
     expect(body).not.toMatch(placeholderPattern);
     for (const value of originals) expect(body, `${value} not restored`).toContain(value);
     expect(answer).toContain("- Privacy: ");
-    expect(answer).toMatch(/- Time saved: about \d+ min \(estimate\)$/);
+    // The offline answerer quotes the material without a model, so it saved nobody any writing.
+    expect(answer).not.toContain("Time saved");
     expect(view.turns[1]?.model).toBeTruthy();
     await page.screenshot({ path: join(artifactsDir, "chat-restored-answer.png"), fullPage: true });
   });
@@ -200,6 +201,10 @@ describe("a question through the real host, engine and stand-in", () => {
     }
     expect(chat).toHaveLength(1);
     expect(chat[0]?.workspaceId).toBe(workspaceId);
+    // Each question is kept with its own answer, and no answer's notes come with it.
+    expect(chat[0]?.content).toMatch(/^- \*\*.+\*\* /);
+    expect(chat[0]?.content).toContain("- **Thank you, that is all.** ");
+    expect(chat[0]?.content).not.toContain("Sources and checks");
   });
 
   it("an engine that dies while a question is gathered ends in words, and the next question starts it again", async () => {

@@ -34,7 +34,7 @@ It is not the production service.
   --data-file PATH          keep accounts in this JSON file (env TESSALINE_STANDIN_DATA_FILE)
   --search-results PATH     serve web search from this JSON list of {title, url, snippet}
   --updates DIR             serve the update feed and its archives from DIR under /updates
-  --free-credit-micros N    free AI credit of a new account (default 2000000)
+  --free-credit-micros N    free AI credit of a new account (default 5000000)
   --plan PLAN               plan of a new account: free, beta, pro or enterprise (default beta)
   --heartbeat-seconds N     pause between heartbeats on a quiet stream, 1 to 15 (default 10)
   --answer-pace-ms N        pause between streamed pieces of an offline answer (default 30)

@@ -25,7 +25,8 @@ struct StandinOptions {
   std::optional<std::filesystem::path> dataFile;
   std::optional<std::filesystem::path> searchResults;
   std::optional<std::filesystem::path> updatesFolder;  // served under /updates
-  long long freeCreditMicros = 2'000'000;
+  // As the sign-in screen promises: "Every account starts with $5 of AI credit".
+  long long freeCreditMicros = 5'000'000;
   std::string defaultPlan = "beta";
   int heartbeatMs = 10'000;  // the interface expects a sign of life at least every 15 s
   int answerPaceMs = 30;

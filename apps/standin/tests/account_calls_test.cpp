@@ -20,7 +20,7 @@ TEST_F(AccountCalls, FirstSightCreatesTheAccountWithTheFreeCreditAndAsksForConse
   EXPECT_EQ(reply.body["account"]["email"], "first@example.com");
   EXPECT_TRUE(reply.body["account"]["onboardedAt"].is_null());
   EXPECT_EQ(reply.body["account"]["plan"], "beta");
-  EXPECT_EQ(reply.body["limits"]["freeCreditMicros"], 2'000'000);
+  EXPECT_EQ(reply.body["limits"]["freeCreditMicros"], 5'000'000);
   EXPECT_TRUE(reply.body["limits"]["byokAllowed"].get<bool>());
   EXPECT_TRUE(reply.body["consentRequired"].get<bool>());
 }

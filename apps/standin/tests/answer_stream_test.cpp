@@ -75,10 +75,12 @@ TEST_F(AnswerStream, StreamsProgressThenTheResultAndKeepsPlaceholders) {
   EXPECT_EQ(expertise["packTitle"], "General");
   EXPECT_TRUE(expertise["workflowId"].is_null());
   EXPECT_EQ(expertise["modelCalls"], 1);
+  // It quotes what it was sent, so it says that no model wrote it.
+  EXPECT_EQ(expertise["writtenByModel"], false);
   EXPECT_TRUE(expertise["searches"].empty());
   EXPECT_TRUE(expertise["searchNote"].is_null());
   EXPECT_EQ(expertise["citations"]["unverified"], 0);
-  EXPECT_EQ(credit(token), 2'000'000 - done["costMicros"].get<long long>());
+  EXPECT_EQ(credit(token), 5'000'000 - done["costMicros"].get<long long>());
 }
 
 TEST_F(AnswerStream, ManagedAnswerCitesTheKnowledgeItUsedForTheProfile) {
@@ -139,8 +141,9 @@ TEST_F(AnswerStream, AScriptedAnswerIsStreamedAndChargedOnceInPlaceOfTheModels) 
   ASSERT_NE(findEvent(result, "done"), nullptr);
   const nlohmann::json done = nlohmann::json::parse(findEvent(result, "done")->data);
   EXPECT_EQ(done["text"], text);
+  EXPECT_EQ(done["expertise"]["writtenByModel"], true);
   EXPECT_GT(done["costMicros"].get<long long>(), 0);
-  EXPECT_EQ(credit(token), 2'000'000 - done["costMicros"].get<long long>());
+  EXPECT_EQ(credit(token), 5'000'000 - done["costMicros"].get<long long>());
 
   // Only the next answer: the one after it is the model's own again.
   const Reply next = callJson("POST", "/ai/complete", token, completionBody(kDocuments, kQuestion));
@@ -194,7 +197,7 @@ TEST_F(AnswerStream, RefusalMidStreamArrivesAsAnErrorEventAndCostsNothing) {
   EXPECT_EQ(error["error"]["code"], "model_busy");
   EXPECT_EQ(error["error"]["message"], "Busy.");
   EXPECT_EQ(findEvent(result, "done"), nullptr);
-  EXPECT_EQ(credit(token), 2'000'000);
+  EXPECT_EQ(credit(token), 5'000'000);
 
   ASSERT_EQ(callJson("POST", "/test/next-completion", "",
                      {{"fail", {{"status", 500}, {"code", "model_failed"}, {"message", "No."}}}})
@@ -217,12 +220,12 @@ TEST_F(AnswerStream, DroppedConnectionEndsWithoutDoneButTheAnswerIsChargedOnce) 
   EXPECT_EQ(result.events.size(), 3u);
   EXPECT_EQ(findEvent(result, "done"), nullptr);
   // The service finishes the answer even though nobody listens; wait for the charge.
-  for (int i = 0; i < 3000 && credit(token) == 2'000'000; ++i) {
+  for (int i = 0; i < 3000 && credit(token) == 5'000'000; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(credit(token), 2'000'000 - expectedCost);
+  EXPECT_EQ(credit(token), 5'000'000 - expectedCost);
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  EXPECT_EQ(credit(token), 2'000'000 - expectedCost);
+  EXPECT_EQ(credit(token), 5'000'000 - expectedCost);
 }
 
 TEST_F(AnswerStream, ClientThatStopsListeningIsStillChargedOnce) {
@@ -236,10 +239,10 @@ TEST_F(AnswerStream, ClientThatStopsListeningIsStillChargedOnce) {
   EXPECT_FALSE(result.completed);
   EXPECT_EQ(result.events.size(), 1u);
   ASSERT_EQ(callJson("POST", "/test/release", "", nlohmann::json::object()).status, 204);
-  for (int i = 0; i < 3000 && credit(token) == 2'000'000; ++i) {
+  for (int i = 0; i < 3000 && credit(token) == 5'000'000; ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
-  EXPECT_EQ(credit(token), 2'000'000 - expectedCost);
+  EXPECT_EQ(credit(token), 5'000'000 - expectedCost);
 }
 
 TEST_F(AnswerStream, UsedUpCreditIsRefusedBeforeStreaming) {
@@ -323,7 +326,7 @@ TEST_F(AnswerStream, HundredOpenStreamsDoNotBlockOtherCalls) {
     ASSERT_FALSE(result.events.empty());
     EXPECT_EQ(result.events.back().event, "done");
   }
-  EXPECT_EQ(credit(token), 2'000'000 - 7 * kStreams);
+  EXPECT_EQ(credit(token), 5'000'000 - 7 * kStreams);
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ TEST_F(CatalogueCalls, CatalogueOffersModelsAndFollowsThePlan) {
   ASSERT_EQ(reply.status, 200) << reply.raw;
   EXPECT_TRUE(reply.body["tessalineConfigured"].get<bool>());
   EXPECT_TRUE(reply.body["byokAllowed"].get<bool>());
-  EXPECT_EQ(reply.body["freeCreditMicros"], 2'000'000);
+  EXPECT_EQ(reply.body["freeCreditMicros"], 5'000'000);
   EXPECT_FALSE(reply.body["webSearch"].get<bool>());
   ASSERT_GE(reply.body["models"].size(), 2u);
   for (const auto& model : reply.body["models"]) {
@@ -43,15 +43,15 @@ TEST_F(CatalogueCalls, UsageIsChargedInMicrosPerAnswer) {
   Reply usage = call("GET", "/ai/usage", token);
   EXPECT_EQ(
       usage.body,
-      (nlohmann::json{{"usage", {{"creditRemainingMicros", 2'000'000}, {"lifetimeCostMicros", 0}}},
-                      {"limits", {{"freeCreditMicros", 2'000'000}}}}));
+      (nlohmann::json{{"usage", {{"creditRemainingMicros", 5'000'000}, {"lifetimeCostMicros", 0}}},
+                      {"limits", {{"freeCreditMicros", 5'000'000}}}}));
   const Reply answer = callJson("POST", "/ai/complete", token,
                                 completionBody("The fee is due on 1 May.", "When is the fee due?"));
   ASSERT_EQ(answer.status, 200) << answer.raw;
   const long long cost = answer.body["costMicros"];
   EXPECT_GT(cost, 0);
   usage = call("GET", "/ai/usage", token);
-  EXPECT_EQ(usage.body["usage"]["creditRemainingMicros"], 2'000'000 - cost);
+  EXPECT_EQ(usage.body["usage"]["creditRemainingMicros"], 5'000'000 - cost);
   EXPECT_EQ(usage.body["usage"]["lifetimeCostMicros"], cost);
 }
 

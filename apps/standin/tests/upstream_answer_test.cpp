@@ -108,6 +108,7 @@ TEST_F(UpstreamAnswer, ForwardsTheSanitisedRequestAndRelaysTheStream) {
   const nlohmann::json done = nlohmann::json::parse(result.events.back().data);
   EXPECT_EQ(done["text"], "Notice goes to [PERSON_001] within 60 days [S1].");
   EXPECT_EQ(done["model"], "fake-model");
+  EXPECT_EQ(done["expertise"]["writtenByModel"], true);
   EXPECT_EQ(done["costMicros"], 750);
   EXPECT_TRUE(done["expertise"]["sources"][0]["cited"].get<bool>());
   std::string deltas;

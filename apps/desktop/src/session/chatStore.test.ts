@@ -194,20 +194,20 @@ describe("ChatStore", () => {
       if (i <= 4) await store.append("old", { role: "assistant", content: `Other ${i}`, model: "m" });
     }
     await flush();
-    expect(memory.summarise).toHaveBeenCalledTimes(1);
-    const [text, sentences] = memory.summarise.mock.calls[0] as [string, number];
-    expect(sentences).toBe(3);
-    expect(text.split("\n")).toEqual([
-      ...[1, 2, 3, 4, 5].flatMap((i) => [`Asked: Question ${i}`, `Answered: Answer ${i}`]),
-    ]);
-    expect(memory.remember).toHaveBeenCalledWith("They discussed the cheque.", null, "chat");
+    // Each answer is summarised on its own and kept beside its own question.
+    expect(memory.summarise.mock.calls).toEqual([1, 2, 3, 4, 5].map((i) => [`Answer ${i}`, 1]));
+    expect(memory.remember).toHaveBeenCalledWith(
+      [1, 2, 3, 4, 5].map((i) => `- **Question ${i}** They discussed the cheque.`).join("\n"),
+      null,
+      "chat",
+    );
 
     // The fifth reply of a conversation off screen is summarised from its own stored turns.
+    memory.summarise.mockClear();
     await store.append("old", { role: "assistant", content: "Other 5", model: "m" });
     await flush();
-    expect(memory.summarise).toHaveBeenCalledTimes(2);
-    expect(memory.summarise.mock.calls[1]?.[0]).toContain("Answered: Other 5");
-    expect(memory.summarise.mock.calls[1]?.[0]).not.toContain("Question");
+    expect(memory.summarise.mock.calls.map(([text]) => text)).toContain("Other 5");
+    expect(memory.summarise.mock.calls.map(([text]) => text).join()).not.toContain("Answer");
     expect(memory.remember).toHaveBeenLastCalledWith(expect.any(String), "ws-1", "chat");
   });
 
@@ -218,7 +218,7 @@ describe("ChatStore", () => {
       const id = await store.startNew(null);
       for (let i = 0; i < 5; i += 1) await store.append(id, { role: "assistant", content: "A", model: "m" });
       await flush();
-      expect(memory.summarise).toHaveBeenCalledTimes(1);
+      expect(memory.summarise).toHaveBeenCalled();
       expect(memory.remember).not.toHaveBeenCalled();
       expect(store.current.vaultProblem).toBeNull();
     }

@@ -6,6 +6,7 @@
 // in-memory state says what this run still has. Background work (naming a conversation after
 // its first question, folding replies into the engine's memory) never delays `append`, and its
 // failures are silent.
+import { ExchangeMemory } from "./exchangeMemory";
 import type { ConversationRecord, ConversationTurnRecord } from "./vaultRecords";
 import type { VaultStoreClient } from "./vaultStore";
 
@@ -65,7 +66,7 @@ export const chatStoreTexts = {
 /** Every fifth reply folds the recent exchange into the engine's memory. */
 export const summariseEvery = 5;
 const summaryTurns = 10;
-const summarySentences = 3;
+const sentencesPerAnswer = 1;
 const memorySource = "chat";
 const titleLength = 60;
 
@@ -277,13 +278,14 @@ export class ChatStore {
           ? this.snapshot.turns
           : (await this.deps.vault.turns(record.id)).map(asTurn);
       if (!saved && !turns.some((t) => t.id === latest.id)) turns = [...turns, latest];
-      const text = turns
-        .slice(-summaryTurns)
-        .map((t) => `${t.role === "user" ? "Asked" : "Answered"}: ${t.content}`)
-        .join("\n");
-      const summary = await this.deps.memory.summarise(text, summarySentences);
-      if (summary.trim() === "") return;
-      await this.deps.memory.remember(summary, record.workspaceId, memorySource);
+      // Each answer is summarised on its own and kept beside its question, so the memory never
+      // pairs one exchange's question with another's answer.
+      const exchanges = ExchangeMemory.exchanges(turns.slice(-summaryTurns));
+      const summaries: string[] = [];
+      for (const exchange of exchanges) summaries.push(await this.deps.memory.summarise(exchange.answer, sentencesPerAnswer));
+      const memory = ExchangeMemory.render(exchanges, summaries);
+      if (memory.trim() === "") return;
+      await this.deps.memory.remember(memory, record.workspaceId, memorySource);
     } catch {
       // A summary is a convenience made locally; it never costs the reply.
     }

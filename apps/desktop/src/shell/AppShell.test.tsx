@@ -1,5 +1,5 @@
 import { act, cleanup, fireEvent, render, renderHook, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 
 const invoke = vi.fn();
 vi.mock("../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a), inWindow: () => false }));
@@ -136,8 +136,33 @@ describe("home", () => {
     await waitFor(() => expect(work.textContent).toContain("document across 1 workspace"));
     expect(within(work).getByText("1")).toBeTruthy();
     await waitFor(() => expect(screen.getByTestId("figure-speed").textContent).toContain("Balanced"));
-    expect(screen.getByTestId("figure-credit").textContent).toContain("$5.00");
     expect(screen.getByRole("button", { name: /Add a document/ })).toBeTruthy();
+  });
+
+  it("shows the credit left, the same amount as the sidebar, and follows it after a question", async () => {
+    const fixture = testSession();
+    await openShell(fixture);
+    const card = screen.getByTestId("figure-credit");
+    await waitFor(() => expect(card.textContent).toContain("$4.20left of $5.00, included once with your account."));
+    expect(screen.getByTestId("credit-meter").textContent).toContain("$4.20 of $5.00");
+
+    fixture.api.usage.mockResolvedValue({
+      usage: { creditRemainingMicros: 4_190_000, lifetimeCostMicros: 810_000 },
+      limits: { freeCreditMicros: 5_000_000 },
+    });
+    const nav = screen.getByRole("navigation", { name: "Main" });
+    fireEvent.click(within(nav).getByRole("button", { name: "Chat" }));
+    fireEvent.click(within(nav).getByRole("button", { name: "Home" }));
+    await waitFor(() => expect(screen.getByTestId("figure-credit").textContent).toContain("$4.19left of $5.00"));
+  });
+
+  it("shows no amount on the credit card when the balance cannot be read", async () => {
+    const fixture = testSession();
+    fixture.api.usage.mockRejectedValue(new ApiUnavailable(null));
+    await openShell(fixture);
+    await waitFor(() => expect(banners()).toContain("Tessaline could not check your credit balance just now."));
+    const card = screen.getByTestId("figure-credit");
+    expect(card.textContent).toMatch(/^Free AI credit—included once/);
   });
 
   it("offers the first workspace when there is none", async () => {
@@ -162,12 +187,14 @@ describe("home", () => {
     await waitFor(() => expect(screen.getByTestId("figure-speed").textContent).toContain("Could not check this computer."));
   });
 
-  it("shows the running time saved with its basis", async () => {
+  it("shows the running time saved with its basis, the first day as the person's locale writes it", async () => {
+    const language = vi.spyOn(window.navigator, "language", "get").mockReturnValue("en-US");
+    onTestFinished(() => language.mockRestore());
     host.setting_read = () => JSON.stringify({ minutes: 30, answers: 2, since: "2026-12-01T09:00:00+00:00" });
     await openShell();
     const time = screen.getByTestId("figure-time");
     await waitFor(() => expect(time.textContent).toContain("≈ 30 min"));
-    expect(time.textContent).toContain("estimated across 2 answers since 1 Dec.");
+    expect(time.textContent).toContain("estimated across 2 answers since Dec 1.");
   });
 });
 

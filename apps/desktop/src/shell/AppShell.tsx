@@ -59,7 +59,7 @@ export function AppShell() {
   function screen() {
     switch (destination) {
       case "home":
-        return <Home navigate={navigate} />;
+        return <Home navigate={navigate} credit={credit.credit} />;
       case "chat":
         return (
           <EngineGate>

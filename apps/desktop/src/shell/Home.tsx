@@ -5,6 +5,7 @@ import type { Hardware } from "../engine/records";
 import { useSignedInSession } from "../session/SessionProvider";
 import { VaultStore } from "../session/vaultStore";
 import { ValueMeter } from "./chat/ValueMeter";
+import type { CreditReading } from "./creditMeter";
 import { ErrorNotice } from "./ErrorNotice";
 import { HomeWords } from "./homeWords";
 import { Icon } from "./Icon";
@@ -72,9 +73,13 @@ function Figure({ title, value, children, testId }: { title: string; value: stri
   );
 }
 
-/** The first screen after sign-in: what is here, what is left, and where to go next. */
-export function Home({ navigate }: { navigate: (to: Destination) => void }) {
-  const { account, limits } = useSignedInSession();
+/**
+ * The first screen after sign-in: what is here, what is left, and where to go next. `credit` is
+ * the shell's reading of the balance (null until known or after a failed read), so this card and
+ * the sidebar's meter always show the same amount left.
+ */
+export function Home({ navigate, credit }: { navigate: (to: Destination) => void; credit: CreditReading | null }) {
+  const { account } = useSignedInSession();
   const [counts, setCounts] = useState<Reading<WorkCounts>>({ kind: "checking" });
   const [hardware, setHardware] = useState<Reading<Hardware>>({ kind: "checking" });
   const [totals, setTotals] = useState<ValueTotals | null | undefined>(undefined);
@@ -168,10 +173,10 @@ export function Home({ navigate }: { navigate: (to: Destination) => void }) {
                 : "Could not count right now."}
           </p>
         </Figure>
-        <Figure title="Free AI credit" testId="figure-credit" value={Dollars.format(limits.freeCreditMicros)}>
+        <Figure title="Free AI credit" testId="figure-credit" value={credit ? Dollars.format(credit.remaining) : "—"}>
           <p className="muted small">
-            included once with your account. A typical question costs a fraction of a cent, and reading documents happens
-            on this computer for free.
+            {credit ? HomeWords.creditLeftOf(credit.allowance) : ""}included once with your account. A typical question
+            costs a fraction of a cent, and reading documents happens on this computer for free.
           </p>
         </Figure>
         <Figure title="Time saved" testId="figure-time" value={totals ? HomeWords.timeSaved(totals) : "—"}>

@@ -25,12 +25,12 @@ describe("HomeWords", () => {
   it("describes the time saved with the approximate sign and the answers since the first day", () => {
     const one = { minutes: 85, answers: 1, since: new Date(2026, 11, 4, 10).toISOString() };
     expect(HomeWords.timeSaved(one)).toBe("≈ 1 h 25 min");
-    expect(HomeWords.timeSavedBasis(one)).toBe(
+    expect(HomeWords.timeSavedBasis(one, "en-GB")).toBe(
       "estimated across 1 answer since 4 Dec. Estimated at 20 words a minute for writing, plus 3 minutes for each cited source, up to an hour per answer.",
     );
     const many = { minutes: 12, answers: 3, since: new Date(2026, 8, 30, 23).toISOString() };
     expect(HomeWords.timeSaved(many)).toBe("≈ 12 min");
-    expect(HomeWords.timeSavedBasis(many)).toMatch(/^estimated across 3 answers since 30 Sep\. Estimated at/);
+    expect(HomeWords.timeSavedBasis(many, "en-GB")).toMatch(/^estimated across 3 answers since 30 Sept?\. Estimated at/);
   });
 
   it.each([

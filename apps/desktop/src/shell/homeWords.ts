@@ -1,10 +1,10 @@
 // The home screen's words for what it counted and read, kept apart from the screen so each
 // wording rule is checked on its own.
+import { Dollars } from "@tessaline/contracts";
 import type { ValueTotals } from "@tessaline/expertise";
 import type { Hardware } from "../engine/records";
 import { ValueMeter } from "./chat/ValueMeter";
-
-const shortMonths = ["Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"] as const;
+import { LocalDates } from "./localDates";
 
 function plural(count: number, one: string, many: string): string {
   return count === 1 ? one : many;
@@ -26,15 +26,20 @@ export const HomeWords = {
     );
   },
 
+  /** What leads the credit card's line under the amount left: "left of $5.00, ". */
+  creditLeftOf(allowanceMicros: number): string {
+    return `left of ${Dollars.format(allowanceMicros)}, `;
+  },
+
   /** "≈ 12 min" in place of "about 12 min". */
   timeSaved(totals: ValueTotals): string {
     return ValueMeter.describe(totals.minutes).replace(/^about /, "≈ ");
   },
 
-  /** "estimated across 3 answers since 4 Dec. " and the basis of the estimate. */
-  timeSavedBasis(totals: ValueTotals): string {
-    const since = new Date(totals.since);
-    const day = Number.isNaN(since.getTime()) ? "" : ` since ${since.getDate()} ${shortMonths[since.getMonth()]}`;
+  /** "estimated across 3 answers since 4 Dec. " (the day as the locale writes it) and the basis of the estimate. */
+  timeSavedBasis(totals: ValueTotals, locale: string | undefined = LocalDates.locale()): string {
+    const first = LocalDates.dayAndMonth(totals.since, locale);
+    const day = first === null ? "" : ` since ${first}`;
     return (
       `estimated across ${totals.answers} ${plural(totals.answers, "answer", "answers")}${day}. ` + ValueMeter.basis
     );

@@ -34,6 +34,9 @@ struct ModelReply {
   std::string model;
   std::string modelLabel;
   long long costMicros = 0;
+  // False when no language model wrote the text (the offline answerer quotes what it was sent):
+  // such an answer saves its reader no writing, and the result says so.
+  bool writtenByModel = true;
 };
 
 // The model behind managed answers. `onDelta` receives the text as it is written. Failures

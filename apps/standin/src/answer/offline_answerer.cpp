@@ -159,6 +159,7 @@ ModelReply OfflineAnswerer::answer(const ModelCall& call,
   reply.text = offlineAnswerText(call);
   reply.model = kModelId;
   reply.modelLabel = kModelLabel;
+  reply.writtenByModel = false;
   // Written line by line, as a model would stream it.
   size_t start = 0;
   while (start < reply.text.size()) {

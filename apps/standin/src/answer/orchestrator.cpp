@@ -179,7 +179,8 @@ nlohmann::json sourceOf(const LabelledPassage& entry, bool cited) {
       {"cited", cited}};
 }
 
-// A test's scripted answer, made and charged as the offline answerer's would be.
+// A test's scripted answer, charged as the offline answerer's would be; it stands in for a model's
+// answer, so it counts as written by one.
 ModelReply scriptedReply(const std::string& text, const CompletionRequest& request) {
   return {text, OfflineAnswerer::kModelId, OfflineAnswerer::kModelLabel,
           estimateCostMicros(estimateTokens(request.payload()), estimateTokens(text))};
@@ -376,7 +377,8 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
         {"citations", citations},
         {"searches", searches},
         {"searchNote", searchNote},
-        {"modelCalls", calls}}},
+        {"modelCalls", calls},
+        {"writtenByModel", reply.writtenByModel}}},
   };
   return outcome;
 }

@@ -20,4 +20,11 @@ export interface AnswerExpertise {
   /** A sentence for the notes when search failed, else null. */
   readonly searchNote: string | null;
   readonly modelCalls: number;
+  /**
+   * False when no language model wrote the answer (an answerer that quotes the material it was
+   * given, such as the local stand-in's offline one): it saves its reader no writing, so no time
+   * saved is counted for it. A service that does not say is the makers' own, whose answers are
+   * all its model's.
+   */
+  readonly writtenByModel?: boolean;
 }

@@ -32,6 +32,17 @@ export const TimeSaved = {
     return Math.min(mostMinutes, Math.max(fewestMinutes, minutes));
   },
 
+  /**
+   * What one answer saved, or null for an answer no language model wrote: quoting material back
+   * saves nobody the writing, so it neither gets a time-saved note nor adds to the total.
+   */
+  minutesForAnswer(
+    answer: string,
+    expertise: { readonly sources: readonly { readonly cited: boolean }[]; readonly writtenByModel?: boolean },
+  ): number | null {
+    return expertise.writtenByModel === false ? null : TimeSaved.minutesFor(answer, expertise.sources);
+  },
+
   /** "about 12 min", "about 1 h", "about 1 h 25 min". */
   describe(minutes: number): string {
     const whole = Number.isFinite(minutes) ? Math.max(0, Math.round(minutes)) : 0;

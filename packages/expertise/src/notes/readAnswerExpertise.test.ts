@@ -17,8 +17,9 @@ const whole = {
 };
 
 describe("readAnswerExpertise", () => {
-  it("reads a whole expertise as it is", () => {
+  it("reads a whole expertise as it is, with or without saying whether a model wrote it", () => {
     expect(readAnswerExpertise(whole)).toEqual(whole);
+    expect(readAnswerExpertise({ ...whole, writtenByModel: false })).toEqual({ ...whole, writtenByModel: false });
   });
 
   it("takes members left out as null where null is allowed", () => {
@@ -38,6 +39,7 @@ describe("readAnswerExpertise", () => {
     ["a citation of an unknown kind", { ...whole, citations: { ...whole.citations, citations: [{ text: "x", kind: "law", status: "verified", foundIn: [] }] } }],
     ["a count that is not whole", { ...whole, citations: { ...whole.citations, verified: 1.5 } }],
     ["searches that are not texts", { ...whole, searches: [1] }],
+    ["a written-by-model flag that is not true or false", { ...whole, writtenByModel: "no" }],
     ["no count of model calls", { ...whole, modelCalls: undefined }],
   ])("refuses %s", (_, value) => {
     expect(readAnswerExpertise(value)).toBeNull();

@@ -39,7 +39,7 @@ function isReport(value: unknown): value is CitationReport {
  */
 export function readAnswerExpertise(value: unknown): AnswerExpertise | null {
   if (!isFields(value)) return null;
-  const { intent, packTitle, workflowId, sources, citations, searches, searchNote, modelCalls } = value;
+  const { intent, packTitle, workflowId, sources, citations, searches, searchNote, modelCalls, writtenByModel } = value;
   if (
     !isOneOf(intent, intents) ||
     !isText(packTitle) ||
@@ -48,7 +48,8 @@ export function readAnswerExpertise(value: unknown): AnswerExpertise | null {
     !isReport(citations) ||
     !isListOf(searches, isText) ||
     !isTextOrNull(searchNote ?? null) ||
-    !isCount(modelCalls)
+    !isCount(modelCalls) ||
+    (writtenByModel !== undefined && typeof writtenByModel !== "boolean")
   ) {
     return null;
   }
@@ -61,5 +62,6 @@ export function readAnswerExpertise(value: unknown): AnswerExpertise | null {
     searches,
     searchNote: (searchNote as string | null | undefined) ?? null,
     modelCalls,
+    ...(writtenByModel === undefined ? {} : { writtenByModel }),
   };
 }

@@ -26,6 +26,7 @@ async function addNow(minutes: number, now: Date): Promise<ValueTotals> {
 export const ValueMeter = {
   basis: TimeSaved.basis,
   minutesFor: TimeSaved.minutesFor,
+  minutesForAnswer: TimeSaved.minutesForAnswer,
   describe: TimeSaved.describe,
   parse: TimeSaved.parse,
 

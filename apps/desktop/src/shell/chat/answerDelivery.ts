@@ -163,7 +163,7 @@ export async function deliver(input: DeliveryInput, edges: DeliveryEdges, contex
   });
   context.emit({ kind: "local", step: "restore", state: "done" });
 
-  const minutes = ValueMeter.minutesFor(restored, answer.expertise.sources);
+  const minutes = ValueMeter.minutesForAnswer(restored, answer.expertise);
   // Counted from the text that actually left, so keep-in-clear choices are reflected.
   const privacy = PrivacyTally.sentence(PrivacyTally.of(input.outbound));
   const notes = AnswerNotes.render(answer.expertise, { privacy, minutesSaved: minutes });
@@ -171,5 +171,5 @@ export async function deliver(input: DeliveryInput, edges: DeliveryEdges, contex
 
   context.emit({ kind: "local", step: "finished" });
   context.finish(input.conversationId);
-  edges.addMinutes(minutes).catch(() => undefined);
+  if (minutes !== null) edges.addMinutes(minutes).catch(() => undefined);
 }

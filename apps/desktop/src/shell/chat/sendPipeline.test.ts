@@ -10,6 +10,7 @@ import type { CompletionRequest, CompletionResult } from "../../session/apiTypes
 import { ChatStore } from "../../session/chatStore";
 import type { ConversationRecord, ConversationTurnRecord, DocumentRecord, ScanRequest } from "../../session/vaultRecords";
 import { untilStopped } from "./answerDelivery";
+import { madeHowSummary } from "./MadeHow";
 import { SendPipeline, type PipelineInputs } from "./sendPipeline";
 
 const client = "Asha Rao";
@@ -59,6 +60,8 @@ function memoryVault() {
 
 function rig(overrides: Partial<PipelineInputs> = {}) {
   const vault = memoryVault();
+  // The pipeline's clock, moved only by the test.
+  const clock = { now: 1_000 };
   const store = new ChatStore({
     vault: vault.client,
     memory: { summarise: () => Promise.resolve(""), remember: () => Promise.resolve() },
@@ -137,9 +140,9 @@ function rig(overrides: Partial<PipelineInputs> = {}) {
     append: (id, turn) => store.append(id, turn),
     addMinutes,
     onQuestionSent: sent,
-    now: () => 1_000,
+    now: () => clock.now,
   });
-  return { pipeline, store, vault, bridge, service, sent, addMinutes, open, documents, inputs };
+  return { pipeline, store, vault, bridge, service, sent, addMinutes, open, documents, inputs, clock };
 }
 
 const roles = (store: ChatStore) => store.current.turns.map((t) => t.role);
@@ -183,6 +186,26 @@ describe("SendPipeline, direct path", () => {
     // The first question named the conversation.
     await new Promise((resolve) => setTimeout(resolve, 0));
     expect(r.vault.conversations.get(r.store.current.activeId ?? "")?.title).toBe(`Can ${client} file a complaint?`);
+  });
+
+  it("counts time saved only for an answer a model wrote, never for one that quotes the material", async () => {
+    const r = rig();
+    const quoted = `From your documents: “${placeholder} may file under Section 138” [S1].`;
+    r.service.completeStream.mockResolvedValueOnce({
+      text: quoted,
+      model: "tessaline-offline",
+      modelLabel: "Tessaline offline answerer",
+      costMicros: 1,
+      expertise: { ...expertise, writtenByModel: false },
+    });
+    await r.pipeline.ask(`Can ${client} file?`);
+    await r.pipeline.ask("And by when?");
+
+    const [, offline, , written] = r.store.current.turns;
+    expect(AnswerNotes.strip(offline?.content ?? "")).toContain(client);
+    expect(offline?.content).not.toContain("Time saved");
+    expect(written?.content).toContain("- Time saved: about 3 min (estimate)");
+    expect(r.addMinutes.mock.calls).toEqual([[3]]);
   });
 
   it("gathers a workspace's documents and the earlier turns, and sends the scope with the question", async () => {
@@ -344,6 +367,36 @@ describe("SendPipeline, through the gate", () => {
     expect(roles(r.store)).toEqual(["user", "assistant"]);
     expect(r.pipeline.current.pending).toBeNull();
     expect(r.open.size).toBe(0);
+  });
+
+  it("times the answer from its sending: the minutes the gate sat open, even after a failed send, are left out", async () => {
+    const r = rig({ checkMyQuestion: true });
+    r.service.completeStream.mockImplementation((_request, onProgress) => {
+      r.clock.now += 4_000;
+      onProgress({ kind: "delta", call: 1, text: "Filed." });
+      return Promise.resolve({ text: "Filed.", model: "large", modelLabel: "Tessaline Large", costMicros: 1, expertise });
+    });
+    const summary = () => madeHowSummary(r.pipeline.current.madeHow[r.store.current.activeId ?? ""]!);
+
+    await r.pipeline.ask(`Write to ${client}.`);
+    r.clock.now += 180_000;
+    await r.pipeline.approve([]);
+    r.clock.now += 60_000;
+    await r.pipeline.approve([]);
+    expect(summary()).toBe("How this answer was made · 4 steps · 4s");
+
+    r.service.completeStream.mockImplementationOnce(() => {
+      r.clock.now += 2_000;
+      return Promise.reject(new ApiUnavailable(null));
+    });
+    await r.pipeline.ask("And to the bank?");
+    await r.pipeline.approve([]);
+    r.clock.now += 30_000;
+    await r.pipeline.approve([]);
+    expect(r.pipeline.current.problem).not.toBeNull();
+    r.clock.now += 300_000;
+    await r.pipeline.approve([]);
+    expect(summary()).toMatch(/ · 4s$/);
   });
 
   it("a refused second approval shows the verdict in the gate and appends nothing", async () => {

@@ -142,6 +142,8 @@ export class SendPipeline {
   private stopControl: AbortController | null = null;
   private lastWorkflowId: string | null = null;
   private approvalInFlight = false;
+  /** When the gate last started waiting for the person; that wait is not the answer's time. */
+  private gateWaitingSince: number | null = null;
   private gone = false;
 
   constructor(inputs: () => PipelineInputs, edges: PipelineEdges) {
@@ -250,6 +252,7 @@ export class SendPipeline {
     // A verdict unsure of what the scan hid waits for the person, checking on or not.
     if (inputs.checkMyQuestion || gathered.verification.outcome === "needsReview") {
       this.set({ pending: this.review(gathered, question, conversationId, inputs.workspaceId, alreadyShown) });
+      this.gateWaitingSince = this.edges.now();
       return;
     }
     try {
@@ -368,7 +371,15 @@ export class SendPipeline {
         review = { ...review, alreadyShown: true };
         this.set({ pending: review });
       }
-      if (this.state.activity === null) this.set({ activity: Activities.start(this.edges.now()) });
+      const sentAt = this.edges.now();
+      const activity = this.state.activity;
+      this.set({
+        activity:
+          activity === null
+            ? Activities.start(sentAt)
+            : Activities.leaveOut(activity, this.gateWaitingSince ?? sentAt, sentAt),
+      });
+      this.gateWaitingSince = null;
       await deliver(
         this.deliveryInput(review.question, review.outbound, review.scanId, review.conversationId, review.workspaceId, review.workflowId),
         this.edges,
@@ -378,6 +389,7 @@ export class SendPipeline {
       this.closeQuietly(review.scanId);
     } catch (failure) {
       // The gate stays open with the problem and its scan, so the person can approve again.
+      this.gateWaitingSince ??= this.edges.now();
       this.report(failure);
     } finally {
       this.approvalInFlight = false;

@@ -94,6 +94,17 @@ describe("the memory screen", () => {
     expect(screen.getByRole("button", { name: "Forget all 2" })).toBeTruthy();
   });
 
+  it("shows a memory made from a conversation as Markdown, its questions in bold, never raw stars", async () => {
+    stored = [memory("m5", "- **When is rent due?** On the first of the month.\n- **Who pays?** The tenant.", null)];
+    await open();
+    const card = (await screen.findAllByTestId("memory-card"))[0]!;
+    expect(card.textContent).not.toContain("**");
+    expect(Array.from(card.querySelectorAll(".place-content li strong"), (b) => b.textContent)).toEqual([
+      "When is rent due?",
+      "Who pays?",
+    ]);
+  });
+
   it("searches what was read, ignoring case, without asking the engine again", async () => {
     await open();
     const search = screen.getByLabelText("Search what Tessaline remembers");

@@ -3,6 +3,7 @@ import { LocalEngine } from "../../engine/localEngine";
 import type { Memory } from "../../engine/records";
 import type { WorkspaceRecord } from "../../session/vaultRecords";
 import { confirmed } from "../confirmed";
+import { Markdown } from "../document/Markdown";
 import { ErrorNotice } from "../ErrorNotice";
 import { Icon } from "../Icon";
 import { MemorySections, type MemorySection } from "./memorySections";
@@ -179,7 +180,9 @@ export function MemoryScreen({ workspaces }: { workspaces: readonly WorkspaceRec
                       )}
                     </p>
                   )}
-                  <p className="place-content">{memory.content}</p>
+                  <div className="place-content">
+                    <Markdown source={memory.content} />
+                  </div>
                   <p className="muted small">{memory.source === "" ? "no source recorded" : memory.source}</p>
                   <div className="place-buttons">
                     <button

@@ -1,5 +1,5 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 
 const invoke = vi.fn();
 vi.mock("../../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a) }));
@@ -66,6 +66,17 @@ describe("the workspaces screen", () => {
       "document count unavailable",
       "document count unavailable",
     ]);
+  });
+
+  it.each([
+    ["en-IN", "started 1 Feb 2026"],
+    ["en-US", "started Feb 1, 2026"],
+    ["de-DE", "started 1. Feb. 2026"],
+  ])("writes the day a workspace was started as %s does, the month in words", (locale, started) => {
+    const language = vi.spyOn(window.navigator, "language", "get").mockReturnValue(locale);
+    onTestFinished(() => language.mockRestore());
+    show();
+    expect(within(card("Acme")).getByText(started)).toBeTruthy();
   });
 
   it("says what a workspace is for when there are none yet", () => {

@@ -8,6 +8,7 @@ import { ErrorNotice } from "../ErrorNotice";
 import { Icon } from "../Icon";
 import { useDocumentCounts, type DocumentCounts } from "./useDocumentCounts";
 import "../places.css";
+import { LocalDates } from "../localDates";
 
 export const workspaceTexts = {
   countFailed: "Tessaline could not count the documents in each workspace.",
@@ -41,8 +42,7 @@ function countText(counts: DocumentCounts, id: string): string {
 
 /** The creation day in the person's own date format; a time that does not read as one is shown as stored. */
 function startedOn(createdAt: string): string {
-  const when = new Date(createdAt);
-  return Number.isNaN(when.getTime()) ? createdAt : when.toLocaleDateString();
+  return LocalDates.date(createdAt) ?? createdAt;
 }
 
 /**

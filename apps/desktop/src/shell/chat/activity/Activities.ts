@@ -206,6 +206,14 @@ export const Activities = {
 
   readableDraft,
 
+  /**
+   * The activity with the time between `from` and `to` left out of its length: the minutes a
+   * question waits in the privacy gate are the person reading, not the answer being made.
+   */
+  leaveOut(activity: Activity, from: number, to: number): Activity {
+    return { ...activity, startedAt: Math.min(to, activity.startedAt + Math.max(0, to - from)) };
+  },
+
   /** Whole seconds elapsed, never negative; up to the end once finished. */
   seconds(activity: Activity, now: number): number {
     return Math.max(0, Math.floor(((activity.endedAt ?? now) - activity.startedAt) / 1000));
