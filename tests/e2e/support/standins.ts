@@ -4,7 +4,11 @@ import { mkdtempSync, readFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { createInterface } from "node:readline";
 import { binDir, repoRoot } from "./host";
+
+// How long a journey waits for another run on this machine to let go of the stand-in's port.
+const portPatienceMs = 15 * 60_000;
 
 export function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
@@ -98,32 +102,43 @@ export async function startCognito(): Promise<Cognito> {
 
 /**
  * The stand-in on the port the built interface talks to (8080), trusting this Cognito; `extra`
- * adds flags such as a quicker answer pace.
+ * adds flags such as a quicker answer pace. Another run's journey on this machine may hold that
+ * port: the stand-in is started again once it is free, so this run never talks to another's.
  */
 export async function startStandin(
   cognito: Cognito,
   port = 8080,
   extra: string[] = [],
 ): Promise<{ url: string; stop: () => Promise<void> }> {
-  const child = spawn(
-    join(binDir, "tessaline-standin"),
-    [
-      "--port",
-      String(port),
-      "--cognito-endpoint",
-      cognito.endpoint,
-      "--user-pool-id",
-      cognito.poolId,
-      "--client-id",
-      cognito.clientId,
-      "--test-controls",
-      ...extra,
-    ],
-    { stdio: "ignore" },
-  );
-  const url = `http://127.0.0.1:${port}`;
-  await waitFor(`${url}/ai/models`, 30);
-  return { url, stop: () => stop(child) };
+  const args = [
+    "--port",
+    String(port),
+    "--cognito-endpoint",
+    cognito.endpoint,
+    "--user-pool-id",
+    cognito.poolId,
+    "--client-id",
+    cognito.clientId,
+    "--test-controls",
+    ...extra,
+  ];
+  for (const end = Date.now() + portPatienceMs; ; ) {
+    const child = spawn(join(binDir, "tessaline-standin"), args, { stdio: ["ignore", "pipe", "ignore"] });
+    // Its first line says it listens (the port is its own); it exits at once when the port is taken.
+    const listening = await new Promise<boolean>((resolve) => {
+      createInterface({ input: child.stdout! }).once("line", (line) => resolve(line.includes("listening on")));
+      child.once("exit", () => resolve(false));
+    });
+    if (listening) {
+      child.stdout!.resume();
+      const url = `http://127.0.0.1:${port}`;
+      await waitFor(`${url}/ai/models`, 30);
+      return { url, stop: () => stop(child) };
+    }
+    await stop(child);
+    if (Date.now() > end) throw new Error(`the stand-in could not listen on port ${port}`);
+    await new Promise((r) => setTimeout(r, 500));
+  }
 }
 
 /** The host's environment for signing in against this Cognito. */
