@@ -51,7 +51,8 @@ afterAll(async () => {
 
 /**
  * Drags `path` from another window onto the middle of the element with this test id; answers
- * how the drag ended, and calls `meanwhile` once while the drag is under way.
+ * how the drag ended. The file is held over the window until `meanwhile` (checks of what the
+ * screen shows during the drag) is done, however long the window takes to show it.
  */
 async function dragsOnto(
   testId: string,
@@ -64,14 +65,26 @@ async function dragsOnto(
     { id: testId },
   );
   const child = spawn(join(binDir, "file_drag"), [path, "Tessaline AI", String(at.x), String(at.y)], {
-    stdio: ["ignore", "pipe", "pipe"],
+    stdio: ["pipe", "pipe", "pipe"],
   });
   let out = "";
   let err = "";
-  child.stdout.on("data", (d: Buffer) => (out += d.toString()));
+  let over: () => void = () => undefined;
+  const isOver = new Promise<void>((resolve) => (over = resolve));
+  child.stdout.on("data", (d: Buffer) => {
+    out += d.toString();
+    if (out.split("\n").includes("over")) over();
+  });
   child.stderr.on("data", (d: Buffer) => (err += d.toString()));
+  child.stdin.on("error", () => undefined); // it may have ended already: its answer says why
   const exited = new Promise<number | null>((resolve) => child.once("exit", resolve));
-  await meanwhile?.();
+  // Over the window (or ended without getting there, which the answer below reports).
+  await Promise.race([isOver, exited]);
+  try {
+    if (child.exitCode === null) await meanwhile?.();
+  } finally {
+    child.stdin.end("drop\n");
+  }
   const code = await exited;
   const last = out.trim().split("\n").pop() ?? "";
   if (code !== 0 || last === "") throw new Error(`file_drag ended ${code}: ${out} ${err}`);
@@ -114,8 +127,8 @@ describe("dropping a file onto the real window", () => {
     expect(await person.textOf("drop-zone")).toContain("Or drop a file onto this window");
     await window.picture("window-drop", "1-drop-zone");
     expect(await seriousViolations()).toEqual([]);
-    // Lit as it is while a file is dragged over the window (the real drag below is too brief to
-    // check then), on the host's own event for that.
+    // Lit as it is while a file is dragged over the window, on the host's own event for that
+    // (the real drags below are checked lit while held, but not looked at by axe).
     await fileOver(true);
     await person.seesText("Drop it to add it to Global memory", '[data-testid="drop-zone"]');
     await window.picture("window-drop", "2-drop-zone-lit");
@@ -126,7 +139,10 @@ describe("dropping a file onto the real window", () => {
 
   it("refuses a folder in words", async () => {
     const folder = mkdtempSync(join(tmpdir(), "tessaline-drop-"));
-    expect((await dragsOnto("drop-zone", folder)).dropped).toBe(true);
+    const drag = await dragsOnto("drop-zone", folder, async () => {
+      await person.seesText("Drop it to add it to Global memory", '[data-testid="drop-zone"]');
+    });
+    expect(drag.dropped).toBe(true);
     await person.seesText("Only a file on this computer can be added, not a folder.", screen);
     expect(await person.textsOf("confirming")).toEqual([]);
   });
