@@ -1,13 +1,14 @@
 // cognito-local and the service stand-in, started for one journey on loopback.
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, readFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { binDir, repoRoot } from "./host";
 
-// How long a journey waits for another run on this machine to let go of the stand-in's port.
+// How long a journey waits for a run of another checkout, one that does not take turns, to let go
+// of the stand-in's port.
 const portPatienceMs = 15 * 60_000;
 
 export function freePort(): Promise<number> {
@@ -102,14 +103,17 @@ export async function startCognito(): Promise<Cognito> {
 
 /**
  * The stand-in on the port the built interface talks to (8080), trusting this Cognito; `extra`
- * adds flags such as a quicker answer pace. Another run's journey on this machine may hold that
- * port: the stand-in is started again once it is free, so this run never talks to another's.
+ * adds flags such as a quicker answer pace. Runs of other checkouts on this machine take turns
+ * for that port (holdPort); one that does not is waited out too: the stand-in's first line says
+ * it listens (the port is its own) and until it does it is started again once the port is free,
+ * so this run never talks to another's stand-in.
  */
 export async function startStandin(
   cognito: Cognito,
   port = 8080,
   extra: string[] = [],
 ): Promise<{ url: string; stop: () => Promise<void> }> {
+  const release = await holdPort(port);
   const args = [
     "--port",
     String(port),
@@ -122,22 +126,77 @@ export async function startStandin(
     "--test-controls",
     ...extra,
   ];
-  for (const end = Date.now() + portPatienceMs; ; ) {
-    const child = spawn(join(binDir, "tessaline-standin"), args, { stdio: ["ignore", "pipe", "ignore"] });
-    // Its first line says it listens (the port is its own); it exits at once when the port is taken.
-    const listening = await new Promise<boolean>((resolve) => {
-      createInterface({ input: child.stdout! }).once("line", (line) => resolve(line.includes("listening on")));
-      child.once("exit", () => resolve(false));
-    });
-    if (listening) {
-      child.stdout!.resume();
-      const url = `http://127.0.0.1:${port}`;
-      await waitFor(`${url}/ai/models`, 30);
-      return { url, stop: () => stop(child) };
+  try {
+    for (const end = Date.now() + portPatienceMs; ; ) {
+      const child = spawn(join(binDir, "tessaline-standin"), args, { stdio: ["ignore", "pipe", "ignore"] });
+      // It exits at once when the port is taken.
+      const listening = await new Promise<boolean>((resolve) => {
+        createInterface({ input: child.stdout! }).once("line", (line) => resolve(line.includes("listening on")));
+        child.once("exit", () => resolve(false));
+      });
+      if (listening) {
+        child.stdout!.resume();
+        const url = `http://127.0.0.1:${port}`;
+        try {
+          await waitFor(`${url}/ai/models`, 30);
+        } catch (error) {
+          await stop(child);
+          throw error;
+        }
+        return {
+          url,
+          stop: async () => {
+            await stop(child);
+            release();
+          },
+        };
+      }
+      await stop(child);
+      if (Date.now() > end) throw new Error(`the stand-in could not listen on port ${port}`);
+      await new Promise((r) => setTimeout(r, 500));
     }
-    await stop(child);
-    if (Date.now() > end) throw new Error(`the stand-in could not listen on port ${port}`);
-    await new Promise((r) => setTimeout(r, 500));
+  } catch (error) {
+    release();
+    throw error;
+  }
+}
+
+function processAlive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Holds a fixed port for this process until the returned function is called. The built interface
+ * talks to the stand-in on 8080, so test runs of several checkouts on one machine take turns for
+ * it instead of finding each other's stand-in there. A lock left by a process that is gone, or
+ * by an earlier journey of this one that never stopped its stand-in, is taken over.
+ */
+async function holdPort(port: number): Promise<() => void> {
+  const lock = join(tmpdir(), `tessaline-port-${port}.lock`);
+  const owner = join(lock, "pid");
+  for (;;) {
+    try {
+      mkdirSync(lock);
+      writeFileSync(owner, String(process.pid));
+      return () => rmSync(lock, { recursive: true, force: true });
+    } catch {
+      let pid = 0;
+      try {
+        pid = Number(readFileSync(owner, "utf8"));
+      } catch {
+        // The owner may be between making the folder and writing its pid.
+      }
+      if (pid > 0 && (pid === process.pid || !processAlive(pid))) {
+        rmSync(lock, { recursive: true, force: true });
+        continue;
+      }
+      await new Promise((r) => setTimeout(r, 200));
+    }
   }
 }
 
