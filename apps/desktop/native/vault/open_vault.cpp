@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/hex.hpp"
+#include "platform/data_dir.hpp"
 #include "vault/schema.hpp"
 
 namespace tessaline {
@@ -72,9 +73,9 @@ OpenVaultResult openVault(const std::optional<std::filesystem::path>& dataDir, K
   const VaultKey key = std::get<VaultKey>(keyOrProblem);
 
   const std::filesystem::path file = vaultFilePath(*dataDir);
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return openProblem(kNotOpened);
+  if (preparePrivateFolder(file.parent_path()) || createPrivateFile(file)) {
+    return openProblem(kNotOpened);
+  }
 
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(
