@@ -1,6 +1,7 @@
 import { defineConfig } from "vitest/config";
 
-// Unit tests of the TypeScript packages and the interface; journeys live in tests/e2e.
+// Unit tests of the TypeScript packages and the interface; journeys live in tests/e2e. The test
+// timeout is a ceiling for a loaded machine, never a wait: no test here waits for a time.
 export default defineConfig({
   test: {
     projects: [
@@ -9,6 +10,7 @@ export default defineConfig({
           name: "packages",
           include: ["packages/*/src/**/*.test.ts"],
           environment: "node",
+          testTimeout: 30_000,
         },
       },
       {
@@ -16,6 +18,8 @@ export default defineConfig({
           name: "desktop",
           include: ["apps/desktop/src/**/*.test.{ts,tsx}"],
           environment: "happy-dom",
+          setupFiles: ["apps/desktop/src/testSetup.ts"],
+          testTimeout: 30_000,
         },
       },
     ],

@@ -2,6 +2,7 @@
 // service stand-in: it leaves in placeholders only, comes back restored, is filed with its notes
 // and survives a restart, sealed in the vault. Stopping, refusals and a dropped stream end in
 // words with nothing half-filed, and the fifth reply is folded into the engine's memory.
+import { execFileSync } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -82,6 +83,19 @@ function childEngine(of: Host): number {
     }
   }
   throw new Error("the host has no engine running");
+}
+
+/**
+ * Bytes written to process `pid`'s standard input and not read yet: FIONREAD on its pipe,
+ * opened again through /proc, which leaves them unread.
+ */
+function unreadInput(pid: number): number {
+  const ask = `import array, fcntl, os, sys, termios
+fd = os.open("/proc/%s/fd/0" % sys.argv[1], os.O_RDONLY | os.O_NONBLOCK)
+n = array.array("i", [0])
+fcntl.ioctl(fd, termios.FIONREAD, n)
+print(n[0])`;
+  return Number(execFileSync("python3", ["-c", ask, String(pid)], { encoding: "utf8" }));
 }
 
 const roles = (view: HarnessView) => view.turns.map((t) => t.role);
@@ -190,15 +204,21 @@ describe("a question through the real host, engine and stand-in", () => {
     const view = await page.evaluate(() => window.chatHarness!.view());
     expect(view.turns.filter((t) => t.role === "assistant")).toHaveLength(4);
     await ask("Thank you, that is all.");
+    // The summary is filed after the reply is shown: wait for it to be in memory.
     let chat: { source: string; workspaceId: string | null; content: string }[] = [];
-    for (let i = 0; i < 100 && chat.length === 0; i += 1) {
-      const memories = await call<{ memories: { source: string; workspaceId: string | null; content: string }[] }>("engine_request", {
-        method: "memory.search",
-        params: { text: "", limit: 50 },
-      });
-      chat = memories.memories.filter((m) => m.source === "chat");
-      if (chat.length === 0) await new Promise((resolve) => setTimeout(resolve, 100));
-    }
+    await expect
+      .poll(
+        async () => {
+          const memories = await call<{ memories: { source: string; workspaceId: string | null; content: string }[] }>("engine_request", {
+            method: "memory.search",
+            params: { text: "", limit: 50 },
+          });
+          chat = memories.memories.filter((m) => m.source === "chat");
+          return chat.length;
+        },
+        { timeout: 60_000, interval: 100 },
+      )
+      .toBeGreaterThan(0);
     expect(chat).toHaveLength(1);
     expect(chat[0]?.workspaceId).toBe(workspaceId);
     // Each question is kept with its own answer, and no answer's notes come with it.
@@ -214,7 +234,7 @@ describe("a question through the real host, engine and stand-in", () => {
     process.kill(engine, "SIGSTOP");
     await page.evaluate(() => window.chatHarness!.startAsking("Is the refund late?"));
     await page.waitForFunction(() => window.chatHarness!.view().busy);
-    await new Promise((resolve) => setTimeout(resolve, 300));
+    await expect.poll(() => unreadInput(engine), { timeout: 30_000, interval: 50 }).toBeGreaterThan(0);
     process.kill(engine, "SIGKILL");
     await page.waitForFunction(() => !window.chatHarness!.view().busy);
     const failed = await page.evaluate(() => window.chatHarness!.view());

@@ -67,7 +67,7 @@ beforeAll(async () => {
   await page.getByRole("navigation").getByRole("button", { name: "Chat" }).click();
   await page.getByTestId("chat-screen").waitFor({ timeout: 20_000 });
   await page.getByTestId("send").waitFor({ timeout: 20_000 });
-}, 180_000);
+});
 
 afterAll(async () => {
   await browser?.close();

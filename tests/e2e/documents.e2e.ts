@@ -2,7 +2,8 @@
 // service stand-in and cognito-local: a scanned PDF read with its pages counted, one more word
 // hidden in the preview and saved into a workspace, whose next question leaves with that word
 // and the document's values hidden; a read cancelled midway keeps nothing; and each kind of bad
-// file is refused in the engine's words with nothing stored.
+// file is refused in the engine's words with nothing stored. Reads are held by the test
+// (ReadHold), so their progress and their cancelling are seen on any machine.
 import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdtempSync, rmSync, truncateSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -12,7 +13,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { onboardByName, signInAndConsent } from "./support/chatScreen";
 import { openChatPage } from "./support/chatPage";
-import { answerOpenDialog, binDir, callOk, type Host, repoRoot, startHost } from "./support/host";
+import { answerOpenDialog, binDir, callOk, type Host, ReadHold, repoRoot, startHost } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
 import {
   cognitoEnv,
@@ -34,6 +35,7 @@ let host: Host;
 let browser: Browser;
 let page: Page;
 let password = "";
+const reads = new ReadHold();
 
 function call<T>(command: string, args: Record<string, unknown> = {}): Promise<T> {
   return callOk<T>(host, command, args);
@@ -55,7 +57,7 @@ async function readAndCheck(): Promise<void> {
         await page.getByRole("button", { name: "Read and check the file" }).click();
       }
       return confirming.count();
-    })
+    }, { timeout: 30_000 })
     .toBe(0);
 }
 
@@ -72,7 +74,7 @@ beforeAll(async () => {
   cognito = await startCognito();
   standin = await startStandin(cognito);
   password = await registeredPerson(cognito, email);
-  host = await startHost({ env: cognitoEnv(cognito) });
+  host = await startHost({ env: { ...cognitoEnv(cognito), ...reads.env } });
   browser = await launchChromium();
   const now = new Date().toISOString();
   await call("workspace_save", {
@@ -86,9 +88,10 @@ beforeAll(async () => {
   await page.getByTestId("home").waitFor({ timeout: 20_000 });
   await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: "Documents" }).click();
   await page.getByTestId("documents-screen").waitFor();
-}, 120_000);
+});
 
 afterAll(async () => {
+  reads.release();
   await browser?.close();
   await host?.stop();
   await standin?.stop();
@@ -107,24 +110,18 @@ describe("the documents screen", () => {
     await page.getByTestId("confirming").waitFor();
     expect(await page.getByRole("radio", { name: /Harrow estate/ }).isChecked()).toBe(true);
     await lookAt(page, "documents-confirm");
+    reads.hold();
     await readAndCheck();
 
-    // The bar moves as pages are read.
+    // The bar moves as pages are read: held before the first page, then after one.
     const bar = page.getByRole("progressbar", { name: "Pages read" });
     await bar.waitFor({ timeout: 60_000 });
     expect(await bar.getAttribute("aria-valuemax")).toBe("6");
-    const seen = new Set<string>();
-    await expect
-      .poll(
-        async () => {
-          const now = await bar.getAttribute("aria-valuenow").catch(() => null);
-          if (now !== null) seen.add(now);
-          return seen.size;
-        },
-        { timeout: 120_000, interval: 50 },
-      )
-      .toBeGreaterThanOrEqual(2);
-    if ((await bar.count()) > 0) await lookAt(page, "documents-reading").catch(() => undefined);
+    expect(await bar.getAttribute("aria-valuenow")).toBe("0");
+    reads.letThrough(1);
+    await expect.poll(() => bar.getAttribute("aria-valuenow"), { timeout: 120_000, interval: 200 }).toBe("1");
+    await lookAt(page, "documents-reading");
+    reads.release();
 
     await page.getByTestId("review").waitFor({ timeout: 180_000 });
     expect(await page.getByTestId("review").textContent()).toContain("Nothing has been kept yet.");
@@ -175,13 +172,15 @@ describe("the documents screen", () => {
 
   it("stores nothing when the read is cancelled midway", async () => {
     await showing("Global memory");
-    // Sixty scanned pages, so the read is still going when Cancel is pressed on a warm engine.
+    // Held before its first page, so the read is still going when Cancel is pressed.
     const long = join(files, "long-letter.pdf");
-    execFileSync("qpdf", ["--empty", "--pages", ...Array<string>(10).fill(scannedLetter), "--", long]);
+    copyFileSync(scannedLetter, long);
+    reads.hold();
     await addFile(long);
     await page.getByRole("progressbar", { name: "Pages read" }).waitFor({ timeout: 60_000 });
     await page.getByRole("button", { name: "Cancel" }).click();
     await page.getByTestId("no-documents").waitFor({ timeout: 60_000 });
+    reads.release();
     expect(await page.getByTestId("engine-problem").count()).toBe(0);
     expect(await call<unknown[]>("document_list", { workspaceId: null })).toEqual([]);
     // The engine carries on: the next read works.

@@ -82,12 +82,18 @@ describe("the page in Chromium", () => {
     await page.goto(host.url);
     const outcome = await page.evaluate(async () => {
       const violations: string[] = [];
-      document.addEventListener("securitypolicyviolation", (e) => violations.push(e.blockedURI));
+      // The report is an event of its own that may come after the fetch has failed: wait for it.
+      const reported = new Promise<void>((resolve) =>
+        document.addEventListener("securitypolicyviolation", (e) => {
+          violations.push(e.blockedURI);
+          resolve();
+        }),
+      );
       const result = await fetch("http://127.0.0.2:9/steal").then(
         () => "fetched",
         () => "refused",
       );
-      await new Promise((r) => setTimeout(r, 100));
+      await reported;
       return { result, violations };
     });
     expect(outcome.result).toBe("refused");

@@ -14,7 +14,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { freshHome, placeholderPattern, repoRoot } from "./support/host";
+import { freshHome, placeholderPattern, ReadHold, repoRoot } from "./support/host";
 import { cognitoEnv, standinCompletions, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
 import { Person, seriousViolationsIn, startWindow, startsReading, type DrivenWindow } from "./support/window";
 
@@ -39,6 +39,7 @@ let home: string;
 let window: DrivenWindow;
 let person: Person;
 let pictures = 0;
+const reads = new ReadHold();
 
 beforeAll(async () => {
   expect(process.env.DISPLAY, "run under xvfb-run").toBeTruthy();
@@ -48,13 +49,14 @@ beforeAll(async () => {
 });
 
 afterAll(async () => {
+  reads.release();
   await window?.stop();
   await standin?.stop();
   await cognito?.stop();
 });
 
 async function openWindow(): Promise<void> {
-  window = await startWindow({ home, env: cognitoEnv(cognito) });
+  window = await startWindow({ home, env: { ...cognitoEnv(cognito), ...reads.env } });
   person = new Person(window);
 }
 
@@ -152,32 +154,23 @@ async function pdfText(path: string): Promise<string> {
 }
 
 /**
- * Adds a file through the open dialog into the first workspace and waits until it is read,
- * answering the distinct page counts the progress bar showed on the way.
+ * Adds a file through the open dialog into the first workspace and waits until it is read. With
+ * `progressPicture` (a scanned file) the read is held before its first page until its pages
+ * bar is seen and pictured.
  */
-async function addsDocument(path: string, progressPicture?: string): Promise<Set<string>> {
+async function addsDocument(path: string, progressPicture?: string): Promise<void> {
   await window.answerDialogs([{ kind: "open", path }]);
   await person.clicksButton(/^Add (your first|another) document$/);
   await person.textOf("confirming");
   await person.clicks("radio", new RegExp(firstPlace));
+  if (progressPicture) reads.hold();
   await startsReading(window);
-  const seen = new Set<string>();
-  await expect
-    .poll(
-      async () => {
-        const now = await window.script<string | null>(
-          `return document.querySelector('[role="progressbar"][aria-label="Pages read"]')?.getAttribute("aria-valuenow") ?? null;`,
-        );
-        if (now !== null) {
-          if (seen.size === 0 && progressPicture) await picture(progressPicture);
-          seen.add(now);
-        }
-        return (await person.textsOf("review")).length;
-      },
-      { timeout: 240_000, interval: 50 },
-    )
-    .toBe(1);
-  return seen;
+  if (progressPicture) {
+    await person.sees("progressbar", "Pages read");
+    await picture(progressPicture);
+    reads.release();
+  }
+  await expect.poll(async () => (await person.textsOf("review")).length, { timeout: 240_000, interval: 200 }).toBe(1);
 }
 
 /**
@@ -286,8 +279,7 @@ describe("the product as a person uses it, in the real window", () => {
     );
     await person.textOf("no-documents");
     await picture("documents");
-    const pages = await addsDocument(scannedLetter, "documents-reading");
-    expect(pages.size).toBeGreaterThanOrEqual(1);
+    await addsDocument(scannedLetter, "documents-reading");
     expect(await person.textOf("review")).toContain("Nothing has been kept yet.");
     await picture("documents-review");
     // Each placeholder of the preview says what it hides, put back from the scan on this computer.

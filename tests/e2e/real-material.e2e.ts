@@ -125,7 +125,7 @@ beforeAll(async () => {
   await page.getByRole("navigation", { name: "Main" }).getByRole("button", { name: "Documents" }).click();
   await page.getByTestId("documents-screen").waitFor();
   await page.getByLabel("Showing").selectOption({ label: "Iyer matter" });
-}, 120_000);
+});
 
 afterAll(async () => {
   await browser?.close();

@@ -8,8 +8,10 @@
 namespace tessaline {
 
 std::vector<std::string> testSwitchVariables() {
+  // TESSALINE_TEST_READ_HOLD is the engine's, which inherits the host's environment.
   std::vector<std::string> names = {"TESSALINE_COGNITO_ENDPOINT", "TESSALINE_UPDATE_ENDPOINT",
-                                    "TESSALINE_UPDATE_PUBLIC_KEY", "TESSALINE_HUB_BASE_URL"};
+                                    "TESSALINE_UPDATE_PUBLIC_KEY", "TESSALINE_HUB_BASE_URL",
+                                    "TESSALINE_TEST_READ_HOLD"};
   for (OwnKeyProvider provider : kOwnKeyProviders) {
     names.emplace_back(providerOverrideVariable(provider));
   }

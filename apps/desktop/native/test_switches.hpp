@@ -15,7 +15,7 @@ namespace tessaline {
 inline constexpr bool kTestSwitches = TESSALINE_TEST_SWITCHES != 0;
 
 // The environment variables among the test switches: the Cognito, provider, update-feed and
-// model-hub overrides and the update feed's key.
+// model-hub overrides, the update feed's key, and the engine's test hold on reading.
 std::vector<std::string> testSwitchVariables();
 
 // nullopt when the program may start; else the sentence that refuses the first test switch

@@ -1,15 +1,19 @@
 // A long read over the real engine's pipes: progress lines name the request and count its pages
 // while the reply still comes last, and SIGUSR1 queued with the request's id stops that read
-// without ending the engine.
+// without ending the engine. Where a read must still be under way, the test holds it
+// (TESSALINE_TEST_READ_HOLD) rather than counting on many pages being slow.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "documents_fixtures.hpp"
+#include "protocol/read_hold.hpp"
 #include "protocol_engine_process.hpp"
 
 namespace {
@@ -42,10 +46,10 @@ struct Read {
   Json reply;
 };
 
-// Sends document.process and collects every line up to its reply; `onFirstProgress` runs once,
-// when the first progress line arrives.
-template <typename OnFirst>
-Read readWithProgress(EngineProcess& engine, const std::string& path, OnFirst onFirstProgress) {
+// Sends document.process and collects every line up to its reply; `onProgress` runs with the
+// request's id and each progress line's params as it arrives.
+template <typename OnProgress>
+Read readWithProgress(EngineProcess& engine, const std::string& path, OnProgress onProgress) {
   const long id = engine.takeId();
   Read read;
   read.id = id;
@@ -63,8 +67,8 @@ Read readWithProgress(EngineProcess& engine, const std::string& path, OnFirst on
     }
     EXPECT_EQ(value["method"], "progress");
     EXPECT_EQ(value["params"]["requestId"], id);
-    if (read.progress.empty()) onFirstProgress(id);
     read.progress.push_back(value["params"]);
+    onProgress(id, read.progress.back());
   }
 }
 
@@ -72,7 +76,7 @@ TEST(ProgressProtocol, AScannedPdfReportsEveryPageBeforeItsReply) {
   fx::TempDir dir;
   const std::string pdf = scannedPdfOf(dir, 3, "three.pdf");
   EngineProcess engine;
-  const Read read = readWithProgress(engine, pdf, [](long) {});
+  const Read read = readWithProgress(engine, pdf, [](long, const Json&) {});
   ASSERT_EQ(read.reply["ok"], true) << read.reply.dump();
   EXPECT_EQ(read.reply["result"]["document"]["usedOcr"], true);
   ASSERT_EQ(read.progress.size(), 4u);  // 0 of 3, then each page
@@ -86,19 +90,29 @@ TEST(ProgressProtocol, AScannedPdfReportsEveryPageBeforeItsReply) {
   EXPECT_EQ(last, 3);
 }
 
-TEST(ProgressProtocol, TheStopSignalEndsTheReadAndTheEngineCarriesOn) {
+TEST(ProgressProtocol, AHeldReadReadsWhatItIsLetThroughAndTheStopSignalEndsIt) {
   fx::TempDir dir;
-  const std::string pdf = scannedPdfOf(dir, 8, "eight.pdf");
+  const std::string pdf = scannedPdfOf(dir, 3, "three.pdf");
+  // One page let through, then held: the read is under way, however fast the machine.
+  const std::string hold = dir.file("hold");
+  std::ofstream(hold) << "1";
+  ::setenv(engine::progress::kReadHoldVariable, hold.c_str(), 1);
   EngineProcess engine;
-  const Read stopped = readWithProgress(engine, pdf, [&](long id) { stop(engine, id); });
+  ::unsetenv(engine::progress::kReadHoldVariable);
+  const Read stopped = readWithProgress(engine, pdf, [&](long id, const Json& p) {
+    if (p["done"] == 1) stop(engine, id);
+  });
   EXPECT_EQ(stopped.reply["ok"], false);
   EXPECT_EQ(stopped.reply["error"]["message"], "Reading the file was stopped.");
-  EXPECT_LT(stopped.progress.back()["done"].get<int>(), 8);
+  ASSERT_EQ(stopped.progress.size(), 2u);  // 0 of 3, then the one page let through
+  EXPECT_EQ(stopped.progress.back()["done"], 1);
 
-  // A stop that arrives late, after its request was answered, does not stop the next one.
+  // A stop that arrives late, after its request was answered, does not stop the next one; with
+  // the hold gone, the read runs through.
+  std::filesystem::remove(hold);
   stop(engine, stopped.id);
   const std::string one = scannedPdfOf(dir, 1, "one.pdf");
-  const Read next = readWithProgress(engine, one, [](long) {});
+  const Read next = readWithProgress(engine, one, [](long, const Json&) {});
   EXPECT_EQ(next.reply["ok"], true) << next.reply.dump();
   EXPECT_EQ(engine.request("ping", Json::object())["ok"], true);
 }

@@ -1,6 +1,6 @@
 // Starts the real host in serve mode (or its window) with a fresh home of its own.
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync } from "node:fs";
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { createInterface } from "node:readline";
@@ -48,6 +48,29 @@ export function freshHome(): string {
 
 export function hostEnv(home: string, extra: Record<string, string> = {}): NodeJS.ProcessEnv {
   return { ...process.env, HOME: home, XDG_DATA_HOME: join(home, "data"), ...extra };
+}
+
+/**
+ * A hold on the engine's reading of scanned pages that the test owns, so a read is seen under
+ * way however fast the machine is: pass `env` to the host, `hold()` before the read starts (it
+ * then waits before its first page), `letThrough(n)` to let n pages be read, `release()` to let
+ * it finish. Cancel still stops a held read.
+ */
+export class ReadHold {
+  private readonly file = join(mkdtempSync(join(tmpdir(), "tessaline-hold-")), "read-hold");
+  readonly env: Record<string, string> = { TESSALINE_TEST_READ_HOLD: this.file };
+
+  hold(): void {
+    this.letThrough(0);
+  }
+
+  letThrough(pages: number): void {
+    writeFileSync(this.file, String(pages));
+  }
+
+  release(): void {
+    rmSync(this.file, { force: true });
+  }
 }
 
 export async function startHost(

@@ -39,7 +39,8 @@ export async function lookAt(page: Page, name: string): Promise<void> {
   mkdirSync(artifactsDir, { recursive: true });
   for (const size of [...windowSizes].reverse()) {
     await page.setViewportSize(size);
-    await page.waitForTimeout(100);
+    // Laid out and painted at the new size: two frames, not a guessed pause.
+    await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
     expect(await fitsSideways(page), `${name} fits ${size.width}x${size.height}`).toBe(true);
     await page.screenshot({ path: join(artifactsDir, `${name}-${size.width}x${size.height}.png`) });
   }

@@ -4,7 +4,12 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
+import { createInterface } from "node:readline";
 import { binDir, repoRoot } from "./host";
+
+// How long a journey waits for a run of another checkout, one that does not take turns, to let go
+// of the stand-in's port.
+const portPatienceMs = 15 * 60_000;
 
 export function freePort(): Promise<number> {
   return new Promise((resolve, reject) => {
@@ -98,7 +103,10 @@ export async function startCognito(): Promise<Cognito> {
 
 /**
  * The stand-in on the port the built interface talks to (8080), trusting this Cognito; `extra`
- * adds flags such as a quicker answer pace.
+ * adds flags such as a quicker answer pace. Runs of other checkouts on this machine take turns
+ * for that port (holdPort); one that does not is waited out too: the stand-in's first line says
+ * it listens (the port is its own) and until it does it is started again once the port is free,
+ * so this run never talks to another's stand-in.
  */
 export async function startStandin(
   cognito: Cognito,
@@ -106,44 +114,51 @@ export async function startStandin(
   extra: string[] = [],
 ): Promise<{ url: string; stop: () => Promise<void> }> {
   const release = await holdPort(port);
-  const child = spawn(
-    join(binDir, "tessaline-standin"),
-    [
-      "--port",
-      String(port),
-      "--cognito-endpoint",
-      cognito.endpoint,
-      "--user-pool-id",
-      cognito.poolId,
-      "--client-id",
-      cognito.clientId,
-      "--test-controls",
-      ...extra,
-    ],
-    { stdio: "ignore" },
-  );
-  const exited = new Promise<never>((_, reject) =>
-    child.once("exit", (code) => reject(new Error(`the stand-in on port ${port} ended (${code}) before it answered`))),
-  );
-  exited.catch(() => undefined);
-  const url = `http://127.0.0.1:${port}`;
+  const args = [
+    "--port",
+    String(port),
+    "--cognito-endpoint",
+    cognito.endpoint,
+    "--user-pool-id",
+    cognito.poolId,
+    "--client-id",
+    cognito.clientId,
+    "--test-controls",
+    ...extra,
+  ];
   try {
-    // Our own child must be the one answering: a stand-in left by another run on the same port
-    // would otherwise pass for it and trust another Cognito.
-    await Promise.race([waitFor(`${url}/ai/models`, 30), exited]);
-    if (child.exitCode !== null) throw new Error(`the stand-in on port ${port} ended before it answered`);
+    for (const end = Date.now() + portPatienceMs; ; ) {
+      const child = spawn(join(binDir, "tessaline-standin"), args, { stdio: ["ignore", "pipe", "ignore"] });
+      // It exits at once when the port is taken.
+      const listening = await new Promise<boolean>((resolve) => {
+        createInterface({ input: child.stdout! }).once("line", (line) => resolve(line.includes("listening on")));
+        child.once("exit", () => resolve(false));
+      });
+      if (listening) {
+        child.stdout!.resume();
+        const url = `http://127.0.0.1:${port}`;
+        try {
+          await waitFor(`${url}/ai/models`, 30);
+        } catch (error) {
+          await stop(child);
+          throw error;
+        }
+        return {
+          url,
+          stop: async () => {
+            await stop(child);
+            release();
+          },
+        };
+      }
+      await stop(child);
+      if (Date.now() > end) throw new Error(`the stand-in could not listen on port ${port}`);
+      await new Promise((r) => setTimeout(r, 500));
+    }
   } catch (error) {
-    await stop(child);
     release();
     throw error;
   }
-  return {
-    url,
-    stop: async () => {
-      await stop(child);
-      release();
-    },
-  };
 }
 
 function processAlive(pid: number): boolean {

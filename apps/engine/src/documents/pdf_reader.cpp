@@ -32,6 +32,7 @@
 #include "documents/ocr_reader.hpp"
 #include "documents/readers.hpp"
 #include "documents/reading_failure.hpp"
+#include "protocol/read_hold.hpp"
 #include "protocol/request_progress.hpp"
 
 namespace engine::documents {
@@ -240,6 +241,8 @@ void readScannedPages(PDFDoc& doc, std::vector<PageOcr>& pages) {
       if (progress::stopRequested()) return;
       const std::size_t k = next.fetch_add(1);
       if (k >= pages.size()) return;
+      progress::awaitPageRelease(static_cast<std::int64_t>(k));
+      if (progress::stopRequested()) return;
       struct Finished {
         std::atomic<std::int64_t>& count;
         std::int64_t total;

@@ -4,7 +4,10 @@
 // processes): pressed on the source, moved in steps onto the point given in the target
 // window, held there while the target reads the drag, and released.
 //   file_drag FILE "WINDOW TITLE" X Y
-// X and Y are inside the target window. Prints one JSON object: {"dropped": bool, "why": ...}.
+// X and Y are inside the target window. Once the pointer is over the point it prints the line
+// "over" and hovers there until a line arrives on its standard input (or the input closes), so
+// the caller checks what the target shows during the drag for as long as it needs; then it
+// releases and prints one JSON object: {"dropped": bool, "why": ...}.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -64,9 +67,11 @@ void button(bool down) {
   XFlush(xDisplay());
 }
 
-// The steps of the drag, one every 30 ms on the main loop, so both sides answer in between.
-std::vector<std::function<void()>> steps;
+// The steps of the drag, one every 30 ms on the main loop, so both sides answer in between. A
+// step answers false to be run again on the next tick.
+std::vector<std::function<bool()>> steps;
 std::size_t nextStep = 0;
+bool released = false;  // the caller said to let go
 
 void finish(bool dropped, const std::string& why) {
   static bool finished = false;
@@ -79,33 +84,46 @@ void finish(bool dropped, const std::string& why) {
 
 gboolean runStep(gpointer) {
   if (nextStep < steps.size()) {
-    steps[nextStep++]();
+    if (steps[nextStep]()) ++nextStep;
     return G_SOURCE_CONTINUE;
   }
   return G_SOURCE_REMOVE;
 }
 
+gboolean onInput(GIOChannel*, GIOCondition, gpointer) {
+  released = true;
+  return G_SOURCE_REMOVE;
+}
+
 void plan(Point from, Point to) {
-  steps.push_back([from] { moveTo(from); });
-  steps.push_back([] { button(true); });
+  steps.push_back([from] { return moveTo(from), true; });
+  steps.push_back([] { return button(true), true; });
   constexpr int kSteps = 40;
   for (int i = 1; i <= kSteps; ++i) {
     Point p{from.x + (to.x - from.x) * i / kSteps, from.y + (to.y - from.y) * i / kSteps};
-    steps.push_back([p] { moveTo(p); });
+    steps.push_back([p] { return moveTo(p), true; });
   }
-  // Hover a little, moving by a pixel, while the target asks for the drag's data.
+  steps.push_back([] {
+    std::printf("over\n");
+    std::fflush(stdout);
+    return true;
+  });
+  // Hover, moving by a pixel so the target keeps hearing of the drag, while it asks for the
+  // drag's data and until the caller lets go (and a little at least).
   for (int i = 0; i < 30; ++i) {
-    Point p{to.x + (i % 2), to.y};
-    steps.push_back([p] { moveTo(p); });
-  }
-  steps.push_back([] { button(false); });
-  // Then wait for the source to hear how the drag ended.
-  for (int i = 0; i < 100; ++i) {
-    steps.push_back([i] {
-      if (dragEnded && i > 5) finish(!dragFailed, dragFailed ? "the target refused the drop" : "");
-      if (i == 99) finish(false, "the drag did not end");
+    steps.push_back([to, i, moved = 0]() mutable {
+      moveTo(Point{to.x + (moved++ % 2), to.y});
+      return i < 29 || released;
     });
   }
+  steps.push_back([] { return button(false), true; });
+  // Then wait for the source to hear how the drag ended, and a few ticks more.
+  steps.push_back([] { return dragEnded; });
+  for (int i = 0; i < 5; ++i) steps.push_back([] { return true; });
+  steps.push_back([] {
+    finish(!dragFailed, dragFailed ? "the target refused the drop" : "");
+    return true;
+  });
 }
 
 void start(const std::string& title, Point inTarget) {
@@ -179,17 +197,20 @@ int main(int argc, char** argv) {
   };
   auto* begin = new Start{title, inTarget};
   // Once the window is on the screen and placed.
-  g_timeout_add(
-      500,
-      [](gpointer data) -> gboolean {
-        auto* s = static_cast<Start*>(data);
-        start(s->title, s->at);
-        delete s;
-        return G_SOURCE_REMOVE;
-      },
-      begin);
+  g_signal_connect(window, "map-event",
+                   G_CALLBACK(+[](GtkWidget* shown, GdkEvent*, gpointer data) -> gboolean {
+                     g_signal_handlers_disconnect_by_data(shown, data);
+                     auto* s = static_cast<Start*>(data);
+                     start(s->title, s->at);
+                     delete s;
+                     return FALSE;
+                   }),
+                   begin);
+  GIOChannel* input = g_io_channel_unix_new(0);
+  g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP | G_IO_ERR), onInput, nullptr);
+  // Only so that a lost drag does not linger: the caller's own test ends first.
   g_timeout_add_seconds(
-      60,
+      300,
       [](gpointer) -> gboolean {
         finish(false, "timed out");
         return G_SOURCE_REMOVE;
