@@ -311,6 +311,12 @@ void EngineSlot::startEngine(const CandidateList& candidates) {
   throw anyOnDisk ? EngineError::unavailable() : EngineError::notInstalled();
 }
 
+void EngineSlot::restartWith(EnvironmentSource source) {
+  std::unique_lock<Lock> lock(mutex_);
+  discardChild();
+  environment_ = std::move(source);
+}
+
 void EngineSlot::discardChild() {
   {
     std::lock_guard lock(longMutex_);
