@@ -252,6 +252,23 @@ TEST_F(AuthRecordedTest, RefusalsOfEachCommandUseTheirMembers) {
   EXPECT_TRUE(cognito.requests().empty());
 }
 
+TEST_F(AuthRecordedTest, AWrongPasswordIsWrongCredentialsWhateverCognitoCallsIt) {
+  // Cognito says NotAuthorizedException; cognito-local says InvalidPasswordException. A sign-in
+  // sets no password, so either is a wrong one, also on the sign-in after a reset.
+  const Json wrong = failure("sign_in_failed", messageOf(SignInProblem::WrongCredentials));
+  for (const char* type : {"NotAuthorizedException", "InvalidPasswordException"}) {
+    SCOPED_TRACE(type);
+    cognito.clear("InitiateAuth");
+    cognito.reply("InitiateAuth", 400, refusal(type, "Invalid password"));
+    EXPECT_EQ(call("auth_sign_in", {{"email", kEmail}, {"password", "wrong-password-1"}}).value,
+              wrong);
+  }
+  // Choosing a new password that is too weak is still said so.
+  cognito.reply("SignUp", 400, refusal("InvalidPasswordException", "Password too short"));
+  EXPECT_EQ(call("auth_sign_up", {{"email", kEmail}, {"password", "short"}}).value,
+            failure("sign_in_failed", messageOf(SignInProblem::WeakPassword)));
+}
+
 TEST_F(AuthRecordedTest, IdentityTokenWithinItsLifetimeMakesNoRequest) {
   signedIn(3600);
   EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", idToken("id-1")}}));
