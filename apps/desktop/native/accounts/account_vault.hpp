@@ -49,24 +49,11 @@ void moveDeviceRowsInto(sqlite3* device, const std::filesystem::path& accountFil
 // pass as withVault's do.
 template <typename Work>
 auto withAccountVault(AccountSlot& accountSlot, KeySlot& keySlot, Work&& work) {
-  auto account = accountSlot.take();
-  if (!account) throw vaultError("the vault is busy");
-  auto key = keySlot.take();
-  if (!key) throw vaultError("the vault is busy");
-  // Before start-up has opened the vault (and found its key) nothing is open yet.
-  if (!key->value()) throw vaultError("the vault is not open yet");
-  if (!account->value() || !account->value()->connection) {
-    throw base::CodedError("signed_out", "Please sign in again.");
-  }
-  try {
-    return work(account->value()->connection.get(), *key->value());
-  } catch (const base::CodedError&) {
-    throw;
-  } catch (...) {
-    key->markBroken();
-    account->markBroken();
-    throw;
-  }
+  return withConnection(
+      accountSlot, keySlot,
+      [](std::optional<OpenAccount>& open) { return open ? open->connection.get() : nullptr; },
+      [] { return base::CodedError("signed_out", "Please sign in again."); },
+      std::forward<Work>(work));
 }
 
 }  // namespace tessaline

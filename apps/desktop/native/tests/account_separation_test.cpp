@@ -8,7 +8,7 @@
 
 #include "accounts/account_switch.hpp"
 #include "auth/identity_subject.hpp"
-#include "tests/vault_fixture.hpp"
+#include "tests/auth_fixture.hpp"
 #include "vault/documents.hpp"
 #include "vault/seal.hpp"
 
@@ -23,24 +23,10 @@ const std::string kAsha = idToken("asha", "sub-asha");
 const std::string kKarl = idToken("karl", "sub-karl");
 
 // A host on one data directory: started as the start-up step does, nobody signed in.
-struct Computer {
-  explicit Computer(const std::filesystem::path& dataDir, MemoryKeyStore& keys) {
-    state.dataDir = dataDir;
-    if (auto failure = runStartupStep(state, keys)) throw std::runtime_error(*failure);
-  }
+struct Computer : testing::Host {
+  Computer(const std::filesystem::path& dataDir, MemoryKeyStore& keys)
+      : Host(dataDir, keys, AuthSettings{}) {}
 
-  Outcome call(const std::string& name, Json args = Json::object()) {
-    auto promise = std::make_shared<std::promise<Outcome>>();
-    auto future = promise->get_future();
-    dispatcher.dispatch(name, std::move(args), [promise](bool ok, Json value) {
-      promise->set_value({ok, std::move(value)});
-    });
-    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
-      ADD_FAILURE() << name << " did not answer";
-      return {};
-    }
-    return future.get();
-  }
   Json ok(const std::string& name, Json args = Json::object()) {
     Outcome out = call(name, std::move(args));
     EXPECT_TRUE(out.ok) << name << ": " << out.value.dump();
@@ -80,10 +66,6 @@ struct Computer {
       all.push_back(ok("conversation_turns", {{"conversationId", c["id"]}}));
     return all.dump();
   }
-
-  AppState state;
-  WorkerPool pool{1};
-  Dispatcher dispatcher{state, buildRegistry(), pool};
 };
 
 class AccountSeparation : public ::testing::Test {
