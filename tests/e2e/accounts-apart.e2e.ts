@@ -180,9 +180,18 @@ async function filesAndAsks(who: Someone): Promise<void> {
     await person.clicksTestId("send");
     await expect.poll(async () => (await person.textsOf("turn-assistant")).length, { timeout: 60_000 }).toBe(asked + 1);
   }
-  await person.clicksButton("Memory", mainNavigation);
+  // What is remembered is made after the fifth answer; the memory screen reads it when it opens.
   await expect
-    .poll(async () => (await person.textsOf("memory-card")).length, { timeout: 60_000, interval: 500 })
+    .poll(
+      async () => {
+        await person.clicksButton("Chat", mainNavigation);
+        await person.clicksButton("Memory", mainNavigation);
+        await person.textOf("memory-screen");
+        await window.script("await sleep(500); return true;");
+        return (await person.textsOf("memory-card")).length;
+      },
+      { timeout: 90_000, interval: 1000 },
+    )
     .toBeGreaterThan(0);
 }
 

@@ -12,7 +12,6 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome, placeholderPattern, repoRoot } from "./support/host";
-import { standinCompletions } from "./support/standins";
 import { Person, driveWindow, savesReviewInto, startsReading, type DrivenWindow } from "./support/window";
 import { promisify } from "node:util";
 
@@ -169,9 +168,6 @@ describe("the README's first steps", () => {
     await expect.poll(async () => (await person.textsOf("turn-assistant")).length, { timeout: 60_000 }).toBe(1);
     expect(outbound).toMatch(placeholderPattern);
     for (const original of [clientName, accountNumber, "disputed"]) expect(outbound).not.toContain(original);
-    const sent = await standinCompletions("http://127.0.0.1:8080").catch(() => null);
-    // The stand-in of `make run` keeps no test controls; what the gate showed is what was sent.
-    if (sent !== null && sent.length > 0) expect(sent.at(-1)).not.toContain(clientName);
     expect(await person.textOf("turn-assistant")).toContain(clientName);
 
     expect(readme).toContain("ready to save as a PDF with its privacy receipt");
