@@ -1,6 +1,6 @@
 // cognito-local and the service stand-in, started for one journey on loopback.
 import { spawn, type ChildProcess } from "node:child_process";
-import { mkdtempSync, readFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -105,6 +105,7 @@ export async function startStandin(
   port = 8080,
   extra: string[] = [],
 ): Promise<{ url: string; stop: () => Promise<void> }> {
+  const release = await holdPort(port);
   const child = spawn(
     join(binDir, "tessaline-standin"),
     [
@@ -121,9 +122,67 @@ export async function startStandin(
     ],
     { stdio: "ignore" },
   );
+  const exited = new Promise<never>((_, reject) =>
+    child.once("exit", (code) => reject(new Error(`the stand-in on port ${port} ended (${code}) before it answered`))),
+  );
+  exited.catch(() => undefined);
   const url = `http://127.0.0.1:${port}`;
-  await waitFor(`${url}/ai/models`, 30);
-  return { url, stop: () => stop(child) };
+  try {
+    // Our own child must be the one answering: a stand-in left by another run on the same port
+    // would otherwise pass for it and trust another Cognito.
+    await Promise.race([waitFor(`${url}/ai/models`, 30), exited]);
+    if (child.exitCode !== null) throw new Error(`the stand-in on port ${port} ended before it answered`);
+  } catch (error) {
+    await stop(child);
+    release();
+    throw error;
+  }
+  return {
+    url,
+    stop: async () => {
+      await stop(child);
+      release();
+    },
+  };
+}
+
+function processAlive(pid: number): boolean {
+  try {
+    process.kill(pid, 0);
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/**
+ * Holds a fixed port for this process until the returned function is called. The built interface
+ * talks to the stand-in on 8080, so test runs of several checkouts on one machine take turns for
+ * it instead of finding each other's stand-in there. A lock left by a process that is gone, or
+ * by an earlier journey of this one that never stopped its stand-in, is taken over.
+ */
+async function holdPort(port: number): Promise<() => void> {
+  const lock = join(tmpdir(), `tessaline-port-${port}.lock`);
+  const owner = join(lock, "pid");
+  for (;;) {
+    try {
+      mkdirSync(lock);
+      writeFileSync(owner, String(process.pid));
+      return () => rmSync(lock, { recursive: true, force: true });
+    } catch {
+      let pid = 0;
+      try {
+        pid = Number(readFileSync(owner, "utf8"));
+      } catch {
+        // The owner may be between making the folder and writing its pid.
+      }
+      if (pid > 0 && (pid === process.pid || !processAlive(pid))) {
+        rmSync(lock, { recursive: true, force: true });
+        continue;
+      }
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
 }
 
 /** The host's environment for signing in against this Cognito. */

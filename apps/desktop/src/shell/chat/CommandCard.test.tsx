@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 // The host: each call answers from `reply` (a plain stub; see LocalCommands.test.ts).
@@ -59,7 +59,8 @@ describe("CommandCard", () => {
     expect(screen.getByTestId("command-output").textContent).toBe("a.txt\nb.txt");
     expect(onShare).not.toHaveBeenCalled();
     const share = screen.getByRole("button", { name: "Share the output with Tessaline" });
-    expect(document.activeElement).toBe(share);
+    // The focus moves in an effect after the stage's text is in the page.
+    await waitFor(() => expect(document.activeElement).toBe(share));
     expect(screen.getByText("Checked for personal details first, like a question.")).toBeTruthy();
     fireEvent.click(share);
     expect(onShare).toHaveBeenCalledWith("ls", ok);
@@ -90,7 +91,7 @@ describe("CommandCard", () => {
     expect(screen.getByText("This command needs administrator rights. Run it anyway?")).toBeTruthy();
     expect(calls).toEqual([]);
     fireEvent.click(screen.getByRole("button", { name: "Cancel" }));
-    expect(document.activeElement).toBe(screen.getByRole("button", { name: "Run" }));
+    await waitFor(() => expect(document.activeElement).toBe(screen.getByRole("button", { name: "Run" })));
     fireEvent.click(screen.getByRole("button", { name: "Run" }));
     fireEvent.click(screen.getByRole("button", { name: "Yes, run it" }));
     expect(calls).toEqual([["command_run", { command: "sudo ls /root" }]]);
