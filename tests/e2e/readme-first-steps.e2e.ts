@@ -12,6 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome, placeholderPattern, repoRoot } from "./support/host";
+import { holdPort } from "./support/standins";
 import { Person, driveWindow, savesReviewInto, startsReading, type DrivenWindow } from "./support/window";
 import { promisify } from "node:util";
 
@@ -25,6 +26,7 @@ const saved = mkdtempSync(join(tmpdir(), "tessaline-readme-"));
 const run = promisify(execFile);
 
 let home: string;
+let releasePorts: (() => void)[] = [];
 let window: DrivenWindow;
 let person: Person;
 let pictures = 0;
@@ -80,10 +82,13 @@ beforeAll(async () => {
   expect(process.env.DISPLAY, "run under xvfb-run").toBeTruthy();
   expect(existsSync(join(repoRoot, "build", "bin", "tessaline")), "make build first").toBe(true);
   home = freshHome();
+  // The stand-ins of `make run` listen on fixed ports: other runs on this machine wait for them.
+  releasePorts = [await holdPort(8080), await holdPort(9229)];
 });
 
 afterAll(async () => {
   await window?.stop();
+  for (const release of releasePorts) release();
 });
 
 describe("the README's first steps", () => {

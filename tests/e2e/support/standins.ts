@@ -161,7 +161,7 @@ function processAlive(pid: number): boolean {
  * it instead of finding each other's stand-in there. A lock left by a process that is gone, or
  * by an earlier journey of this one that never stopped its stand-in, is taken over.
  */
-async function holdPort(port: number): Promise<() => void> {
+export async function holdPort(port: number): Promise<() => void> {
   const lock = join(tmpdir(), `tessaline-port-${port}.lock`);
   const owner = join(lock, "pid");
   for (;;) {
