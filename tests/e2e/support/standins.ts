@@ -194,6 +194,16 @@ export function cognitoEnv(cognito: Cognito): Record<string, string> {
   };
 }
 
+/** Signs the person in at the host, as the sign-in screen does: what they keep goes to their own vault. */
+export async function signInAtHost(
+  host: { call: (command: string, args?: unknown) => Promise<{ status: number; body: unknown }> },
+  email: string,
+  password: string,
+): Promise<void> {
+  const reply = await host.call("auth_sign_in", { email, password });
+  if (reply.status !== 200) throw new Error(`auth_sign_in: ${JSON.stringify(reply.body)}`);
+}
+
 /** Signs a person up and confirms them directly with Cognito; answers the password. */
 export async function registeredPerson(cognito: Cognito, email: string): Promise<string> {
   const password = "Correct-horse-42";
