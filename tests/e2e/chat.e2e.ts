@@ -231,14 +231,22 @@ describe("a question through the real host, engine and stand-in", () => {
     const before = await page.evaluate(() => window.chatHarness!.view());
     await host.stop();
 
-    const vaultFile = join(home, "data", "ai.tessaline.desktop", "tessaline.vault");
-    const bytes = readFileSync(vaultFile);
-    expect(bytes.subarray(0, 15).toString("latin1")).not.toBe("SQLite format 3");
-    for (const value of [...originals, "make it shorter", "subject line"]) {
-      expect(bytes.includes(Buffer.from(value)), `${value} readable in the vault file`).toBe(false);
+    // The device vault (the session) and the person's own vault (the conversation).
+    const dataDir = join(home, "data", "ai.tessaline.desktop");
+    const accounts = join(dataDir, "accounts");
+    const vaultFiles = [join(dataDir, "tessaline.vault"), ...readdirSync(accounts).map((a) => join(accounts, a, "tessaline.vault"))];
+    expect(vaultFiles).toHaveLength(2);
+    for (const vaultFile of vaultFiles) {
+      const bytes = readFileSync(vaultFile);
+      expect(bytes.subarray(0, 15).toString("latin1")).not.toBe("SQLite format 3");
+      for (const value of [...originals, "make it shorter", "subject line"]) {
+        expect(bytes.includes(Buffer.from(value)), `${value} readable in ${vaultFile}`).toBe(false);
+      }
     }
 
     host = await startHost(hostOptions());
+    // The saved session opens the person's own vault again.
+    expect(await call("auth_restore")).toMatchObject({ signedIn: true });
     const conversations = await call<{ id: string; workspaceId: string | null; title: string }[]>("conversation_list");
     expect(conversations).toEqual([expect.objectContaining({ id: before.activeId, workspaceId })]);
     expect(conversations[0]?.title).toBe(question.slice(0, 60));
