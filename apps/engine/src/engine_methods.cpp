@@ -6,6 +6,7 @@
 #include "context/pack_verdict.hpp"
 #include "memory/memory_access.hpp"
 #include "memory/memory_methods.hpp"
+#include "recogniser/installed_recogniser.hpp"
 #include "summary/summary_methods.hpp"
 
 namespace engine {
@@ -20,6 +21,7 @@ MethodTable buildMethodTable() {
   addContextMethods(table, memory, verifyPack);  // context.build
   addMemoryMethods(table, memory);               // memory.*
   addSummaryMethods(table);                      // summary.text
+  recogniser::addRecogniserMethods(table);       // recogniser.load, recogniser.status
   return table;
 }
 

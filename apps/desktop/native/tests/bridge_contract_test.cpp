@@ -148,11 +148,13 @@ TEST(BridgeContract, RecordsTheHostWritesCarryTheTablesMembersInOrder) {
 }
 
 TEST(BridgeContract, TheEngineMethodsTheInterfaceMaySendCarryNoOriginals) {
-  // Maps, restores and filing records hold the originals behind placeholders.
+  // Maps, restores and filing records hold the originals behind placeholders. A model folder is
+  // named to the engine only by the host, which checks the model's files first.
   for (const ContractEngineMethod& m : bridgeContract().engineMethods) {
     const bool carriesOriginals = m.name == "privacy.exportMap" || m.name == "privacy.loadMap" ||
                                   m.name == "privacy.restore" || m.name.starts_with("document.");
-    EXPECT_EQ(m.callers == "interface", !carriesOriginals) << m.name;
+    const bool hostOnly = carriesOriginals || m.name == "recogniser.load";
+    EXPECT_EQ(m.callers == "interface", !hostOnly) << m.name;
   }
 }
 

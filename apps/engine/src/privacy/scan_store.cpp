@@ -12,6 +12,7 @@
 #include <unordered_set>
 
 #include "base/utf8.hpp"
+#include "privacy/entity_recogniser.hpp"
 #include "privacy/gazetteer.hpp"
 #include "protocol/dispatcher.hpp"
 #include "protocol/json_out.hpp"
@@ -456,6 +457,7 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
                                   f.detector, strict && f.doubtful});
   }
   pass.sanitised.append(text.substr(at));
+  detail::entitiesChecked(pass.sanitised, options.mode);
   return pass;
 }
 
@@ -466,6 +468,7 @@ Result ScanStore::result(const Scan& scan, const std::string& scanId,
     degraded.push_back(
         "People, organisations and places could not be checked: this engine was built without "
         "its name lists.");
+  if (const auto note = detail::entityRecogniserNote(scan.options.mode)) degraded.push_back(*note);
   // Written, not built: the redactions of a dense text are ten times its size as JSON.
   return Result::written([pass = scan.latest, kept = scan.kept, scanId,
                           routing =

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "privacy/detectors.hpp"
+#include "privacy/entity_recogniser.hpp"
 
 namespace engine::privacy {
 namespace {
@@ -62,6 +63,7 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
   if (options.mode != Mode::fast) {
     detail::findNames(text, options.mode, all);
     detail::findAddresses(text, all);
+    detail::findEntities(text, options.mode, all);
   }
 
   const double threshold = strictMode(options.mode) ? 0.5 : 0.6;

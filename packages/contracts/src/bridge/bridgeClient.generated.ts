@@ -184,6 +184,12 @@ export interface Memories {
   readonly memories?: readonly Memory[] | null;
 }
 
+export interface RecogniserStatus {
+  readonly state: string;
+  readonly model: string | null;
+  readonly message: string | null;
+}
+
 export interface Hardware {
   readonly systemClass: string;
   readonly recommendedMode: HardwareMode;
@@ -637,6 +643,10 @@ export interface EngineMethods {
       readonly sentences?: number | null;
     };
     result: Summary;
+  };
+  "recogniser.status": {
+    params: Record<string, never>;
+    result: RecogniserStatus;
   };
 }
 
