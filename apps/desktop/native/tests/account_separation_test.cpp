@@ -62,8 +62,10 @@ struct Computer : testing::Host {
     Json all = {ok("workspace_list"), ok("conversation_list"),
                 ok("protected_terms_load", {{"scope", "global"}}),
                 ok("setting_read", {{"key", "chat.preferred_model"}})};
-    for (const Json& c : all[1])
+    const Json conversations = all[1];
+    for (const Json& c : conversations) {
       all.push_back(ok("conversation_turns", {{"conversationId", c["id"]}}));
+    }
     return all.dump();
   }
 };
