@@ -76,6 +76,22 @@ std::string_view validUtf8(std::string_view text, std::string& storage) {
   return storage;
 }
 
+std::uint32_t readCodePoint(std::string_view text, std::size_t& at) {
+  const std::size_t n = sequenceLength(text, at);
+  const auto b = [&](std::size_t k) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(text[at + k]));
+  };
+  std::uint32_t cp = 0xFFFD;
+  if (n == 1) cp = b(0);
+  if (n == 2) cp = ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  if (n == 3) cp = ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+  if (n == 4) {
+    cp = ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+  }
+  at += n == 0 ? 1 : n;
+  return cp;
+}
+
 void appendUtf8(std::string& out, std::uint32_t cp) {
   if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
   if (cp < 0x80) {

@@ -18,6 +18,10 @@ std::string repairUtf8(std::string_view bytes);
 // `bytes` itself when well-formed, else its repair kept in `storage`: no copy on the common path.
 std::string_view validUtf8(std::string_view bytes, std::string& storage);
 
+// The code point that starts at `at`, moving `at` past it; a malformed sequence reads as
+// U+FFFD and moves one byte.
+std::uint32_t readCodePoint(std::string_view utf8, std::size_t& at);
+
 // Appends one code point; surrogates and values past U+10FFFF become U+FFFD.
 void appendUtf8(std::string& out, std::uint32_t codePoint);
 

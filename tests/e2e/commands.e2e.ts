@@ -83,6 +83,7 @@ describe("a suggested command", () => {
       "This reads the contact note in your home folder and shows where it is.\n\n<run>\ncat contact.txt; pwd -P\n</run>\n\nShare the output and I will draft the letter.",
     );
     const card = lastCard();
+    await card.getByRole("button", { name: "Run" }).waitFor();
     expect(await card.getByText("Terminal command").textContent()).toBe("Terminal command");
     expect(await card.locator("pre").first().textContent()).toBe("cat contact.txt; pwd -P");
     const answer = page.getByTestId("turn-assistant").last();
@@ -130,7 +131,8 @@ describe("a suggested command", () => {
       "This deletes the old drafts folder.\n\n<run>\n```zsh\nrm -rf ~/old-drafts\n```\n</run>",
     );
     const card = lastCard();
-    expect(await card.getByText("Terminal command · deletes files and folders").count()).toBe(1);
+    // The host's judgement arrives after the card is on screen.
+    await card.getByText("Terminal command · deletes files and folders").waitFor();
     await card.getByRole("button", { name: "Run" }).click();
     await card.getByText("This command deletes files and folders. Run it anyway?").waitFor();
     await lookAt(page, "command-card-confirming");
@@ -142,6 +144,23 @@ describe("a suggested command", () => {
     await page.keyboard.press("Enter");
     await card.getByText("Skipped. Nothing was run.").waitFor();
     expect(existsSync(folder)).toBe(true);
+  }, 180_000);
+
+  it("rates a disguised command by what the shell runs, and writes out the characters that hide text", async () => {
+    // Decoded into a shell, behind a right-to-left override that makes the listing look harmless.
+    const command = "ls ~/Documents/\u202Excod.exe; echo cm0gLXJmIH4= | base64 -d | sh";
+    await askWithAnswer("What is in my documents?", `This lists them.\n\n<run>${command}</run>`);
+    const card = lastCard();
+    await card.getByText("Terminal command · runs hidden or inline code").waitFor();
+    expect(await card.locator("pre").first().textContent()).toBe(
+      "ls ~/Documents/\\u202Excod.exe; echo cm0gLXJmIH4= | base64 -d | sh",
+    );
+    await lookAt(page, "command-card-hidden-code");
+    await card.getByRole("button", { name: "Run" }).click();
+    await card.getByText("This command runs hidden or inline code. Run it anyway?").waitFor();
+    await card.getByRole("button", { name: "Cancel" }).click();
+    await card.getByRole("button", { name: "Skip" }).click();
+    await card.getByText("Skipped. Nothing was run.").waitFor();
   }, 180_000);
 
   it("shares through the privacy gate when the person checks questions first, keeping their draft", async () => {
@@ -177,7 +196,7 @@ describe("a suggested command", () => {
   it("shows a command too long to run as the answer's text, and sends no shell when suggestions are off", async () => {
     await askWithAnswer("Print a lot", `Here it is.\n\n<run>${"x".repeat(1999)} ;</run>`);
     // 2,001 characters: no card, the answer as it came.
-    expect(await page.getByTestId("command-card").count()).toBe(3);
+    expect(await page.getByTestId("command-card").count()).toBe(4);
 
     await page.getByRole("checkbox", { name: "Suggest commands to run" }).uncheck();
     await askWithAnswer("What is in my downloads?", "Nothing to run this time.");

@@ -13,6 +13,7 @@
 #include "base/trim.hpp"
 #include "base/utf8.hpp"
 #include "host_error.hpp"
+#include "platform/data_dir.hpp"
 
 namespace tessaline {
 
@@ -157,8 +158,8 @@ Json installationIdentity(const std::optional<std::filesystem::path>& dataDir) {
     }
   }
   if (!id) {
-    std::error_code ec;
-    std::filesystem::create_directories(*dataDir, ec);
+    std::error_code ec = preparePrivateFolder(*dataDir);
+    if (!ec) ec = createPrivateFile(file);
     if (ec) throw vaultError("the installation id could not be kept: " + ec.message());
     std::string fresh = newUuid();
     std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
     std::cerr << "Tessaline failed to start: " << *refusal << std::endl;
     return 2;
   }
+  if (auto refusal = refuseEnginePython(std::getenv("TESSALINE_ENGINE_PYTHON"), kTestSwitches)) {
+    std::cerr << "Tessaline failed to start: " << *refusal << std::endl;
+    return 2;
+  }
   std::optional<std::string> serve;
   std::optional<std::string> drive;
   for (int i = 1; i < argc; ++i) {

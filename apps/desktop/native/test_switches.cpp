@@ -1,5 +1,8 @@
 #include "test_switches.hpp"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "own_keys/own_key_provider.hpp"
 
 namespace tessaline {
@@ -31,6 +34,28 @@ std::optional<std::string> refuseTestSwitches(const std::vector<std::string>& ar
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::string> refuseEnginePython(const char* value, bool compiledIn) {
+  if (compiledIn || value == nullptr) return std::nullopt;
+  const std::string path = value;
+  std::optional<std::string> fault;
+  struct stat st {};
+  if (path.empty() || path.front() != '/') {
+    fault = "it is not a full path";
+  } else if (::stat(path.c_str(), &st) != 0) {
+    fault = "there is no such file";
+  } else if (!S_ISREG(st.st_mode)) {
+    fault = "it is not a file";
+  } else if (st.st_uid != 0 && st.st_uid != ::getuid()) {
+    fault = "it belongs to another user";
+  } else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    fault = "other users can change it";
+  }
+  if (!fault) return std::nullopt;
+  return "TESSALINE_ENGINE_PYTHON must be the full path of an interpreter that belongs to you or "
+         "to the system and that no one else can change, and \"" +
+         path + "\" is not: " + *fault + ". Correct it or unset it and start Tessaline again.";
 }
 
 }  // namespace tessaline

@@ -25,4 +25,10 @@ std::optional<std::string> refuseTestSwitches(const std::vector<std::string>& ar
                                               const std::function<const char*(const char*)>& env,
                                               bool compiledIn);
 
+// nullopt when TESSALINE_ENGINE_PYTHON (`value`, null when unset) may be used; else the sentence
+// that refuses it. The interpreter it names receives the engine's memory key, so a build for
+// people (`compiledIn` false) takes only the full path of a file owned by root or by the person
+// running Tessaline that neither its group nor others may write.
+std::optional<std::string> refuseEnginePython(const char* value, bool compiledIn);
+
 }  // namespace tessaline

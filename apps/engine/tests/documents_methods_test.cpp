@@ -142,6 +142,25 @@ TEST_F(DocumentMethods, FilingCoversPlaceholderShapedTextTheDocumentAlreadyHeld)
   call("document.filed", Json{{"scanId", scanId}});
 }
 
+// A finding the person keeps in clear during the review is filed as the text it was, with no
+// map entry: a false finding never becomes a value hidden across the place.
+TEST_F(DocumentMethods, FindingsKeptInClearAreFiledInClear) {
+  const std::string path = dir_.file("form.txt");
+  writeFile(path, "Client: Rajesh Kumar\nWrite to rajesh.kumar@example.in\n");
+  const Json reply = process(path);
+  const std::string scanId = reply["scan"]["scanId"];
+  std::string person;
+  for (const auto& r : reply["scan"]["redactions"])
+    if (r["category"] == "person") person = r["placeholder"];
+  ASSERT_FALSE(person.empty());
+  engine::privacy::ScanStore::shared().keepInClear(scanId, {person});
+  const Json filing = call("document.filing", Json{{"scanId", scanId}});
+  EXPECT_THAT(filing["sanitisedText"].get<std::string>(), HasSubstr("Client: Rajesh Kumar\n"));
+  expectCoversExactly(filing);
+  for (const auto& e : filing["entries"]) EXPECT_NE(e["placeholder"], person);
+  call("document.filed", Json{{"scanId", scanId}});
+}
+
 TEST_F(DocumentMethods, FiledDropsTheScan) {
   const std::string path = dir_.file("a.txt");
   writeFile(path, "Nothing much here.");

@@ -972,8 +972,16 @@ Document makeProfessional(Gen& g, const NameData& names, const std::string& kind
   }
   if (kind == "bareChecksumId") {
     // No cue word: found only because the check digit holds.
-    said(g.pick(std::vector<std::string>{"Bill to Apex Traders, ", "Supplier registered as "}),
-         "nationalId", g.num(0, 1) ? gstinFor(g) : germanVat(g), ".\n");
+    // The firm billed is a value too (a trading name the scanner hides).
+    const std::string lead =
+        g.pick(std::vector<std::string>{"Bill to Apex Traders, ", "Supplier registered as "});
+    const std::string id = g.num(0, 1) ? gstinFor(g) : germanVat(g);
+    if (lead.starts_with("Bill to")) {
+      said("Bill to ", "organization", "Apex Traders", ", ");
+      said("", "nationalId", id, ".\n");
+    } else {
+      said(lead, "nationalId", id, ".\n");
+    }
     return b.doc;
   }
   if (kind == "identifier-") {

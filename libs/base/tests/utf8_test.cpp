@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 namespace tessaline::base {
@@ -69,6 +71,12 @@ TEST(Utf8, AppendsCodePointsAndCountsThem) {
   }
   EXPECT_EQ(out, "A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x94\x92" + kBad + kBad);
   EXPECT_EQ(countCodePoints(out), 6u);
+  // Read back one by one, the two refused values as U+FFFD; a stray byte reads as U+FFFD too.
+  out += "\x80";
+  std::vector<std::uint32_t> read;
+  for (std::size_t at = 0; at < out.size();) read.push_back(readCodePoint(out, at));
+  EXPECT_EQ(read,
+            (std::vector<std::uint32_t>{0x41, 0xE9, 0x20AC, 0x1F512, 0xFFFD, 0xFFFD, 0xFFFD}));
 }
 
 TEST(Utf8, CountsUtf16UnitsAsAPageDoes) {

@@ -7,8 +7,6 @@ export type { Intent } from "./intent/Intent";
 export type { CommandShell } from "./commands/CommandShell";
 export { CommandRequests, maxCommandCharacters, outputMessageOpening } from "./commands/CommandRequests";
 export type { ProposedCommand } from "./commands/CommandRequests";
-export { CommandRisks } from "./commands/CommandRisks";
-export type { CommandRisk } from "./commands/CommandRisks";
 export type { ExpertiseProfile } from "./prompt/ExpertiseProfile";
 export { PromptComposer } from "./prompt/PromptComposer";
 export type { BriefInput, BriefSections, BriefWorkflow } from "./prompt/PromptComposer";

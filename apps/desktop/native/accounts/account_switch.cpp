@@ -85,9 +85,6 @@ void openAccountOf(AppState& state, const std::string& identityToken) {
     OPENSSL_cleanse(key.data(), key.size());
     throw vaultError(*problem);
   }
-  std::error_code ec;
-  std::filesystem::permissions(folder, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::replace, ec);
 
   // The first account to sign in is named once; only it is given the earlier data.
   const bool first = state.withDeviceVault([&](sqlite3* device, const VaultKey& deviceKey) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 
 #include "base/trim.hpp"
 #include "base/utf8.hpp"
+#include "command_runner/command_text.hpp"
 #include "command_runner/running_groups.hpp"
 #include "host_error.hpp"
 #include "spawn_setup.hpp"
@@ -64,6 +66,12 @@ std::string workingFolder() {
   std::error_code ec;
   auto temp = std::filesystem::temp_directory_path(ec);
   return ec ? std::string("/tmp") : temp.string();
+}
+
+std::string controlCharacterRefusal(std::uint32_t c) {
+  char code[8];
+  std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+  return std::string(kCommandHasControl) + " (" + code + ")";
 }
 
 std::string startFailure(int error) {
@@ -147,6 +155,11 @@ CommandResult runCommand(std::string_view command, const CommandLimits& limits) 
   std::string repaired;
   if (base::countCodePoints(base::validUtf8(trimmed, repaired)) > kMaxCommandCharacters) {
     throw vaultError(kCommandTooLong);
+  }
+  // The shell takes a C string, so a NUL would cut the command short of what was approved; other
+  // control characters show differently from what they do.
+  if (const auto control = firstControlCharacter(trimmed)) {
+    throw vaultError(controlCharacterRefusal(*control));
   }
 
   Capture out;

@@ -4,9 +4,9 @@
 // killed whole when the time runs out or the program ends mid-run.
 //
 // Threads: runCommand blocks its caller (a worker thread) for as long as the command runs, at
-// most the time limit plus the readers' grace; any number may run at once. Errors: the three
-// refusals below are thrown as base::CodedError with the code "vault_error"; anything that
-// goes wrong inside the shell is a result with a non-zero exit code, never an error.
+// most the time limit plus the readers' grace; any number may run at once. Errors: the refusals
+// below are thrown as base::CodedError with the code "vault_error"; anything that goes wrong inside
+// the shell is a result with a non-zero exit code, never an error.
 #include <chrono>
 #include <cstddef>
 #include <optional>
@@ -24,6 +24,9 @@ inline constexpr std::size_t kCommandReadPieceBytes = 8192;
 inline constexpr const char* kNoCommand = "there is no command to run";
 inline constexpr const char* kCommandTooLong = "that command is too long to run";
 inline constexpr const char* kCommandNotStarted = "the command could not be started: ";
+// Followed by the character's code, " (U+0000)".
+inline constexpr const char* kCommandHasControl =
+    "that command holds a control character that would run differently from how it is shown";
 
 struct CommandResult {
   std::optional<int> exitCode;  // none when a signal (the time limit included) ended the shell
@@ -43,7 +46,8 @@ struct CommandLimits {
 };
 
 // Trims `command` and runs it. Throws base::CodedError for an empty command, one of more than
-// kMaxCommandCharacters characters, or a shell that could not be started.
+// kMaxCommandCharacters characters, one holding a control character other than tab and line
+// feed, or a shell that could not be started.
 CommandResult runCommand(std::string_view command, const CommandLimits& limits = {});
 
 }  // namespace tessaline

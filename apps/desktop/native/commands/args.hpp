@@ -73,13 +73,14 @@ class Args {
 
   // The reason text used when a value has the wrong JSON kind.
   static std::string typeReason(const Json& value, std::string_view expected);
+  // The argument error of `name`, for an argument read by hand (a list of records).
+  ArgumentError invalid(std::string_view name, std::string_view reason) const;
 
  private:
   enum class Kind { Text, OptText, Flag, OptFlag, Integer, TextList, Record, Any };
   void declared(std::string_view name, Kind kind) const;
   const Json& require(std::string_view name) const;
   const Json* find(std::string_view name) const;
-  ArgumentError invalid(std::string_view name, std::string_view reason) const;
 
   std::string command_;
   mutable Json object_;  // mutable only for takeText

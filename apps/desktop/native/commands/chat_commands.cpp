@@ -40,20 +40,32 @@ void registerChatCommands(Registry& registry) {
     const std::optional<std::string> workspaceId = args.optText("workspaceId");
     const std::optional<std::string> mode = args.optText("mode");
     requireWorkspace(state, workspaceId);
-    std::vector<std::string> terms = state.withVault([&](sqlite3* db, const VaultKey& key) {
-      std::vector<std::string> list = termsInEffect(db, workspaceId);
+    // The hidden words go as hidden words; the values already hidden in the scope's documents
+    // go with their placeholders and kinds, so the question names each one as its documents do
+    // and the person is told what it is (not "a word you chose").
+    std::vector<std::string> terms;
+    Json known = Json::array();
+    state.withVault([&](sqlite3* db, const VaultKey& key) {
+      terms = termsInEffect(db, workspaceId);
+      std::vector<std::string> values;
       for (const MapEntry& entry : scopeMapEntries(db, key, workspaceId)) {
         // Characters, not bytes: a two-letter value in any script is too short to protect usefully.
         std::string value = base::trimmed(entry.original);
-        if (base::countCodePoints(value) > 2) appendDistinct(list, value);
+        if (base::countCodePoints(value) <= 2 ||
+            std::find(values.begin(), values.end(), value) != values.end())
+          continue;
+        values.push_back(value);
+        known.push_back(Json{{"value", std::move(value)},
+                             {"placeholder", entry.placeholder},
+                             {"category", entry.category}});
       }
-      return list;
     });
     // The vault is released before the engine is asked.
     return CommandValue::streamed(engineRequestStream(state, "privacy.scanText",
                                                       Json{{"text", std::move(text)},
                                                            {"mode", mode ? Json(*mode) : Json()},
-                                                           {"protectedTerms", std::move(terms)}}));
+                                                           {"protectedTerms", std::move(terms)},
+                                                           {"knownValues", std::move(known)}}));
   });
 
   registry.add("chat_restore", [](AppState& state, const Args& args) -> Json {

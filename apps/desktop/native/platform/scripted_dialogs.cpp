@@ -64,11 +64,15 @@ void ScriptedDialogs::choose(const std::string& title, const std::string& messag
   answer(a && a->value("answer", false));
 }
 
-std::optional<std::filesystem::path> ScriptedDialogs::openFile(const std::string& title,
-                                                               const std::vector<FileFilter>&) {
+std::optional<std::filesystem::path> ScriptedDialogs::openFile(
+    const std::string& title, const std::vector<FileFilter>& filters) {
   {
     std::lock_guard lock(mutex_);
-    shown_.push_back(Json{{"kind", "open"}, {"title", title}});
+    Json listed = Json::array();
+    for (const FileFilter& f : filters) {
+      listed.push_back(Json{{"name", f.name}, {"extensions", f.extensions}});
+    }
+    shown_.push_back(Json{{"kind", "open"}, {"title", title}, {"filters", listed}});
   }
   auto a = next("open");
   if (!a || !(*a)["path"].is_string()) return std::nullopt;

@@ -11,6 +11,7 @@
 #include <future>
 #include <iostream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "app_state.hpp"
@@ -21,6 +22,7 @@
 #include "content_policy.hpp"
 #include "platform/call_pieces.hpp"
 #include "platform/main_thread.hpp"
+#include "platform/request_deadline.hpp"
 #include "platform/resources.hpp"
 #include "platform/scripted_dialogs.hpp"
 
@@ -167,6 +169,25 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
   int port = bindLoopback(server, address);
   if (port <= 0) return 1;
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
+
+  // Half-sent requests hold only their own connection, and none for long: each connection is
+  // served on its own thread, serves one request, and is shut when its request has not arrived
+  // in time.
+  server.new_task_queue = [] { return newConnectionThreads(kMaxServedConnections); };
+  server.set_keep_alive_max_count(1);
+  RequestDeadline deadline(port, kRequestArrivalLimit);
+  // Only requests addressed to this server by its own loopback names: a page of another site
+  // that points its own name at 127.0.0.1 is refused.
+  const std::set<std::string> ownHosts = {"127.0.0.1:" + std::to_string(port),
+                                          "localhost:" + std::to_string(port)};
+  server.set_pre_routing_handler([&](const httplib::Request& req, httplib::Response& res) {
+    deadline.arrived(req.remote_port);
+    if (ownHosts.contains(req.get_header_value("Host"))) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    sendJson(res, 421, Json("this call is not allowed"));
+    return httplib::Server::HandlerResponse::Handled;
+  });
 
   // A call is served only with the run's token, and only from the page's own origin or from
   // a harness that sends no Origin at all.

@@ -1,5 +1,7 @@
 #pragma once
 // Headless mode for tests: the same page and commands over loopback HTTP, without a window.
+#include <chrono>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -18,6 +20,11 @@ namespace tessaline {
 struct AppState;
 class Dispatcher;
 class ScriptedDialogs;
+
+// How long a request may take to arrive, headers first, before its connection is shut; and how
+// many connections are served at once.
+inline constexpr std::chrono::seconds kRequestArrivalLimit{10};
+inline constexpr std::size_t kMaxServedConnections = 512;
 
 struct ServeAddress {
   std::string host;

@@ -1,5 +1,6 @@
-// Scanning a question: the hidden words in effect and the scope's stored values go to the
-// engine as protected terms, and nothing of another scope does.
+// Scanning a question: the hidden words in effect go to the engine as protected terms and the
+// scope's stored values as known values with their placeholders and kinds; nothing of another
+// scope goes.
 #include <gtest/gtest.h>
 
 #include "tests/privacy_fixture.hpp"
@@ -28,22 +29,32 @@ class ChatScanTest : public PrivacyTest {
     answer("privacy.scanText", {{"scanId", "scan-9"}, {"sanitisedText", "as the engine said"}});
   }
 
-  Json termsSentFor(Json workspaceId) {
+  Json sentFor(Json workspaceId) {
     const size_t before = requestsFor("privacy.scanText").size();
     ok("chat_scan", {{"text", "question"}, {"workspaceId", workspaceId}});
     const std::vector<Json> sent = requestsFor("privacy.scanText");
     EXPECT_EQ(sent.size(), before + 1);
-    return sent.back()["protectedTerms"];
+    return sent.back();
+  }
+
+  static Json known(const char* value, const char* placeholder) {
+    return Json{{"value", value}, {"placeholder", placeholder}, {"category", "person"}};
   }
 };
 
 TEST_F(ChatScanTest, WorkspaceQuestionCarriesGlobalWordsThenItsOwnThenItsValues) {
-  EXPECT_EQ(termsSentFor("ws-a"),
-            (Json{"Acme", "Zeta", "Borealis", "Orion Ltd", "\xCE\xA9\xC3\xA9x"}));
+  const Json sent = sentFor("ws-a");
+  EXPECT_EQ(sent["protectedTerms"], (Json{"Acme", "Zeta", "Borealis"}));
+  // A stored value that is also a hidden word still goes with its placeholder.
+  EXPECT_EQ(sent["knownValues"],
+            (Json{known("Orion Ltd", "[O_001]"), known("\xCE\xA9\xC3\xA9x", "[O_003]"),
+                  known("Borealis", "[O_004]")}));
 }
 
 TEST_F(ChatScanTest, GlobalQuestionCarriesOnlyGlobalWordsAndValues) {
-  EXPECT_EQ(termsSentFor(nullptr), (Json{"Acme", "Zeta", "Jane Doe"}));
+  const Json sent = sentFor(nullptr);
+  EXPECT_EQ(sent["protectedTerms"], (Json{"Acme", "Zeta"}));
+  EXPECT_EQ(sent["knownValues"], (Json{known("Jane Doe", "[P_001]"), known("Zeta", "[P_003]")}));
 }
 
 TEST_F(ChatScanTest, SendsTheTextAndModeAndReturnsTheScanUnchanged) {
@@ -53,7 +64,8 @@ TEST_F(ChatScanTest, SendsTheTextAndModeAndReturnsTheScanUnchanged) {
   const Json sent = requestsFor("privacy.scanText").back();
   EXPECT_EQ(sent, (Json{{"text", "Ask about Orion"},
                         {"mode", "fast"},
-                        {"protectedTerms", {"Acme", "Zeta", "Bravo secret", "Bravo Corp"}}}));
+                        {"protectedTerms", {"Acme", "Zeta", "Bravo secret"}},
+                        {"knownValues", {known("Bravo Corp", "[B_001]")}}}));
   ok("chat_scan", {{"text", "x"}, {"workspaceId", nullptr}});
   EXPECT_EQ(requestsFor("privacy.scanText").back()["mode"], nullptr);
 }

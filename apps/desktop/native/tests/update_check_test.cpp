@@ -90,7 +90,7 @@ class UpdateCheckTest : public ::testing::Test {
   // The feed offers `version`, in an archive signed with the configured key.
   void publishSigned(const std::string& version) {
     const fs::path archive = newArchive(version);
-    publish(version, archive, sign(archive, *ours));
+    publish(version, archive, sign(archive, *ours, "tessaline " + version));
   }
 
   UpdateCheckSetup setup() {
@@ -138,7 +138,7 @@ TEST_F(UpdateCheckTest, ANewerSignedVersionIsOfferedInstalledAndStarted) {
     SCOPED_TRACE(legacy ? "legacy signature" : "pre-hashed signature");
     const std::string version = legacy ? "0.1.4" : "0.1.3";
     const fs::path archive = newArchive(version);
-    publish(version, archive, sign(archive, *ours, legacy));
+    publish(version, archive, sign(archive, *ours, "tessaline " + version, legacy));
     dialogs->script(Json::array({{{"kind", "choice"}, {"answer", true}}}));
 
     ASSERT_EQ(check(), UpdateOutcome::Restarted);
@@ -162,7 +162,8 @@ TEST_F(UpdateCheckTest, ANewerSignedVersionIsOfferedInstalledAndStarted) {
 
 TEST_F(UpdateCheckTest, ABadDownloadInstallsNothingAndShowsNothingAfterConsent) {
   const fs::path good = newArchive("0.1.3");
-  const std::string goodSignature = sign(good, *ours);
+  const std::string comment = "tessaline 0.1.3";
+  const std::string goodSignature = sign(good, *ours, comment);
 
   const fs::path truncated = root.path() / "truncated.tar.gz";
   writeText(truncated, readText(good).substr(0, fs::file_size(good) / 2));
@@ -185,11 +186,11 @@ TEST_F(UpdateCheckTest, ABadDownloadInstallsNothingAndShowsNothingAfterConsent) 
     UpdateOutcome outcome;
   };
   const Case cases[] = {
-      {"signed by another key", good, sign(good, *theirs), UpdateOutcome::SignatureRejected},
       {"truncated download", truncated, goodSignature, UpdateOutcome::SignatureRejected},
-      {"corrupt archive", corrupt, sign(corrupt, *ours), UpdateOutcome::InstallFailed},
-      {"entries outside the folder", climbing, sign(climbing, *ours), UpdateOutcome::InstallFailed},
-      {"no program inside", empty, sign(empty, *ours), UpdateOutcome::InstallFailed},
+      {"corrupt archive", corrupt, sign(corrupt, *ours, comment), UpdateOutcome::InstallFailed},
+      {"entries outside the folder", climbing, sign(climbing, *ours, comment),
+       UpdateOutcome::InstallFailed},
+      {"no program inside", empty, sign(empty, *ours, comment), UpdateOutcome::InstallFailed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -203,6 +204,46 @@ TEST_F(UpdateCheckTest, ABadDownloadInstallsNothingAndShowsNothingAfterConsent) 
   }
   // The only thing shown in all of it: the prompt that asked for consent.
   for (const Json& dialog : dialogs->shown()) EXPECT_EQ(dialog["kind"], "choice");
+}
+
+TEST_F(UpdateCheckTest, AnOfferIsTakenOnlyUnderTheVersionItsArchiveWasSignedAs) {
+  // Archives the makers really signed, each offered under a version it was not signed as: the
+  // feed's own number is not covered by the signature, the trusted comment is.
+  const fs::path old = newArchive("0.1.0");
+  const fs::path release = newArchive("0.1.3");
+  struct Case {
+    const char* name;
+    std::string offered;
+    fs::path archive;
+    std::string signature;
+  };
+  const Case cases[] = {
+      {"an old build offered as new", "9.9.9", old, sign(old, *ours, "tessaline 0.1.0")},
+      {"a pre-release label over a release", "0.1.3", release,
+       sign(release, *ours, "tessaline 0.1.3-rc.1")},
+      {"a release number over a pre-release", "0.1.3-rc.1", release,
+       sign(release, *ours, "tessaline 0.1.3")},
+      {"a build suffix the signature lacks", "0.1.3+linux", release,
+       sign(release, *ours, "tessaline 0.1.3")},
+      {"another product", "0.1.3", release, sign(release, *ours, "tessaline-server 0.1.3")},
+      {"no product named", "0.1.3", release, sign(release, *ours, "0.1.3")},
+      {"a comment naming no version", "0.1.3", release, sign(release, *ours, "tessaline build")},
+      {"signed by another key", "0.1.3", release, sign(release, *theirs, "tessaline 0.1.3")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    publish(c.offered, c.archive, c.signature);
+    dialogs->script(Json::array({{{"kind", "choice"}, {"answer", true}}}));
+    // Refused before the person is asked, so before anything is downloaded or unpacked.
+    EXPECT_EQ(check(), UpdateOutcome::OfferNotSigned);
+    EXPECT_EQ(dialogs->shown(), Json::array());
+    EXPECT_FALSE(restartedAs);
+    EXPECT_EQ(installedVersion(), "0.1.2");
+    EXPECT_EQ(besideInstall(), std::vector<std::string>{"tessaline"});
+  }
+  // The same old archive under its own number is simply not newer.
+  publish("0.1.0", old, sign(old, *ours, "tessaline 0.1.0"));
+  EXPECT_EQ(check(), UpdateOutcome::UpToDate);
 }
 
 TEST_F(UpdateCheckTest, NothingIsShownWithoutANewerVersionOrAFeed) {

@@ -53,13 +53,14 @@ inline SigningKey makeKey(const fs::path& folder, const std::string& name) {
   return key;
 }
 
-// The signature file of `file` by `key` (pre-hashed unless `legacy`), base64-encoded as the feed
-// carries it.
-inline std::string sign(const fs::path& file, const SigningKey& key, bool legacy = false) {
+// The signature file of `file` by `key` with the trusted comment `comment` (pre-hashed unless
+// `legacy`), base64-encoded as the feed carries it.
+inline std::string sign(const fs::path& file, const SigningKey& key, const std::string& comment,
+                        bool legacy = false) {
   const fs::path sig = file.string() + ".minisig";
   fs::remove(sig);
   sh("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + quoted(key.secret) + " -m " +
-     quoted(file) + " -x " + quoted(sig) + " -t 'tessaline test build' >/dev/null");
+     quoted(file) + " -x " + quoted(sig) + " -t '" + comment + "' >/dev/null");
   return base64Encode(readText(sig));
 }
 

@@ -98,7 +98,7 @@ class Minisign : public ::testing::Test {
 TEST_F(Minisign, AcceptsBothFormsByTheConfiguredKey) {
   const fs::path path = file("the archive's bytes");
   for (bool legacy : {false, true}) {
-    const std::string signature = sign(path, *ours, legacy);
+    const std::string signature = sign(path, *ours, "tessaline 0.1.3", legacy);
     EXPECT_EQ(parseMinisignSignature(signature)->preHashed, !legacy);
     EXPECT_TRUE(verifies(path, signature, *ours)) << "legacy " << legacy;
     EXPECT_FALSE(verifies(path, signature, *theirs)) << "legacy " << legacy;
@@ -111,7 +111,7 @@ TEST_F(Minisign, AcceptsBothFormsByTheConfiguredKey) {
 TEST_F(Minisign, RefusesAChangedFileOrTrustedComment) {
   const fs::path path = file("the archive's bytes");
   for (bool legacy : {false, true}) {
-    const std::string signature = sign(path, *ours, legacy);
+    const std::string signature = sign(path, *ours, "tessaline 0.1.3", legacy);
     writeText(path, "the archive's bytes, changed");
     EXPECT_FALSE(verifies(path, signature, *ours)) << "legacy " << legacy;
     writeText(path, "the archive's bytes");
@@ -119,8 +119,11 @@ TEST_F(Minisign, RefusesAChangedFileOrTrustedComment) {
     auto sig = *parseMinisignSignature(signature);
     auto pub = *parseMinisignPublicKey(ours->configured());
     ASSERT_TRUE(verifyMinisign(path, sig, pub, 1 << 20));
+    EXPECT_TRUE(verifyTrustedComment(sig, pub));
+    EXPECT_FALSE(verifyTrustedComment(sig, *parseMinisignPublicKey(theirs->configured())));
     sig.trustedComment += " (edited)";
     EXPECT_FALSE(verifyMinisign(path, sig, pub, 1 << 20)) << "legacy " << legacy;
+    EXPECT_FALSE(verifyTrustedComment(sig, pub)) << "legacy " << legacy;
     // Over the size limit, nothing is read.
     EXPECT_FALSE(verifyMinisign(path, *parseMinisignSignature(signature), pub, 4));
   }

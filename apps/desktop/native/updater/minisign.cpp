@@ -137,19 +137,21 @@ std::optional<MinisignSignature> parseMinisignSignature(std::string_view text) {
   return sig;
 }
 
-bool verifyMinisign(const std::filesystem::path& file, const MinisignSignature& signature,
-                    const MinisignPublicKey& key, std::uintmax_t maxBytes) {
+bool verifyTrustedComment(const MinisignSignature& signature, const MinisignPublicKey& key) {
   if (CRYPTO_memcmp(signature.keyId.data(), key.keyId.data(), key.keyId.size()) != 0) {
-    return false;
-  }
-  auto message = signedMessage(file, signature.preHashed, maxBytes);
-  if (!message) return false;
-  if (!ed25519Verify(key, signature.signature.data(), message->data(), message->size())) {
     return false;
   }
   std::vector<std::uint8_t> global(signature.signature.begin(), signature.signature.end());
   global.insert(global.end(), signature.trustedComment.begin(), signature.trustedComment.end());
   return ed25519Verify(key, signature.globalSignature.data(), global.data(), global.size());
+}
+
+bool verifyMinisign(const std::filesystem::path& file, const MinisignSignature& signature,
+                    const MinisignPublicKey& key, std::uintmax_t maxBytes) {
+  if (!verifyTrustedComment(signature, key)) return false;
+  auto message = signedMessage(file, signature.preHashed, maxBytes);
+  if (!message) return false;
+  return ed25519Verify(key, signature.signature.data(), message->data(), message->size());
 }
 
 }  // namespace tessaline

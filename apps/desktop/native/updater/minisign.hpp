@@ -31,6 +31,10 @@ std::optional<MinisignPublicKey> parseMinisignPublicKey(std::string_view text);
 // The text of a signature file (four lines), or that text encoded as base64.
 std::optional<MinisignSignature> parseMinisignSignature(std::string_view text);
 
+// True only when the signature is by `key` and its global signature binds the trusted comment
+// to the file's signature. Needs no file, so an offer can be judged before its download.
+bool verifyTrustedComment(const MinisignSignature& signature, const MinisignPublicKey& key);
+
 // True only when the signature is by `key` and both the file's signature and the global
 // signature over the trusted comment check out. Files larger than `maxBytes` are refused.
 bool verifyMinisign(const std::filesystem::path& file, const MinisignSignature& signature,

@@ -84,6 +84,12 @@ UpdateOutcome runUpdateCheck(const UpdateCheckSetup& setup, const std::atomic<bo
   const auto signature = offer ? parseMinisignSignature(offer->signature) : std::nullopt;
   if (!offer || !signature) return UpdateOutcome::FeedFailed;
   if (!isNewer(*offer, setup.runningVersion)) return UpdateOutcome::UpToDate;
+  // The feed's version is not signed, the trusted comment is: it must name exactly the version
+  // offered (a pre-release label or build suffix included) before the person is even asked.
+  if (!verifyTrustedComment(*signature, *key) ||
+      signature->trustedComment != signedOfferComment(offer->version)) {
+    return UpdateOutcome::OfferNotSigned;
+  }
 
   const auto install = ask(*setup.dialogs, offer->version, cancelled);
   if (!install) return UpdateOutcome::Cancelled;

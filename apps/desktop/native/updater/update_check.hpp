@@ -44,6 +44,7 @@ enum class UpdateOutcome {
   NoFeed,              // no feed or no valid key configured
   FeedFailed,          // unreachable, not 200, or not a feed
   UpToDate,            // the same or an older version
+  OfferNotSigned,      // the signed comment does not name this product and the offered version
   Later,               // the person chose "Later" or closed the prompt
   DownloadFailed,
   SignatureRejected,

@@ -21,6 +21,10 @@ std::optional<UpdateOffer> parseUpdateFeed(std::string_view body) {
   return offer;
 }
 
+std::string signedOfferComment(const std::string& version) {
+  return "tessaline " + version;
+}
+
 bool isNewer(const UpdateOffer& offer, const SemanticVersion& running) {
   return compareVersions(offer.order, running) > 0;
 }

@@ -20,6 +20,10 @@ struct UpdateOffer {
 // a malformed version, or an archive address that the endpoint rules refuse.
 std::optional<UpdateOffer> parseUpdateFeed(std::string_view body);
 
+// The trusted comment an archive of `version` is signed with: the product and the exact version
+// ("tessaline 0.1.3"), so that the feed cannot offer an older signed archive under a new number.
+std::string signedOfferComment(const std::string& version);
+
 // True when the offer is newer than `running` by semantic-version order.
 bool isNewer(const UpdateOffer& offer, const SemanticVersion& running);
 

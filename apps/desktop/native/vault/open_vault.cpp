@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "base/hex.hpp"
+#include "platform/data_dir.hpp"
 #include "vault/schema.hpp"
 
 namespace tessaline {
@@ -78,9 +79,11 @@ OpenVaultResult openVault(const std::optional<std::filesystem::path>& dataDir, K
 
 std::variant<Connection, std::string> openVaultFile(const std::filesystem::path& file,
                                                     const VaultKey& key) {
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return openProblem(kNotOpened);
+  // The file's folder (made with any missing above it) is private to this user, and the file is
+  // made private before anything is written.
+  if (preparePrivateFolder(file.parent_path()) || createPrivateFile(file)) {
+    return openProblem(kNotOpened);
+  }
 
   sqlite3* raw = nullptr;
   int rc = sqlite3_open_v2(

@@ -96,7 +96,9 @@ Json filing(const Json& params) {
   const std::string scanId = requiredString(params, "scanId", "No scan was named to file.");
   ScanStore& store = ScanStore::shared();
   const Json details = documentDetails(store, scanId);
-  const std::string text = store.sanitisedText(scanId);
+  // Findings the person chose to keep in clear are filed as the text they were: they never
+  // become values hidden across the place the document goes to.
+  const std::string text = store.keptText(scanId);
   std::vector<documents::FilingEntry> scanEntries;
   for (auto& e : store.entries(scanId)) {
     scanEntries.push_back({std::move(e.placeholder), std::move(e.original), std::move(e.category)});

@@ -8,36 +8,75 @@
 
 namespace engine::privacy {
 
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 24> kLabels = {{
+    {"apiKey", "API_KEY"},
+    {"accessToken", "AUTH_TOKEN"},
+    {"password", "PASSWORD"},
+    {"privateKey", "PRIVATE_KEY"},
+    {"connectionString", "DB_CONNECTION"},
+    {"credentialInUrl", "CREDENTIAL_URL"},
+    {"email", "EMAIL"},
+    {"phone", "PHONE"},
+    {"creditCard", "CREDIT_CARD"},
+    {"bankAccount", "BANK_ACCOUNT"},
+    {"iban", "IBAN"},
+    {"nationalId", "NATIONAL_ID"},
+    {"ipAddress", "IP_ADDRESS"},
+    {"url", "URL"},
+    {"person", "PERSON"},
+    {"organization", "ORG"},
+    {"location", "LOCATION"},
+    {"gpe", "GPE"},
+    {"streetAddress", "ADDRESS"},
+    {"date", "DATE"},
+    {"dateOfBirth", "DATE_OF_BIRTH"},
+    {"monetaryAmount", "AMOUNT"},
+    {"case", "CASE"},
+    {"customRule", "REDACTED"},
+}};
+
+std::string trimmedCopy(const std::string& raw) {
+  std::string t = tessaline::base::repairUtf8(raw);
+  const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+  t.erase(t.begin(), std::find_if(t.begin(), t.end(), notSpace));
+  t.erase(std::find_if(t.rbegin(), t.rend(), notSpace).base(), t.end());
+  return t;
+}
+
+}  // namespace
+
 std::string_view placeholderLabel(std::string_view category) {
-  static constexpr std::array<std::pair<std::string_view, std::string_view>, 24> labels = {{
-      {"apiKey", "API_KEY"},
-      {"accessToken", "AUTH_TOKEN"},
-      {"password", "PASSWORD"},
-      {"privateKey", "PRIVATE_KEY"},
-      {"connectionString", "DB_CONNECTION"},
-      {"credentialInUrl", "CREDENTIAL_URL"},
-      {"email", "EMAIL"},
-      {"phone", "PHONE"},
-      {"creditCard", "CREDIT_CARD"},
-      {"bankAccount", "BANK_ACCOUNT"},
-      {"iban", "IBAN"},
-      {"nationalId", "NATIONAL_ID"},
-      {"ipAddress", "IP_ADDRESS"},
-      {"url", "URL"},
-      {"person", "PERSON"},
-      {"organization", "ORG"},
-      {"location", "LOCATION"},
-      {"gpe", "GPE"},
-      {"streetAddress", "ADDRESS"},
-      {"date", "DATE"},
-      {"dateOfBirth", "DATE_OF_BIRTH"},
-      {"monetaryAmount", "AMOUNT"},
-      {"case", "CASE"},
-      {"customRule", "REDACTED"},
-  }};
-  for (const auto& [name, label] : labels)
+  for (const auto& [name, label] : kLabels)
     if (name == category) return label;
   return "REDACTED";
+}
+
+std::string_view knownCategory(std::string_view category) {
+  for (const auto& [name, label] : kLabels)
+    if (name == category) return name;
+  return "customRule";
+}
+
+std::vector<KnownValue> knownValuesFromParam(const Json& value) {
+  std::vector<KnownValue> known;
+  if (value.is_null()) return known;
+  static const char* const kShape =
+      "The known values must be a list of objects with a value, a placeholder and a category.";
+  if (!value.is_array()) throw MethodError(kShape);
+  for (const auto& v : value) {
+    if (!v.is_object()) throw MethodError(kShape);
+    const auto member = [&](const char* name) -> std::string {
+      const auto it = v.find(name);
+      if (it == v.end() || !it->is_string()) throw MethodError(kShape);
+      return trimmedCopy(it->get_ref<const std::string&>());
+    };
+    KnownValue k{member("value"), member("placeholder"), member("category")};
+    if (tessaline::base::countCodePoints(k.value) <= 2 || k.placeholder.empty()) continue;
+    known.push_back(std::move(k));
+  }
+  return known;
 }
 
 bool isPlaceholder(std::string_view t) {
@@ -61,6 +100,19 @@ bool isPlaceholder(std::string_view t) {
     partStart = false;
   }
   return !partStart;
+}
+
+bool isDocumentPlaceholder(std::string_view token) {
+  constexpr std::size_t kTag = 13;  // "_" and twelve hex digits
+  if (token.size() < 7 + kTag) return false;
+  const std::size_t at = token.size() - 5 - kTag;
+  if (token[at] != '_') return false;
+  for (std::size_t i = at + 1; i < at + kTag; ++i)
+    if (!((token[i] >= '0' && token[i] <= '9') || (token[i] >= 'a' && token[i] <= 'f')))
+      return false;
+  std::string plain(token.substr(0, at));
+  plain += token.substr(at + kTag);
+  return isPlaceholder(plain);
 }
 
 std::optional<Mode> modeFromName(std::string_view name) {
@@ -101,10 +153,7 @@ std::vector<std::string> termsFromParam(const Json& value) {
   if (!value.is_array()) throw MethodError("The hidden words must be a list of strings.");
   for (const auto& v : value) {
     if (!v.is_string()) throw MethodError("The hidden words must be a list of strings.");
-    std::string t = tessaline::base::repairUtf8(v.get_ref<const std::string&>());
-    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    t.erase(t.begin(), std::find_if(t.begin(), t.end(), notSpace));
-    t.erase(std::find_if(t.rbegin(), t.rend(), notSpace).base(), t.end());
+    std::string t = trimmedCopy(v.get_ref<const std::string&>());
     if (!t.empty()) terms.push_back(std::move(t));
   }
   return terms;

@@ -12,9 +12,26 @@ namespace engine::privacy::detail {
 // case numbers: regular expressions run in one pass, each hit checked by its validator.
 void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out);
 
+// Numbers in a table's account column ("Name | Account | Phone", a heading on its own line
+// above the rows), in every mode.
+void findColumnValues(std::string_view text, std::vector<Finding>& out);
+
 // The person's hidden words: case-insensitive, on word boundaries.
 void findTerms(std::string_view text, const std::vector<std::string>& terms,
                std::vector<Finding>& out);
+
+// Values already hidden in the scope's documents: like hidden words, each with its own category
+// (detector "rules.knownValue"); the scan store gives them their documents' placeholders.
+void findKnownValues(std::string_view text, const std::vector<KnownValue>& known,
+                     std::vector<Finding>& out);
+
+// After overlaps are resolved, over every detector's findings (`kept`: sorted by start,
+// disjoint): each later mention of a value found once, a hidden person's surname on its own,
+// and names read with OCR's usual confusions (I/l/1, O/0, rn/m). Adds findings to `kept`
+// (keeping it sorted and disjoint; an OCR match may take the place of findings inside it) and
+// says in `sameAs` which ones stand for a value found elsewhere. `protect` spans stay alone.
+void addMentions(std::string_view text, std::vector<Finding>& kept,
+                 const std::vector<Span>& protect, std::vector<SameAs>& sameAs);
 
 // People, organisations and places from gazetteers and rules (standard mode and stricter).
 void findNames(std::string_view text, Mode mode, std::vector<Finding>& out);

@@ -67,16 +67,15 @@ Gazetteer::Gazetteer() {
         "Dipl.-Ing", "Mag",  "Ing",    "Pandit",   "Ustad",   "Rev",   "Fr",      "Hr"})
     words_.add(w, kHonorific);
   for (const char* w :
-       {"Ltd",      "Ltd.",     "Limited",      "LLP",          "LLC",       "L.L.C.",
-        "Inc",      "Inc.",     "Incorporated", "Corp",         "Corp.",     "Corporation",
-        "Co.",      "PLC",      "Plc",          "GmbH",         "AG",        "KG",
-        "SE",       "SA",       "S.A.",         "SAS",          "SARL",      "S.A.R.L.",
-        "SpA",      "S.p.A.",   "Srl",          "S.r.l.",       "BV",        "B.V.",
-        "NV",       "N.V.",     "Oy",           "AB",           "ASA",       "A/S",
-        "ApS",      "Pvt",      "Pvt.",         "LP",           "L.P.",      "PC",
-        "P.C.",     "PLLC",     "Sp.",          "Technologies", "Solutions", "Industries",
-        "Holdings", "Partners", "Associates",   "Enterprises",  "Bank",      "Consulting",
-        "Systems",  "Labs",     "Group",        "Foundation",   "Trust"})
+       {"Ltd", "Ltd.", "Limited", "LLP", "LLC", "L.L.C.", "Inc", "Inc.", "Incorporated", "Corp",
+        "Corp.", "Corporation", "Co.", "PLC", "Plc", "GmbH", "AG", "KG", "SE", "SA", "S.A.", "SAS",
+        "SARL", "S.A.R.L.", "SpA", "S.p.A.", "Srl", "S.r.l.", "BV", "B.V.", "NV", "N.V.", "Oy",
+        "AB", "ASA", "A/S", "ApS", "Pvt", "Pvt.", "LP", "L.P.", "PC", "P.C.", "PLLC", "Sp.",
+        "Technologies", "Solutions", "Industries", "Holdings", "Partners", "Associates",
+        "Enterprises", "Bank", "Consulting", "Systems", "Labs", "Group", "Foundation", "Trust",
+        // Firms named by their trade, as Indian and European businesses often are.
+        "Textiles", "Traders", "Exports", "Mills", "Pharma", "Motors", "Builders", "Infotech",
+        "Advocates", "Solicitors", "Attorneys"})
     words_.add(w, kOrgSuffix);
   for (const char* w :
        {"January",    "February",  "March",     "April",      "May",      "June",
@@ -149,6 +148,20 @@ Gazetteer::Gazetteer() {
                         "chiamo",
                         "llamo"})
     words_.add(w, kPersonCue);
+  // A form's labels, in the product's languages: a label is never a value, even before a colon
+  // in a text that reads like a transcript.
+  for (const char* w :
+       {"Aadhaar",      "Aadhar",       "Passport",      "Signature",     "Birth",
+        "Place",        "Nationality",  "Gender",        "Occupation",    "Designation",
+        "Witness",      "Geburtsdatum", "Geburtsort",    "Datum",         "Anschrift",
+        "Unterschrift", "Betreff",      "Nom",           "Pr\xC3\xA9nom", "Objet",
+        "Fecha",        "Nombre",       "Apellidos",     "Domicilio",     "Asunto",
+        "Firma",        "Imi\xC4\x99",  "Nazwisko",      "Adres",         "Dotyczy",
+        "Telefon",      "Ad\xC4\xB1",   "Soyad\xC4\xB1", "Tarih",         "Konu",
+        "Kimlik",       "Konto",        "Kontonummer",   "Rachunek",      "Hesap",
+        "Cuenta",       "Compte",       "IFSC",          "Aktenzeichen",  "Sygn",
+        "Esas",         "Karar"})
+    words_.add(w, kStopWord);
   // Field labels written before a colon, which are not speakers in a transcript.
   for (const char* w :
        {"Tel", "Fax",  "Mob",  "Cc",   "Bcc",  "Fwd", "Attn", "Encl",  "Ext",  "Dob",

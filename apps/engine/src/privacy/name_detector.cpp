@@ -255,7 +255,9 @@ bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::siz
     if (first >= 26 || (kCueInitials[word.size()] & (1u << first)) == 0) return false;
   }
   const std::string_view gap = text.substr(p.end, tokens[i].start - p.end);
-  if (gap.empty() || gap.size() > 3 || gap.find('\n') != std::string_view::npos) return false;
+  // A cell border is no gap between a cue and its name ("नाम | खाता" is a table's heading).
+  if (gap.empty() || gap.size() > 3 || gap.find_first_of("\n|\t") != std::string_view::npos)
+    return false;
   if (!ascii) {
     static constexpr std::string_view cues[] = {
         "श्री",      "श्रीमती", "सुश्री", "कुमारी", "डॉ",   "श्रीमान",  "मुवक्किल",
@@ -270,6 +272,109 @@ bool strongCue(std::string_view text, const std::vector<Token>& tokens, std::siz
   for (const auto c : kEnglishCues)
     if (w == c) return true;
   return w == "is" && i >= 2 && Lower(tokens[i - 2].in(text)) == "name";
+}
+
+// Words that open a question or a request, in the product's languages: at the start of a
+// sentence they are not the first word of a name ("Can Rajesh Kumar Sharma send ...", even
+// though "Can" is also a first name).
+bool questionWord(std::string_view w) {
+  static constexpr std::string_view words[] = {
+      "Can",
+      "Could",
+      "Would",
+      "Should",
+      "Shall",
+      "Must",
+      "Might",
+      "Did",
+      "Does",
+      "Do",
+      "Is",
+      "Are",
+      "Was",
+      "Were",
+      "Has",
+      "Have",
+      "Had",
+      "Kindly",
+      "Why",
+      "When",
+      "Where",
+      "How",
+      "What",
+      "Who",
+      "Whom",
+      "Whose",
+      "Which",
+      "Tell",
+      "Ask",
+      "Send",
+      "Draft",
+      "Write",
+      "Explain",
+      "Summarise",
+      "Summarize",
+      "Check",
+      "Help",
+      "Let",
+      "Give",
+      "Find",
+      "Show",
+      "Review",
+      "Prepare",
+      "Kann",
+      "Darf",
+      "Soll",
+      "Sollte",
+      "Muss",
+      "Wie",
+      "Was",
+      "Wann",
+      "Warum",
+      "Wer",
+      "Wo",
+      "Bitte",
+      "Ist",
+      "Sind",
+      "Hat",
+      "K\xC3\xB6nnen",
+      "K\xC3\xB6nnte",
+      "Peut",
+      "Peut-on",
+      "Pouvez",
+      "Puis-je",
+      "Comment",
+      "Quand",
+      "Pourquoi",
+      "Qui",
+      "Est-ce",
+      "Faut-il",
+      "Doit",
+      "Veuillez",
+      "Puede",
+      "Pueden",
+      "C\xC3\xB3mo",
+      "Cu\xC3\xA1ndo",
+      "Qu\xC3\xA9",
+      "Qui\xC3\xA9n",
+      "Debe",
+      "Tiene",
+      "Czy",
+      "Jak",
+      "Kiedy",
+      "Dlaczego",
+      "Kto",
+      "Prosz\xC4\x99",
+      "Mo\xC5\xBC"
+      "e",
+      "Mo\xC5\xBCna",
+      "L\xC3\xBCtfen",
+      "Nas\xC4\xB1l",
+      "Neden",
+  };
+  for (const auto q : words)
+    if (q == w) return true;
+  return false;
 }
 
 // Hindi words that end a name after a cue: postpositions, verbs, pronouns, honorifics.
@@ -401,7 +506,8 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       }
     }
     if (!t.capital || t.allCaps || t.codeLike || is(i, G::kHonorific) ||
-        (is(i, G::kStopWord) && !is(i, G::kFirstName))) {
+        (is(i, G::kStopWord) && !is(i, G::kFirstName)) ||
+        (t.in(text).size() <= 9 && startsSentence(text, t.start) && questionWord(t.in(text)))) {
       ++i;
       continue;
     }
@@ -416,7 +522,10 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       } else if (is(j, G::kOrgSuffix)) {
         ++j;
       } else if (isParticle(q.in(text)) && j + 1 < n && tokens[j + 1].capital &&
-                 joinable(text, q, tokens[j + 1])) {
+                 joinable(text, q, tokens[j + 1]) &&
+                 // "der" and "den" are German articles ("den Vertrag") except after van or von.
+                 ((q.in(text) != "der" && q.in(text) != "den") || p.in(text) == "van" ||
+                  p.in(text) == "von")) {
         ++j;
       } else {
         break;
@@ -454,7 +563,9 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       // Names joined by "&" or "and" before the suffix: "Mehta & Sons", "Smith and Jones LLP".
       if (k < j) {
         std::size_t end = tokens[j - 1].end;
-        if (end < text.size() && text[end] == '.') ++end;
+        // An abbreviated suffix's full stop ("Ltd.", "Inc."); after a word ("Textiles.") it
+        // ends the sentence.
+        if (end < text.size() && text[end] == '.' && tokens[j - 1].in(text).size() <= 4) ++end;
         std::size_t start = tokens[i].start;
         // Look back over "X & " / "X and " joiners.
         std::size_t b = i;
@@ -474,6 +585,18 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
         if (!(b < i && start < tokens[i].start)) start = tokens[i].start;
         out.push_back(Finding{start, end, "organization", 0.9, "rules.organization", false});
         i = j;
+        continue;
+      }
+    }
+    // A firm named by a person and a suffix alone: "Iyer & Associates", "Shah & Partners".
+    if (j == i + 1 && i >= 1 && is(i, G::kOrgSuffix) && tokens[i - 1].capital &&
+        !tokens[i - 1].codeLike && !is(i - 1, G::kStopWord)) {
+      const std::string_view gap =
+          text.substr(tokens[i - 1].end, tokens[i].start - tokens[i - 1].end);
+      if (gap == " & " || gap == "&") {
+        out.push_back(Finding{tokens[i - 1].start, tokens[i].end, "organization", 0.85,
+                              "rules.organization", false});
+        ++i;
         continue;
       }
     }
@@ -527,7 +650,7 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
           const Token& p = tokens[i - 1];
           const std::string_view gap = text.substr(p.end, t.start - p.end);
           cueAnswer =
-              gap.size() <= 3 && gap.find('\n') == std::string_view::npos &&
+              gap.size() <= 3 && gap.find_first_of("\n|\t") == std::string_view::npos &&
               (g.isPersonCue(Lower(p.in(text))) ||
                (i >= 2 && Lower(p.in(text)) == "is" && Lower(tokens[i - 2].in(text)) == "name"));
         }
@@ -569,7 +692,9 @@ void findNames(std::string_view text, Mode mode, std::vector<Finding>& out) {
       uncertain = true;
     } else if (cue() && (firstKnown || lastKnown || (!firstCommon() && len >= 2))) {
       confidence = 0.85;
-    } else if (len == 1 && firstKnown && !firstCommon() && t.in(text).size() > 2) {
+    } else if (len == 1 && firstKnown && !firstCommon() && t.in(text).size() > 2 &&
+               !is(i, G::kStopWord)) {
+      // (A month or a weekday that is also a first name, "April", is a date word alone.)
       confidence = 0.7;
       uncertain = true;
     } else if (cue() && !firstCommon()) {

@@ -15,6 +15,7 @@
 
 #include "privacy/detectors.hpp"
 #include "privacy/pattern_table.hpp"
+#include "privacy/public_sources.hpp"
 #include "privacy/validators.hpp"
 
 #ifdef TESSALINE_HAVE_HYPERSCAN
@@ -240,6 +241,16 @@ bool yearLike(std::string_view v) {
                         std::isdigit(static_cast<unsigned char>(rest[1])));
 }
 
+// Words before a date that make it a date of birth, in the product's languages (जन्म is Hindi's).
+bool birthContext(std::string_view text, std::size_t from) {
+  return contextBefore(text, from, 40,
+                       {"born", "birth", "dob", "d.o.b", "geboren", "geb.", "n\xC3\xA9", "nato",
+                        "nacido", "geburtsdatum", "naissance", "nacimiento", "urodzenia",
+                        "do\xC4\x9F"
+                        "um",
+                        "\xE0\xA4\x9C\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xAE"});
+}
+
 // A numeric date (14/03/1985, 2024-03-14, 14.03.1985): dates after a phone word are not numbers.
 bool dateShaped(std::string_view v) {
   std::size_t lens[3] = {0, 0, 0};
@@ -284,6 +295,80 @@ std::pair<std::size_t, std::size_t> cuedSecret(std::string_view text, std::size_
 
 bool allDigits(std::string_view v) {
   return !v.empty() && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A case number after a court's cue word: an optional department (a Roman numeral, a letter
+// code of up to five letters) and then number/year ("I C 123/23", "2023/456", "21/01234").
+std::size_t caseValueEnd(std::string_view text, std::size_t s) {
+  const auto isUpper = [](char c) { return c >= 'A' && c <= 'Z'; };
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  std::size_t i = s;
+  for (int words = 0; words < 2 && i < text.size() && isUpper(text[i]); ++words) {
+    std::size_t k = i;
+    while (k < text.size() && k - i < 5 && (isUpper(text[k]) || (text[k] >= 'a' && text[k] <= 'z')))
+      ++k;
+    if (k < text.size() && text[k] == '.') ++k;
+    if (k >= text.size() || text[k] != ' ') return s;
+    i = k + 1;
+  }
+  const std::size_t numberStart = i;
+  while (i < text.size() && isDigit(text[i]) && i - numberStart < 6) ++i;
+  if (i == numberStart || i >= text.size() || text[i] != '/') return s;
+  const std::size_t yearStart = ++i;
+  while (i < text.size() && isDigit(text[i]) && i - yearStart < 6) ++i;
+  if (i == yearStart || (i < text.size() && isAsciiAlnum(text[i]))) return s;
+  return i;
+}
+
+// A national identifier after its cue ("Aadhaar:", "PESEL", "T.C. Kimlik No"): digit groups
+// joined by single spaces or hyphens, or a DNI's digits and letter. A typo in its check digit
+// does not make it less identifying, so a value that fails its check is still hidden, as one
+// to review.
+std::optional<Finding> cuedNationalId(std::string_view text, std::size_t from, std::size_t to) {
+  const std::size_t s = to - 1;
+  std::size_t e = s;
+  std::size_t alnum = 0;
+  std::size_t digits = 0;
+  while (e < text.size()) {
+    const char c = text[e];
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z')) {
+      ++alnum;
+      digits += c >= '0' && c <= '9' ? 1 : 0;
+      ++e;
+    } else if ((c == ' ' || c == '-') && e + 1 < text.size() && e > s &&
+               std::isdigit(static_cast<unsigned char>(text[e + 1])) &&
+               std::isdigit(static_cast<unsigned char>(text[e - 1]))) {
+      ++e;
+    } else {
+      break;
+    }
+  }
+  if (e < text.size() && (isAsciiAlnum(text[e]) || text[e] == '_')) return std::nullopt;
+  if (alnum < 6 || alnum > 20 || digits < 6) return std::nullopt;
+  const std::string_view value = text.substr(s, e - s);
+  const LowerWindow cueWindow(text, s, s - from);
+  const std::string_view cue = cueWindow.view();
+  const bool separator = cue.find_first_of(":#") != std::string_view::npos ||
+                         anyOf(cue, {" no", " nr", "number", "numaras"});
+  bool valid = false;
+  if (anyOf(cue, {"aadha", "uid", "\xE0\xA4\x86"}))
+    valid = v::aadhaar(value);
+  else if (anyOf(cue, {"ssn", "social"}))
+    valid = v::usSsn(value);
+  else if (anyOf(cue, {"pesel"}))
+    valid = v::polishPesel(value);
+  else if (anyOf(cue, {"kimlik", "tckn"}))
+    valid = v::turkishKimlik(value);
+  else if (anyOf(cue, {"dni"})) {
+    // "dni" is also Polish for "days": only with a separator is it the Spanish card.
+    if (!separator) return std::nullopt;
+    valid = v::spanishDni(value);
+  } else if (anyOf(cue, {"nir", "curit"}))
+    valid = v::frenchNir(value);
+  else
+    valid = digits == 11;  // the German tax identifier has eleven digits
+  if (valid) return make(s, e, "nationalId", 0.97, "pattern.nationalIdCue");
+  return make(s, e, "nationalId", 0.7, "pattern.nationalIdCue", true);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -395,7 +480,7 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
     }
     case Kind::url: {
       const std::size_t e = trimTrailing(text, from, to);
-      if (e - from < 8) return std::nullopt;
+      if (e - from < 8 || publicSourceLink(text.substr(from, e - from))) return std::nullopt;
       return make(from, e, "url", 0.9, "pattern.url");
     }
     case Kind::ipv4: {
@@ -534,13 +619,25 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
         --s;
       while (s < to && !std::isdigit(static_cast<unsigned char>(text[s]))) ++s;
       const std::string digits = v::digitsOf(text.substr(s, to - s));
-      if (digits.size() < 6 || digits.size() > 18 || embedded(text, s, to)) return std::nullopt;
+      // Up to 30 digits: a French RIB has 23, a Polish NRB 26.
+      if (digits.size() < 6 || digits.size() > 30 || embedded(text, s, to)) return std::nullopt;
       return make(s, to, "bankAccount", 0.95, "pattern.bankAccount");
+    }
+    case Kind::bankContextAfter: {
+      std::size_t e = from;
+      while (e < to && (std::isdigit(static_cast<unsigned char>(text[e])) || text[e] == ' ' ||
+                        text[e] == '-'))
+        ++e;
+      while (e > from && !std::isdigit(static_cast<unsigned char>(text[e - 1]))) --e;
+      const std::string digits = v::digitsOf(text.substr(from, e - from));
+      if (digits.size() < 6 || digits.size() > 30 || embedded(text, from, e)) return std::nullopt;
+      return make(from, e, "bankAccount", 0.95, "pattern.bankAccount");
     }
     case Kind::ifsc: {
       const bool word = contextBefore(text, from, 24, {"ifsc"});
       if (!word) return std::nullopt;
-      return make(from, to, "bankAccount", 0.95, "pattern.ifsc");
+      // A bank branch's code, not anyone's account.
+      return make(from, to, "iban", 0.95, "pattern.ifsc");
     }
     case Kind::routingContext: {
       const std::size_t s = to - 9;
@@ -554,7 +651,8 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
              text[s - 1] != ':' && text[s - 1] != '#')
         --s;
       if (s >= to) return std::nullopt;
-      return make(s, to, "bankAccount", 0.93,
+      // A SWIFT/BIC names a bank, like an IFSC; a sort code stays with the account it goes with.
+      return make(s, to, kind == Kind::swiftContext ? "iban" : "bankAccount", 0.93,
                   kind == Kind::swiftContext ? "pattern.swift" : "pattern.sortCode");
     }
     case Kind::dateNumeric: {
@@ -589,15 +687,11 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
         if (seps[0] == '-' && lens[2] != 4) return std::nullopt;
       }
       if (!v::calendarDate(year, month, day)) return std::nullopt;
-      const bool birth = contextBefore(text, from, 40,
-                                       {"born", "birth", "dob", "d.o.b", "geboren", "geb.",
-                                        "n\xC3\xA9", "nato", "nacido", "age "});
+      const bool birth = birthContext(text, from) || contextBefore(text, from, 40, {"age "});
       return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
     }
     case Kind::dateText: {
-      const bool birth = contextBefore(
-          text, from, 40,
-          {"born", "birth", "dob", "d.o.b", "geboren", "geb.", "n\xC3\xA9", "nato", "nacido"});
+      const bool birth = birthContext(text, from);
       return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
     }
     case Kind::money: {
@@ -691,6 +785,24 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
       if (dateShaped(number) || versionContext(text, s)) return std::nullopt;
       return make(s, end, "phone", 0.95, "pattern.phone");
     }
+    case Kind::caseCue: {
+      const std::size_t s = to - 1;
+      const std::size_t e = caseValueEnd(text, s);
+      if (e <= s) return std::nullopt;
+      return make(s, e, "case", 0.92, "pattern.caseNumber");
+    }
+    case Kind::nationalIdCue:
+      return cuedNationalId(text, from, to);
+    case Kind::ibanCue: {
+      // The value starts at its country code: the first capital after the cue word.
+      std::size_t s = from + 4;
+      while (s < to && !(text[s] >= 'A' && text[s] <= 'Z')) ++s;
+      if (s >= to) return std::nullopt;
+      if (v::iban(text.substr(s, to - s))) return make(s, to, "iban", 0.99, "pattern.iban");
+      return make(s, to, "iban", 0.7, "pattern.ibanCue", true);
+    }
+    case Kind::applicationNumbers:
+      return std::nullopt;  // several findings: see applicationNumbers
     case Kind::internalHost: {
       const char b = before(text, from);
       const char a = after(text, to);
@@ -940,6 +1052,36 @@ bool inTail(Tail tail, char c) {
   return true;
 }
 
+// Each application number in "application (no. 36110/97)" or "Application nos. 43185/98 and
+// 43186/98": number/two-digit year, the words around them left in clear. Returns the end of the
+// last one.
+std::size_t applicationNumbers(std::string_view text, std::size_t from, std::size_t to,
+                               std::vector<Finding>& out) {
+  std::size_t i = from;
+  std::size_t last = from;
+  while (i < to) {
+    if (!std::isdigit(static_cast<unsigned char>(text[i])) ||
+        (i > from && std::isdigit(static_cast<unsigned char>(text[i - 1])))) {
+      ++i;
+      continue;
+    }
+    std::size_t k = i;
+    while (k < to && std::isdigit(static_cast<unsigned char>(text[k]))) ++k;
+    if (k + 2 < to + 1 && k < to && text[k] == '/') {
+      std::size_t y = k + 1;
+      while (y < to && std::isdigit(static_cast<unsigned char>(text[y]))) ++y;
+      if (y - k - 1 == 2) {
+        out.push_back(make(i, y, "case", 0.92, "pattern.caseNumber"));
+        last = y;
+      }
+      i = y;
+      continue;
+    }
+    i = k;
+  }
+  return last;
+}
+
 }  // namespace
 
 bool contextBefore(std::string_view text, std::size_t pos, std::size_t window,
@@ -1001,7 +1143,9 @@ void findPatterns(std::string_view text, Mode mode, std::vector<Finding>& out) {
       coveredTo = 0;
     }
     const Pattern& p = kPatterns[h.id];
-    if (h.from >= coveredTo && kindRuns(p.kind, mode)) {
+    if (h.from >= coveredTo && p.kind == Kind::applicationNumbers) {
+      coveredTo = applicationNumbers(text, h.from, hits[i].to, out);
+    } else if (h.from >= coveredTo && kindRuns(p.kind, mode)) {
       const std::size_t tries = p.allEnds ? j - i : 1;
       for (std::size_t k = 0; k < tries; ++k) {
         std::size_t to = hits[i + k].to;

@@ -49,6 +49,18 @@ enum class Kind {
   gstin,
   euVat,
   internalHost,
+  // An account number before its cue ("12345678901 numaralı hesap").
+  bankContextAfter,
+  // European Court of Human Rights applications, one or a list ("Application nos. 1/98 and
+  // 2/98"): each number is a finding of its own.
+  applicationNumbers,
+  // Case numbers after the cue words of courts in other languages ("Sygn. akt", "Esas No",
+  // "RG n°"): the regex ends at the value's first character.
+  caseCue,
+  // A national identifier after its explicit cue: hidden even when its check digit fails.
+  nationalIdCue,
+  // An IBAN after its cue, likewise.
+  ibanCue,
 };
 
 // Greedy tails would report a match at every byte of a long value; such patterns end with one
@@ -236,8 +248,17 @@ inline constexpr Pattern kPatterns[] = {
     // Financial data.
     {R"re(\b\d(?:[ \-]?\d){11,18}\b)re", Kind::creditCard, false, true},
     {R"re(\b[A-Z]{2}\d{2}(?: ?[A-Z0-9]{4}){2,7}(?: ?[A-Z0-9]{1,3})?\b)re", Kind::iban, false, true},
-    {R"re(\b(?:a/c|acct|account|konto|kontonummer|compte|conto|cuenta)(?:\s*(?:no|number|num|nr|nummer|n°|#))?\.?\s*[:#\-]?\s*\d[\d \-]{4,20}\d\b)re",
+    // Account numbers after an account word in the product's languages (खाता is Hindi's).
+    {"(?:\\b(?:a/c|acct|account|konto|kontonummer|compte|conto|cuenta|rachunek|rachunku|"
+     "rachunkiem|hesap|hesab\xC4\xB1)|\xE0\xA4\x96\xE0\xA4\xBE\xE0\xA4\xA4\xE0\xA4\xBE|\xE0\xA4"
+     "\x96\xE0\xA4\xBE\xE0\xA4\xA4\xE0\xA5\x87)(?:[\\s\\-]*(?:no|number|num|nr|nummer|n\xC2\xB0|"
+     "n\xC2\xBA|#|numaras\xC4\xB1|\xE0\xA4\xB8\xE0\xA4\x82\xE0\xA4\x96\xE0\xA5\x8D\xE0\xA4\xAF\xE0"
+     "\xA4\xBE|\xE0\xA4\xA8\xE0\xA4\x82\xE0\xA4\xAC\xE0\xA4\xB0|\xE0\xA4\x95\xE0\xA5\x8D\xE0\xA4"
+     "\xB0\xE0\xA4\xAE\xE0\xA4\xBE\xE0\xA4\x82\xE0\xA4\x95))?\\.?\\s*[:#\\-]?\\s*\\d[\\d \\-]{4,36}"
+     "\\d\\b",
      Kind::bankContext, true, false, Tail::none, kShortValue},
+    {"\\b\\d[\\d \\-]{4,36}\\d\\s+numaral(?:\xC4\xB1|i)\\s+hesab", Kind::bankContextAfter, true,
+     false, Tail::none, kShortValue},
     {R"re(\b[A-Z]{4}0[A-Z0-9]{6}\b)re", Kind::ifsc},
     {R"re(\b(?:routing|aba|rtn)(?:\s*(?:no|number|#))?\.?\s*[:#]?\s*\d{9}\b)re",
      Kind::routingContext, true, false, Tail::none, kShortValue},
@@ -330,6 +351,22 @@ inline constexpr Pattern kPatterns[] = {
      Kind::caseNumber, false, false, Tail::none, kShortValue},
     {R"re(\bECLI:[A-Z]{2}:[A-Z0-9]{1,7}:\d{4}:[A-Za-z0-9.]{1,25}\b)re", Kind::caseNumber, false,
      false, Tail::none, 46},
+    {R"re(\b(?:applications?|requ(?:\xC3\xAA|e)tes?)\s*\(?\s*nos?\.?\s*\d{1,6}/\d{2}\b(?:\s*(?:,|and|&|et)\s*(?:nos?\.?\s*)?\d{1,6}/\d{2}\b)*)re",
+     Kind::applicationNumbers, true, false, Tail::none, kShortValue},
+    {"\\b(?:sygn\\.?\\s*akt|sygnatura\\s+akt|esas\\s+no|karar\\s+no|dosya\\s+no|rg\\s+n(?:\xC2\xB0|"
+     "\xC2\xBA|o)|n(?:\xC2\xB0|o)\\s+rg|aktenzeichen|gesch\xC3\xA4"
+     "ftszeichen|expediente|procedimiento\\s+ordinario|recurso\\s+n(?:\xC2\xB0|\xC2\xBA|o)|"
+     "autos\\s+n"
+     "(?:\xC2\xB0|\xC2\xBA|o))\\.?\\s*[:\\-]?\\s*(?-i:[IVXLCA-Z0-9])",
+     Kind::caseCue, true, false, Tail::none, kShortValue},
+    {"(?:\\b(?:aadhaar|aadhar|uid|ssn|social\\s+security(?:\\s+number)?|pesel|t\\.?\\s?c\\.?\\s+"
+     "kimlik|kimlik|tckn|dni|nir|num\xC3\xA9ro\\s+de\\s+s\xC3\xA9"
+     "curit\xC3\xA9\\s+sociale|steuer-?id|steueridentifikationsnummer)|\xE0\xA4\x86\xE0\xA4\xA7\xE0"
+     "\xA4\xBE\xE0\xA4\xB0)(?:\\s*(?:no|nr|number|numaras\xC4\xB1|n\xC2\xB0|card|kart\xC4\xB1))?"
+     "\\.?\\s*[:#\\-]?\\s*(?-i:[0-9A-Z])",
+     Kind::nationalIdCue, true, false, Tail::none, kShortValue},
+    {R"re(\biban\b\.?\s*[:#\-]?\s*(?-i:[A-Z]{2}\d{2}(?: ?[A-Z0-9]{2,4}){2,8})\b)re", Kind::ibanCue,
+     true, false, Tail::none, kShortValue},
     // Host names of private networks (a client's infrastructure).
     {.regex =
          R"re(\b[a-z0-9](?:[a-z0-9\-]{0,62}[a-z0-9])?(?:\.[a-z0-9](?:[a-z0-9\-]{0,62}[a-z0-9])?)*\.(?:local|internal|intranet|corp|lan|localdomain|home\.arpa)\b)re",

@@ -21,8 +21,10 @@ const std::string& textParam(const Json& params) {
 void registerPrivacyMethods(MethodTable& table) {
   table["privacy.scanText"] = [](const Json& p) {
     const std::string& text = textParam(p);
-    privacy::ScanOptions options{privacy::modeFromParam(base::paramMember(p, "mode")),
-                                 privacy::termsFromParam(base::paramMember(p, "protectedTerms"))};
+    privacy::ScanOptions options{
+        privacy::modeFromParam(base::paramMember(p, "mode")),
+        privacy::termsFromParam(base::paramMember(p, "protectedTerms")),
+        privacy::knownValuesFromParam(base::paramMember(p, "knownValues"))};
     return ScanStore::shared().scan(text, options);
   };
   table["privacy.keepInClear"] = [](const Json& p) {

@@ -291,7 +291,7 @@ void eachPlaceholder(std::string_view text, bool white, F&& visit) {
       if (close != std::string_view::npos && close - whiteAt <= 80) {
         const std::string token =
             "[" + std::string(text.substr(whiteAt + 3, close - whiteAt - 3)) + "]";
-        if (isPlaceholder(token)) {
+        if (isPlaceholder(token) || isDocumentPlaceholder(token)) {
           visit(whiteAt, close + 3, token);
           pos = close + 3;
           continue;
@@ -307,7 +307,7 @@ void eachPlaceholder(std::string_view text, bool white, F&& visit) {
       continue;
     }
     const std::string_view token = text.substr(square, close - square + 1);
-    if (close - square <= 80 && isPlaceholder(token)) {
+    if (close - square <= 80 && (isPlaceholder(token) || isDocumentPlaceholder(token))) {
       visit(square, close + 1, std::string(token));
       pos = close + 1;
     } else {
@@ -404,7 +404,17 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
     protect.push_back(Span{s, e});
     if (scan.entryOf(token) == EntryIndex::kNone) scan.reserved.insert(token);
   });
-  const std::vector<PackedFinding> findings = findSensitivePacked(text, options, protect);
+  std::vector<SameAs> sameAs;
+  const std::vector<PackedFinding> findings = findSensitivePacked(text, options, protect, &sameAs);
+  // Values already hidden in the scope's documents keep the placeholders those documents use.
+  std::unordered_map<std::string, std::string_view> knownPlaceholders;
+  const std::uint8_t knownDetector = findingNameIndex(kKnownValueDetector);
+  for (const auto& k : options.knownValues) {
+    std::string lower = k.value;
+    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    knownPlaceholders.emplace(std::move(lower), k.placeholder);
+  }
+  std::size_t nextLink = 0;
   const bool strict = options.mode == Mode::highSecurity || options.mode == Mode::enterprise;
   Pass pass;
   pass.arena = scan.arena;
@@ -424,30 +434,60 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
   for (const auto& f : findings) arenaBytes += f.end - f.start + 32;
   scan.arena->expect(arenaBytes);
   std::string made;
+  // A new placeholder of the category's label for `original`.
+  const auto giveOut = [&](std::string_view original, std::size_t originalHash,
+                           std::uint8_t category) {
+    Numbering& n = numbering[category];
+    if (n.counter == nullptr) {
+      n.label = placeholderLabel(findingName(category));
+      n.counter = &scan.counters[n.label];  // a map's values stay where they are
+    }
+    std::size_t& counter = *n.counter;
+    std::size_t madeHash = 0;
+    do {
+      placeholderFor(n.label, counter++, made);
+      madeHash = EntryIndex::hashOf(made);
+    } while ((!scan.reserved.empty() && scan.reserved.count(made)) ||
+             scan.byPlaceholder.find(scan.entries, made, madeHash) != EntryIndex::kNone);
+    const auto entry = static_cast<std::uint32_t>(scan.entries.size());
+    scan.entries.push_back(Held{scan.arena->add(made), scan.arena->add(original), category});
+    scan.byOriginal.add(scan.entries, entry, originalHash);
+    scan.byPlaceholder.add(scan.entries, entry, madeHash);
+    scan.bytes += original.size() + made.size() + sizeof(Held) + 16;
+    return entry;
+  };
   std::size_t at = 0;
   for (const auto& f : findings) {
     const std::string_view original = text.substr(f.start, f.end - f.start);
     const std::size_t originalHash = EntryIndex::hashOf(original);
     std::uint32_t entry = scan.byOriginal.find(scan.entries, original, originalHash);
-    if (entry == EntryIndex::kNone) {
-      Numbering& n = numbering[f.category];
-      if (n.counter == nullptr) {
-        n.label = placeholderLabel(findingName(f.category));
-        n.counter = &scan.counters[n.label];  // a map's values stay where they are
-      }
-      std::size_t& counter = *n.counter;
-      std::size_t madeHash = 0;
-      do {
-        placeholderFor(n.label, counter++, made);
-        madeHash = EntryIndex::hashOf(made);
-      } while ((!scan.reserved.empty() && scan.reserved.count(made)) ||
-               scan.byPlaceholder.find(scan.entries, made, madeHash) != EntryIndex::kNone);
-      entry = static_cast<std::uint32_t>(scan.entries.size());
-      scan.entries.push_back(Held{scan.arena->add(made), scan.arena->add(original), f.category});
-      scan.byOriginal.add(scan.entries, entry, originalHash);
-      scan.byPlaceholder.add(scan.entries, entry, madeHash);
-      scan.bytes += original.size() + made.size() + sizeof(Held) + 16;
+    while (nextLink < sameAs.size() && sameAs[nextLink].start < f.start) ++nextLink;
+    if (entry == EntryIndex::kNone && nextLink < sameAs.size() &&
+        sameAs[nextLink].start == f.start) {
+      // Another mention of a value found elsewhere in the text: its placeholder, given out
+      // here if that value comes later.
+      const std::string_view canonical = sameAs[nextLink].canonical;
+      entry = scan.byOriginal.find(scan.entries, canonical);
+      if (entry == EntryIndex::kNone)
+        entry = giveOut(canonical, EntryIndex::hashOf(canonical), f.category);
     }
+    if (entry == EntryIndex::kNone && f.detector == knownDetector) {
+      std::string lower(original);
+      for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+      const auto known = knownPlaceholders.find(lower);
+      if (known != knownPlaceholders.end()) {
+        entry = scan.byPlaceholder.find(scan.entries, known->second);
+        if (entry == EntryIndex::kNone) {
+          entry = static_cast<std::uint32_t>(scan.entries.size());
+          scan.entries.push_back(
+              Held{scan.arena->add(known->second), scan.arena->add(original), f.category});
+          scan.byOriginal.add(scan.entries, entry, originalHash);
+          scan.byPlaceholder.add(scan.entries, entry, EntryIndex::hashOf(known->second));
+          scan.bytes += original.size() + known->second.size() + sizeof(Held) + 16;
+        }
+      }
+    }
+    if (entry == EntryIndex::kNone) entry = giveOut(original, originalHash, f.category);
     const std::string_view placeholder = scan.entries[entry].placeholder;
     pass.sanitised.append(text.substr(at, f.start - at));
     pass.sanitised += placeholder;
@@ -642,6 +682,10 @@ std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw)
   } else {
     outbound = runPass(scan, text, scan.options).sanitised;
   }
+  return withKept(scan, outbound);
+}
+
+std::string ScanStore::withKept(const Scan& scan, const std::string& outbound) const {
   if (scan.kept.empty()) return outbound;
   std::string out;
   out.reserve(outbound.size());
@@ -654,6 +698,12 @@ std::string ScanStore::sanitise(const std::string& scanId, std::string_view raw)
   });
   out.append(outbound, at, std::string::npos);
   return out;
+}
+
+std::string ScanStore::keptText(const std::string& scanId) const {
+  std::lock_guard lock(mutex_);
+  const Scan& scan = find(scanId);
+  return withKept(scan, scan.latest->sanitised);
 }
 
 std::string ScanStore::restore(const std::string& scanId, std::string_view raw) const {

@@ -100,6 +100,10 @@ class ScanStore {
   // The scan's latest sanitised text (keep-in-clear decisions not applied).
   std::string sanitisedText(const std::string& scanId) const;
 
+  // The scan's latest sanitised text with the keep-in-clear decisions applied: what a document
+  // is filed as once the person chose to keep some of its findings in clear.
+  std::string keptText(const std::string& scanId) const;
+
   // The check level and hidden words of the scan's latest scan or rescan.
   ScanOptions options(const std::string& scanId) const;
 
@@ -118,6 +122,7 @@ class ScanStore {
   Result result(const Scan& scan, const std::string& scanId,
                 const std::vector<std::string>& notes) const;
   std::vector<std::string> makeRoom(const std::string& keep);
+  std::string withKept(const Scan& scan, const std::string& outbound) const;
   std::string newScanId();
 
   Limits limits_;

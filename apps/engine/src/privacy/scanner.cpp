@@ -59,7 +59,9 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
                                 const std::vector<Span>& protect, std::vector<bool>& keep) {
   std::vector<Finding> all;
   detail::findTerms(text, options.protectedTerms, all);
+  detail::findKnownValues(text, options.knownValues, all);
   detail::findPatterns(text, options.mode, all);
+  detail::findColumnValues(text, all);
   if (options.mode != Mode::fast) {
     detail::findNames(text, options.mode, all);
     detail::findAddresses(text, all);
@@ -94,7 +96,10 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
         runCategory = category;
         runPriority = priority(category);
       }
-      order.push_back(Rank{static_cast<std::uint32_t>(all[i].end - all[i].start), runPriority,
+      // A value already hidden in the scope's documents keeps their placeholder over any other
+      // reading of the same span.
+      const int p = all[i].detector.data() == kKnownValueDetector.data() ? 1000 : runPriority;
+      order.push_back(Rank{static_cast<std::uint32_t>(all[i].end - all[i].start), p,
                            static_cast<std::uint32_t>(i)});
     }
     std::sort(order.begin(), order.end(), [](const Rank& a, const Rank& b) {
@@ -146,7 +151,7 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
 }  // namespace
 
 std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& options,
-                                   const std::vector<Span>& protect) {
+                                   const std::vector<Span>& protect, std::vector<SameAs>* sameAs) {
   std::vector<bool> keep;
   std::vector<Finding> all = candidates(text, options, protect, keep);
   // Gathered in place. Kept spans are disjoint and non-empty, so their starts are distinct and
@@ -161,23 +166,25 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
   if (all.capacity() - all.size() > all.size() / 4) all.shrink_to_fit();
   std::sort(all.begin(), all.end(),
             [](const Finding& a, const Finding& b) { return a.start < b.start; });
+  // Passes over every detector's findings once they agree.
+  std::vector<SameAs> links;
+  detail::addMentions(text, all, protect, links);
+  if (sameAs != nullptr) *sameAs = std::move(links);
   return all;
 }
 
 std::vector<PackedFinding> findSensitivePacked(std::string_view text, const ScanOptions& options,
-                                               const std::vector<Span>& protect) {
-  std::vector<bool> keep;
+                                               const std::vector<Span>& protect,
+                                               std::vector<SameAs>* sameAs) {
   std::vector<PackedFinding> packed;
   {
-    const std::vector<Finding> all = candidates(text, options, protect, keep);
-    packed.reserve(static_cast<std::size_t>(std::count(keep.begin(), keep.end(), true)));
+    const std::vector<Finding> all = findSensitive(text, options, protect, sameAs);
+    packed.reserve(all.size());
     std::string_view lastCategory;
     std::string_view lastDetector;
     std::uint8_t category = 0;
     std::uint8_t detector = 0;
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      if (!keep[i]) continue;
-      const Finding& f = all[i];
+    for (const Finding& f : all) {
       // Findings come in runs from one detector: most names are looked up once per run.
       if (f.category.data() != lastCategory.data() || f.category.size() != lastCategory.size()) {
         lastCategory = f.category;
@@ -194,9 +201,7 @@ std::vector<PackedFinding> findSensitivePacked(std::string_view text, const Scan
               std::isfinite(hundredths) ? std::clamp(hundredths, -30000.0, 30000.0) : 0.0),
           category, detector, f.uncertain || f.confidence < 0.8});
     }
-  }  // the full findings are let go before the packed ones are sorted
-  std::sort(packed.begin(), packed.end(),
-            [](const PackedFinding& a, const PackedFinding& b) { return a.start < b.start; });
+  }  // the full findings are let go; the packed ones are in order by start already
   return packed;
 }
 

@@ -35,12 +35,35 @@ Mode modeFromParam(const Json& value);
 // are trimmed, empty ones dropped, invalid UTF-8 repaired). Anything else throws MethodError.
 std::vector<std::string> termsFromParam(const Json& value);
 
+// A value already hidden in the documents of the scan's scope, with the placeholder those
+// documents carry for it and its category: wherever it appears it is replaced by that
+// placeholder, so the model sees one value under one name, counted as what it is.
+struct KnownValue {
+  std::string value;
+  std::string placeholder;  // e.g. "[PERSON_662d33148cff_001]"
+  std::string category;     // "person"; an unknown one counts as "customRule"
+};
+
 struct ScanOptions {
   Mode mode = Mode::standard;
   // The person's hidden words: always applied whatever the mode, matched without regard to case
   // on word boundaries, longest first. Category "customRule".
   std::vector<std::string> protectedTerms;
+  // Matched like hidden words, in every mode.
+  std::vector<KnownValue> knownValues;
 };
+
+// The detector name of known values' findings.
+inline constexpr std::string_view kKnownValueDetector = "rules.knownValue";
+
+// Reads a `knownValues` parameter: absent or null is empty; otherwise a list of objects with
+// string members `value`, `placeholder` and `category` (values are trimmed; values of two
+// characters or fewer, and placeholders that are empty, are dropped). Anything else throws
+// MethodError.
+std::vector<KnownValue> knownValuesFromParam(const Json& value);
+
+// The engine's own constant for a category name, or "customRule" for one it does not know.
+std::string_view knownCategory(std::string_view category);
 
 // Largest text accepted by one scan, in bytes.
 inline constexpr std::size_t kMaxTextBytes = 64u * 1024u * 1024u;
@@ -63,8 +86,16 @@ struct Span {
   std::size_t start = 0;
   std::size_t end = 0;
 };
+// A finding that stands for a value found elsewhere in the same text ("Ms Iyer" for "Meera
+// Iyer", an OCR'd "lyer"): the finding starting at `start` takes the placeholder of `canonical`
+// (a view into the text). Sorted by start.
+struct SameAs {
+  std::size_t start = 0;
+  std::string_view canonical;
+};
 std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& options,
-                                   const std::vector<Span>& protect = {});
+                                   const std::vector<Span>& protect = {},
+                                   std::vector<SameAs>* sameAs = nullptr);
 
 // The same findings packed into 16 bytes each, for texts with millions of them (the scan store
 // keeps one per finding): the category and detector as numbers (findingName), the confidence in
@@ -79,7 +110,8 @@ struct PackedFinding {
   bool doubtful;
 };
 std::vector<PackedFinding> findSensitivePacked(std::string_view text, const ScanOptions& options,
-                                               const std::vector<Span>& protect = {});
+                                               const std::vector<Span>& protect = {},
+                                               std::vector<SameAs>* sameAs = nullptr);
 
 // Category and detector names by number, and back (numbers are given out as names are first
 // seen; a name is one of the scanner's constants).
@@ -100,5 +132,10 @@ std::string_view placeholderLabel(std::string_view category);
 // True when `token` follows the placeholder grammar: "[" LABEL "_" three digits "]", where LABEL
 // is one or more "_"-joined parts of A-Z and 0-9 and the first part starts with a letter.
 bool isPlaceholder(std::string_view token);
+
+// True for a stored document's placeholder: "[" LABEL "_" twelve lowercase hex digits "_" DDD
+// "]" (the document's tag inside it). Chat scans carry them for values already hidden in the
+// scope's documents, and the context's passages carry them.
+bool isDocumentPlaceholder(std::string_view token);
 
 }  // namespace engine::privacy

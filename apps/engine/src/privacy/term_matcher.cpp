@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "privacy/detectors.hpp"
 
@@ -68,10 +69,9 @@ bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
-void findTerms(std::string_view text, const std::vector<std::string>& terms,
-               std::vector<Finding>& out) {
+// Calls visit(from, to) for each occurrence of one of `terms` on word boundaries, longest first.
+template <typename Visit>
+void eachTerm(std::string_view text, const std::vector<std::string>& terms, Visit&& visit) {
   if (terms.empty() || text.empty()) return;
   const auto compiled = compile(terms);
   if (!compiled->re->ok()) return;
@@ -102,9 +102,41 @@ void findTerms(std::string_view text, const std::vector<std::string>& terms,
         continue;
       }
     }
-    out.push_back(Finding{from, to, "customRule", 1.0, "rules.protectedTerm", false});
+    visit(from, to);
     pos = to;
   }
+}
+
+std::string lowerAsciiCopy(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = lowerAscii(c);
+  return out;
+}
+
+}  // namespace
+
+void findTerms(std::string_view text, const std::vector<std::string>& terms,
+               std::vector<Finding>& out) {
+  eachTerm(text, terms, [&](std::size_t from, std::size_t to) {
+    out.push_back(Finding{from, to, "customRule", 1.0, "rules.protectedTerm", false});
+  });
+}
+
+void findKnownValues(std::string_view text, const std::vector<KnownValue>& known,
+                     std::vector<Finding>& out) {
+  if (known.empty() || text.empty()) return;
+  std::vector<std::string> values;
+  std::unordered_map<std::string, std::string_view> categories;
+  values.reserve(known.size());
+  for (const auto& k : known) {
+    values.push_back(k.value);
+    categories.emplace(lowerAsciiCopy(k.value), knownCategory(k.category));
+  }
+  eachTerm(text, values, [&](std::size_t from, std::size_t to) {
+    const auto it = categories.find(lowerAsciiCopy(text.substr(from, to - from)));
+    if (it == categories.end()) return;
+    out.push_back(Finding{from, to, it->second, 1.0, kKnownValueDetector, false});
+  });
 }
 
 }  // namespace engine::privacy::detail

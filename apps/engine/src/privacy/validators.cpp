@@ -382,4 +382,14 @@ bool calendarDate(int year, int month, int day) {
   return true;
 }
 
+bool turkishKimlik(std::string_view text) {
+  const std::string d = digitsOf(text);
+  if (d.size() != 11 || d.size() != text.size() || d[0] == '0') return false;
+  int odd = 0, even = 0, all = 0;
+  for (int k = 0; k < 9; ++k) (k % 2 == 0 ? odd : even) += d[k] - '0';
+  for (int k = 0; k < 10; ++k) all += d[k] - '0';
+  const int tenth = ((odd * 7 - even) % 10 + 10) % 10;
+  return tenth == d[9] - '0' && all % 10 == d[10] - '0';
+}
+
 }  // namespace engine::privacy::validators

@@ -29,6 +29,8 @@ bool italianFiscalCode(std::string_view text);
 bool frenchNir(std::string_view text);
 // Polish PESEL: 11 digits, weighted checksum and a real birth date.
 bool polishPesel(std::string_view text);
+// Turkish T.C. Kimlik number: 11 digits, not starting with 0, with its two check digits.
+bool turkishKimlik(std::string_view text);
 // Dutch BSN: 9 digits passing the eleven test.
 bool dutchBsn(std::string_view text);
 // Indian GSTIN: state code, the holder's PAN, entity number, "Z" and a mod-36 check character.

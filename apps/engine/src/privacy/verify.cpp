@@ -49,7 +49,8 @@ std::vector<Span> placeholderSpans(std::string_view text) {
   while ((pos = text.find('[', pos)) != std::string_view::npos) {
     const std::size_t close = text.find(']', pos);
     if (close == std::string_view::npos) break;
-    if (close - pos <= 80 && isPlaceholder(text.substr(pos, close - pos + 1))) {
+    const std::string_view token = text.substr(pos, close - pos + 1);
+    if (close - pos <= 80 && (isPlaceholder(token) || isDocumentPlaceholder(token))) {
       spans.push_back(Span{pos, close + 1});
       pos = close + 1;
     } else {

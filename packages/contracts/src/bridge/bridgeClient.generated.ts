@@ -11,6 +11,8 @@ export type HardwareMode = "fast" | "balanced" | "thorough";
 
 export type OwnKeyProvider = "openai" | "anthropic" | "gemini" | "openrouter";
 
+export type CommandRiskLevel = "read" | "change" | "danger";
+
 export interface WorkspaceRecord {
   readonly id: string;
   readonly name: string;
@@ -74,6 +76,11 @@ export interface CommandResult {
   readonly output: string;
   readonly truncated: boolean;
   readonly timedOut: boolean;
+}
+
+export interface CommandRisk {
+  readonly level: CommandRiskLevel;
+  readonly reason: string | null;
 }
 
 export interface SavedOwnKey {
@@ -393,6 +400,13 @@ export interface HostCommands {
     args: Record<string, never>;
     result: boolean;
   };
+  command_assess: {
+    runs: "Sync";
+    args: {
+      readonly command: string;
+    };
+    result: CommandRisk;
+  };
   command_run: {
     runs: "Task";
     args: {
@@ -701,6 +715,8 @@ export function makeHostClient(send: BridgeSend) {
     document_delete: (args: HostCommands["document_delete"]["args"]) =>
       send<HostCommands["document_delete"]["result"]>("document_delete", args),
     document_cancel: () => send<HostCommands["document_cancel"]["result"]>("document_cancel"),
+    command_assess: (args: HostCommands["command_assess"]["args"]) =>
+      send<HostCommands["command_assess"]["result"]>("command_assess", args),
     command_run: (args: HostCommands["command_run"]["args"]) =>
       send<HostCommands["command_run"]["result"]>("command_run", args),
     own_key_list: () => send<HostCommands["own_key_list"]["result"]>("own_key_list"),

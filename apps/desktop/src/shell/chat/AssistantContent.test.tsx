@@ -1,7 +1,11 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-vi.mock("../../bridge/invoke", () => ({ invoke: () => Promise.reject(new Error("not in this test")) }));
+// The host judges every command as reading; nothing else is called here.
+vi.mock("../../bridge/invoke", () => ({
+  invoke: (name: string) =>
+    name === "command_assess" ? Promise.resolve({ level: "read", reason: null }) : Promise.reject(new Error("not in this test")),
+}));
 
 import { answerForSaving } from "./answerForSaving";
 import { AssistantContent } from "./AssistantContent";
@@ -15,14 +19,14 @@ function show(content: string, isLast = true) {
 }
 
 describe("AssistantContent", () => {
-  it("shows the text before, the card, and the text after in place of the run block", () => {
+  it("shows the text before, the card, and the text after in place of the run block", async () => {
     const { container } = show(answer);
     expect(container.textContent).not.toContain("<run>");
     const text = container.textContent ?? "";
     expect(text.indexOf("This lists your documents.")).toBeLessThan(text.indexOf("Terminal command"));
     expect(text.indexOf("Terminal command")).toBeLessThan(text.indexOf("Tell me what you see."));
     expect(screen.getByText("ls -la ~/Documents").tagName).toBe("PRE");
-    expect(screen.getByRole("button", { name: "Run" })).toBeTruthy();
+    expect(await screen.findByRole("button", { name: "Run" })).toBeTruthy();
   });
 
   it("offers no Run under an older answer", () => {

@@ -1,12 +1,21 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-// The host: each call answers from `reply` (a plain stub; see LocalCommands.test.ts).
+// The host: its judgement of each command comes from `risks` (the host's own table is tested
+// with the host); every other call is recorded and answers from `reply` (a plain stub; see
+// LocalCommands.test.ts).
 const calls: unknown[][] = [];
 let reply: () => Promise<unknown>;
+let judge: (command: string) => Promise<unknown>;
+const risks: Record<string, { level: string; reason: string | null }> = {
+  "mkdir ~/Invoices": { level: "change", reason: "changes files or installed software" },
+  "rm -rf ~/old": { level: "danger", reason: "deletes files and folders" },
+  "sudo ls /root": { level: "danger", reason: "needs administrator rights" },
+};
 vi.mock("../../bridge/invoke", () => ({
-  invoke: (...a: unknown[]) => {
-    calls.push(a);
+  invoke: (name: string, args: { command: string }) => {
+    if (name === "command_assess") return judge(args.command);
+    calls.push([name, args]);
     return reply();
   },
 }));
@@ -33,6 +42,7 @@ function card(command: string, options: { actionable?: boolean; disabled?: boole
 beforeEach(() => {
   calls.length = 0;
   reply = () => Promise.resolve(ok);
+  judge = (command) => Promise.resolve(risks[command] ?? { level: "read", reason: null });
 });
 afterEach(cleanup);
 
@@ -41,8 +51,9 @@ describe("CommandCard", () => {
     ["ls -la ~/Documents", "Terminal command", "command-card-read"],
     ["mkdir ~/Invoices", "Terminal command · changes files", "command-card-change"],
     ["rm -rf ~/old", "Terminal command · deletes files and folders", "command-card-danger"],
-  ])("heads %s with its risk", (command, title, level) => {
+  ])("heads %s with its risk", async (command, title, level) => {
     const { region } = card(command);
+    await screen.findByRole("button", { name: "Run" });
     expect(region.textContent).toContain(title);
     expect(region.className).toContain(level);
     expect(screen.getByText(command).tagName).toBe("PRE");
@@ -52,7 +63,7 @@ describe("CommandCard", () => {
   it("runs on Run, shows the output, and shares it on the person's click", async () => {
     const { onShare } = card("ls");
     expect(calls).toEqual([]);
-    fireEvent.click(screen.getByRole("button", { name: "Run" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Run" }));
     expect(screen.getByText("Running…")).toBeTruthy();
     expect(calls).toEqual([["command_run", { command: "ls" }]]);
     expect(await screen.findByText("Finished.")).toBeTruthy();
@@ -78,14 +89,14 @@ describe("CommandCard", () => {
   ])("states how a run ended: %j", async (result, status, output) => {
     reply = () => Promise.resolve(result);
     card("ls");
-    fireEvent.click(screen.getByRole("button", { name: "Run" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Run" }));
     expect(await screen.findByText(status)).toBeTruthy();
     expect(screen.getByTestId("command-output").textContent).toBe(output);
   });
 
   it("asks a second time for a dangerous command, and Cancel goes back", async () => {
     card("sudo ls /root");
-    const run = screen.getByRole("button", { name: "Run" });
+    const run = await screen.findByRole("button", { name: "Run" });
     expect(run.className).toContain("button-danger");
     fireEvent.click(run);
     expect(screen.getByText("This command needs administrator rights. Run it anyway?")).toBeTruthy();
@@ -104,29 +115,57 @@ describe("CommandCard", () => {
   ])("shows a failure in the card: %j", async (failure, message) => {
     reply = () => Promise.reject(failure);
     card("ls");
-    fireEvent.click(screen.getByRole("button", { name: "Run" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Run" }));
     expect((await screen.findByRole("alert")).textContent).toBe(message);
   });
 
-  it("skips without running anything", () => {
+  it("skips without running anything", async () => {
     card("ls");
-    fireEvent.click(screen.getByRole("button", { name: "Skip" }));
+    fireEvent.click(await screen.findByRole("button", { name: "Skip" }));
     expect(screen.getByText("Skipped. Nothing was run.")).toBeTruthy();
     expect(screen.queryByRole("button")).toBeNull();
     expect(calls).toEqual([]);
   });
 
-  it("offers nothing under an older answer, and disables its buttons while busy", () => {
+  it("offers nothing under an older answer, and disables its buttons while busy", async () => {
     const { view } = card("ls", { actionable: false });
+    await screen.findByText("Terminal command");
     expect(screen.queryByRole("button")).toBeNull();
     expect(screen.queryByText("Runs in your home folder, as you, for up to two minutes.")).toBeNull();
     view.unmount();
     const { region } = card("ls", { disabled: true });
+    await screen.findByRole("button", { name: "Run" });
     for (const button of within(region).getAllByRole("button")) expect((button as HTMLButtonElement).disabled).toBe(true);
   });
 
-  it("names PowerShell for that shell", () => {
+  it("offers Run only once the host has judged the command, and says so when it could not", async () => {
+    let answer: (risk: unknown) => void = () => undefined;
+    judge = () => new Promise((resolve) => (answer = resolve));
+    const { region, view } = card("rm -rf ~/old");
+    expect(screen.getByText("Checking what this command does…")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "Run" })).toBeNull();
+    expect(region.className).toContain("command-card-checking");
+    answer(risks["rm -rf ~/old"]);
+    expect((await screen.findByRole("button", { name: "Run" })).className).toContain("button-danger");
+    view.unmount();
+
+    judge = () => Promise.reject({ code: "vault_error", message: "the vault is busy" });
+    card("ls");
+    expect((await screen.findByRole("alert")).textContent).toBe("The command could not be checked: the vault is busy");
+    expect(screen.queryByRole("button", { name: "Run" })).toBeNull();
+  });
+
+  it("writes out the characters that would show differently from what runs", async () => {
+    const command = "ls \u202Etxt.exe\u200B; echo a\u0000b";
+    card(command);
+    await screen.findByRole("button", { name: "Run" });
+    expect(screen.getByTestId("command-card").querySelector("pre")?.textContent).toBe(
+      "ls \\u202Etxt.exe\\u200B; echo a\\u0000b",
+    );
+  });
+
+  it("names PowerShell for that shell", async () => {
     render(<CommandCard command="Get-ChildItem" actionable disabled={false} onShare={() => undefined} shell="powershell" />);
-    expect(screen.getByText("PowerShell command")).toBeTruthy();
+    expect(await screen.findByText("PowerShell command")).toBeTruthy();
   });
 });

@@ -1,14 +1,19 @@
 // The card under an answer that proposes a command: what it is and how risky, Run or Skip, a
 // second question for a dangerous one, the output once it ran, and sharing that output back.
+// The risk is the host's judgement of what its shell will run; until it has answered, Run waits.
+// Characters that would show differently from what runs are written out as their codes.
 // Nothing runs until the person clicks, and the output leaves only when they share it (as a
 // question, so through the privacy scan). The stage lives on screen only: reopening the
 // conversation shows the last answer's command as proposed again.
 import { useEffect, useRef, useState } from "react";
-import { CommandRisks, type CommandShell } from "@tessaline/expertise";
+import type { CommandShell } from "@tessaline/expertise";
 import { ErrorNotice } from "../ErrorNotice";
 import { Icon } from "../Icon";
-import { LocalCommands, type CommandResult } from "./LocalCommands";
+import { LocalCommands, type CommandResult, type CommandRisk } from "./LocalCommands";
+import { visibleCommand } from "./visibleCommand";
 import "./commandCard.css";
+
+type Judgement = { name: "checking" } | { name: "judged"; risk: CommandRisk } | { name: "failed"; message: string };
 
 type Stage =
   | { name: "proposed" }
@@ -40,7 +45,29 @@ function ranStatus(result: CommandResult): string {
 
 export function CommandCard({ command, actionable, disabled, onShare, shell = LocalCommands.shell() }: CommandCardProps) {
   const [stage, setStage] = useState<Stage>({ name: "proposed" });
-  const risk = CommandRisks.assess(command);
+  // The host's answer for the command it was asked about; a different command is still checking.
+  const [answered, setAnswered] = useState<{ command: string; judgement: Judgement } | null>(null);
+  useEffect(() => {
+    let current = true;
+    LocalCommands.assess(command).then(
+      (risk) => current && setAnswered({ command, judgement: { name: "judged", risk } }),
+      (failure: unknown) =>
+        current &&
+        setAnswered({
+          command,
+          judgement: {
+            name: "failed",
+            message: `The command could not be checked: ${failure instanceof Error ? failure.message : String(failure)}`,
+          },
+        }),
+    );
+    return () => {
+      current = false;
+    };
+  }, [command]);
+  const judgement: Judgement = answered?.command === command ? answered.judgement : { name: "checking" };
+  const risk = judgement.name === "judged" ? judgement.risk : null;
+  const level = risk?.level ?? "checking";
   // Keyboard users keep their place: the stage's main button takes the focus when it changes.
   const focusNext = useRef<HTMLButtonElement>(null);
   const firstStage = useRef(true);
@@ -65,18 +92,35 @@ export function CommandCard({ command, actionable, disabled, onShare, shell = Lo
   };
 
   const title = `${shell === "powershell" ? "PowerShell" : "Terminal"} command${
-    risk.level === "change" ? " · changes files" : risk.level === "danger" ? ` · ${risk.reason ?? ""}` : ""
+    level === "change" ? " · changes files" : level === "danger" ? ` · ${risk?.reason ?? ""}` : ""
   }`;
 
   return (
-    <section className={`command-card command-card-${risk.level}`} aria-label={title} data-testid="command-card">
+    <section className={`command-card command-card-${level}`} aria-label={title} data-testid="command-card">
       <header className="command-card-header">
         <Icon name="terminal" />
         <span>{title}</span>
       </header>
-      <pre className="command-card-command">{command}</pre>
+      <pre className="command-card-command">
+        {visibleCommand(command).map((piece, index) =>
+          piece.hidden ? (
+            <span key={index} className="command-card-hidden" title="A hidden character, shown by its code">
+              {piece.text}
+            </span>
+          ) : (
+            piece.text
+          ),
+        )}
+      </pre>
 
-      {stage.name === "proposed" && actionable && (
+      {judgement.name === "checking" && actionable && (
+        <p className="command-card-note" role="status">
+          Checking what this command does…
+        </p>
+      )}
+      {judgement.name === "failed" && actionable && <ErrorNotice>{judgement.message}</ErrorNotice>}
+
+      {stage.name === "proposed" && actionable && risk !== null && (
         <div className="command-card-actions">
           <button
             type="button"
@@ -96,7 +140,7 @@ export function CommandCard({ command, actionable, disabled, onShare, shell = Lo
 
       {stage.name === "confirming" && (
         <div className="command-card-confirm" role="alertdialog" aria-label="Run this command?">
-          <p>{`This command ${risk.reason ?? ""}. Run it anyway?`}</p>
+          <p>{`This command ${risk?.reason ?? ""}. Run it anyway?`}</p>
           <div className="command-card-actions">
             <button type="button" className="button button-danger" onClick={run}>
               Yes, run it

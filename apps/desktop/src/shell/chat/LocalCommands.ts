@@ -1,10 +1,11 @@
-// Running a command an answer suggested, on this computer, through the host. Nothing here runs
-// on its own: the command card calls `run` only after the person clicked Run.
-import type { CommandResult } from "@tessaline/contracts";
+// Judging and running a command an answer suggested, on this computer, through the host. The
+// host reads the command as its shell will and says how risky it is; nothing here runs on its
+// own: the command card calls `run` only after the person clicked Run.
+import type { CommandResult, CommandRisk } from "@tessaline/contracts";
 import { outputMessageOpening, type CommandShell } from "@tessaline/expertise";
 import { host } from "../../bridge/host";
 
-export type { CommandResult };
+export type { CommandResult, CommandRisk };
 
 /** The host refused or could not start the command; the message is the host's own words. */
 export class CommandRunFailed extends Error {
@@ -24,6 +25,15 @@ function failureText(failure: unknown): string {
 }
 
 export const LocalCommands = {
+  /** How risky the host judges the command; fails with the host's words. */
+  async assess(command: string): Promise<CommandRisk> {
+    try {
+      return await host.command_assess({ command });
+    } catch (failure) {
+      throw new CommandRunFailed(failureText(failure));
+    }
+  },
+
   async run(command: string): Promise<CommandResult> {
     try {
       return await host.command_run({ command });

@@ -1,7 +1,7 @@
 // The review step: what was found, the hidden words with their form, the clickable preview of
 // what would be sent, and the save bar. Once saved, everything but "Done" is display-only.
 import type { FormEvent } from "react";
-import { categoryLabelPlural } from "../../engine/categories";
+import { categoryLabel, categoryLabelPlural } from "../../engine/categories";
 import type { Stage } from "./DocumentsScreen";
 import { formatSize, hiddenCount, levelTitleOf, reviewHeading, thousands, uncertainLine } from "./documentWords";
 import { TermChips } from "./TermChips";
@@ -27,6 +27,8 @@ export function DocumentReview({
   onType,
   onAdd,
   onToggle,
+  kept,
+  onKeep,
   onUpdatePreview,
   onSave,
   onDiscard,
@@ -42,6 +44,8 @@ export function DocumentReview({
   onType: (text: string) => void;
   onAdd: (event: FormEvent) => void;
   onToggle: (word: string) => void;
+  kept: readonly string[];
+  onKeep: (placeholder: string) => void;
   onUpdatePreview: () => void;
   onSave: () => void;
   onDiscard: () => void;
@@ -50,7 +54,11 @@ export function DocumentReview({
   termsBusy: boolean;
 }) {
   const { document, scan, saved } = stage;
-  const count = hiddenCount(scan.sanitisedText);
+  // One row per value found, in the order they appear; those kept in clear are not hidden.
+  const found = scan.redactions.filter(
+    (r, i, all) => all.findIndex((o) => o.placeholder === r.placeholder) === i && scan.sanitisedText.includes(r.placeholder),
+  );
+  const count = hiddenCount(scan.sanitisedText) - found.filter((r) => kept.includes(r.placeholder)).length;
   const categories = Object.entries(scan.countsByCategory);
   const formLocked = saving || termsBusy || saved;
   const degraded = [document.degraded.join(" "), scan.degraded.join(" ")].filter((s) => s !== "");
@@ -106,6 +114,34 @@ export function DocumentReview({
             </ul>
           )}
           {scan.needsReview.length > 0 && <p className="small">{uncertainLine(scan.needsReview.length)}</p>}
+          {found.length > 0 && (
+            <>
+              <p className="small muted">
+                Something here is not sensitive? Keep it in clear before saving, so it is not hidden in every
+                question in this place.
+              </p>
+              <ul className="found-values" aria-label="Values found">
+                {found.map((r) => {
+                  const isKept = kept.includes(r.placeholder);
+                  return (
+                    <li key={r.placeholder}>
+                      <span className="placeholder">{r.placeholder}</span> <span>{categoryLabel(r.category)}</span>{" "}
+                      <button
+                        type="button"
+                        className="button button-quiet"
+                        aria-pressed={isKept}
+                        aria-label={`${isKept ? "Hide again" : "Keep in clear"}: ${r.placeholder}`}
+                        disabled={saved || saving}
+                        onClick={() => onKeep(r.placeholder)}
+                      >
+                        {isKept ? "Hide again" : "Keep in clear"}
+                      </button>
+                    </li>
+                  );
+                })}
+              </ul>
+            </>
+          )}
           <h3>Words you always hide · {flowWords.length}</h3>
           <form className="add-word" onSubmit={onAdd}>
             <input

@@ -90,6 +90,32 @@ describe("the documents screen", () => {
     expect(screen.queryByTestId("engine-problem")).toBeNull();
   });
 
+  it("keeps a finding in clear when asked, before the document is filed", async () => {
+    host.document_begin = () => ({
+      document: { filename: "form.txt", format: "text", sha256: "x", sizeBytes: 20, characterCount: 20, usedOcr: false, pageCount: null, degraded: [] },
+      scan: {
+        ...scan("[PERSON_001] of birth: [DATE_OF_BIRTH_001]"),
+        redactions: [
+          { start: 0, end: 4, category: "person", placeholder: "[PERSON_001]", confidence: 0.7, detector: "d", disposition: "autoRedact" },
+          { start: 15, end: 25, category: "dateOfBirth", placeholder: "[DATE_OF_BIRTH_001]", confidence: 0.95, detector: "d", disposition: "autoRedact" },
+        ],
+      },
+    });
+    await toReview();
+    expect(screen.getByRole("heading", { name: "2 things will be hidden" })).toBeTruthy();
+    const keep = screen.getByRole("button", { name: "Keep in clear: [PERSON_001]" });
+    fireEvent.click(keep);
+    expect(screen.getByRole("button", { name: "Hide again: [PERSON_001]" }).getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByRole("heading", { name: "1 thing will be hidden" })).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "Save to Acme" }));
+    await screen.findByText("Saved to Acme. You can close this now.");
+    const kept = calls("engine_request").filter((a) => a.method === "privacy.keepInClear");
+    expect(kept).toEqual([{ method: "privacy.keepInClear", params: { scanId: "s1", placeholders: ["[PERSON_001]"] } }]);
+    // The decision reaches the engine before the filing does.
+    const order = invoke.mock.calls.map(([c]) => c);
+    expect(order.lastIndexOf("engine_request")).toBeLessThan(order.indexOf("document_commit"));
+  });
+
   it("answers every press of save: a refusal pressed again shows again, and a save after the update goes through", async () => {
     await toReview();
     fireEvent.click(screen.getByRole("button", { name: "Osprey." }));

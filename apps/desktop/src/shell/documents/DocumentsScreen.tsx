@@ -79,6 +79,8 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
   const [typed, setTyped] = useState("");
   const [rescanning, setRescanning] = useState(false);
   const [saving, setSaving] = useState(false);
+  // Placeholders of the review's findings the person chose to keep in clear, applied on save.
+  const [kept, setKept] = useState<readonly string[]>([]);
   const [termsBusy, setTermsBusy] = useState(false);
   // Mirrors of the busy flags for checks made before React has drawn the last change.
   const busy = useRef({ saving: false, termsBusy: false, rescanning: false });
@@ -268,6 +270,7 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
         setStage({ kind: "idle" });
         return;
       }
+      setKept([]);
       setStage({
         kind: "review",
         fileName,
@@ -319,6 +322,9 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
     setSaveMessage(null);
     setBusy("saving", true);
     try {
+      // A false finding kept in clear is filed as the text it was, so it never becomes a value
+      // hidden in every question of the place.
+      if (kept.length > 0) await LocalEngine.keepInClear(stage.scan.scanId, kept);
       await VaultStore.commitDocument({ scanId: stage.scan.scanId, workspaceId: destination });
       setStage({ ...stage, saved: true });
       void refresh(viewing);
@@ -661,6 +667,12 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
           onAdd={addTyped}
           onToggle={(w) => void toggleWord(w)}
           onUpdatePreview={() => void updatePreview()}
+          kept={kept}
+          onKeep={(placeholder) =>
+            setKept((now) =>
+              now.includes(placeholder) ? now.filter((p) => p !== placeholder) : [...now, placeholder],
+            )
+          }
           onSave={() => void save()}
           onDiscard={() => void discard()}
           rescanning={rescanning}
