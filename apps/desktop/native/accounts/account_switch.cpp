@@ -9,6 +9,7 @@
 #include "app_state.hpp"
 #include "auth/identity_subject.hpp"
 #include "auth/sign_in_problem.hpp"
+#include "platform/data_dir.hpp"
 #include "vault/host_time.hpp"
 #include "vault/open_vault.hpp"
 #include "vault/settings.hpp"
@@ -79,6 +80,11 @@ void openAccountOf(AppState& state, const std::string& identityToken) {
   if (!state.dataDir) throw vaultError("no application data directory on this computer");
 
   const std::filesystem::path folder = accountFolder(*state.dataDir, id);
+  // The folder of every account's folder is as private as the data folder.
+  if (preparePrivateFolder(accountsFolder(*state.dataDir))) {
+    throw vaultError(
+        "the vault could not be opened: the vault could not be opened on this computer");
+  }
   VaultKey key = vaultKey(state);
   auto opened = openVaultFile(accountVaultFile(folder), key);
   if (auto* problem = std::get_if<std::string>(&opened)) {
