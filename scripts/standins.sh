@@ -3,7 +3,10 @@
 #   tessaline-standin     the makers' service, on 127.0.0.1:8080 (offline answerer unless
 #                         TESSALINE_STANDIN_UPSTREAM is set)
 # Their data lives in $XDG_DATA_HOME/tessaline-standins (or ~/.local/share/…): the user pool and
-# app client are made on the first run and reused afterwards, so accounts survive restarts.
+# app client are made on the first run and reused afterwards, so accounts survive restarts. The
+# pool verifies e-mail, so cognito-local "sends" each sign-up code by printing it in
+# cognito.log there; the app reaches Cognito through the stand-in's /cognito/ front, which
+# answers "Send a new code" (ResendConfirmationCode, which cognito-local lacks).
 # Appends the pids to run.sh's `pids` array, so its cleanup stops them with the app.
 
 standins_data="${XDG_DATA_HOME:-$HOME/.local/share}/tessaline-standins"
@@ -47,7 +50,7 @@ if [ -s "$standins_data/pool.env" ]; then
   [ -f "$standins_data/cognito/.cognito/db/$standins_pool.json" ] || rm -f "$standins_data/pool.env"
 fi
 if [ ! -s "$standins_data/pool.env" ]; then
-  standins_pool=$(standins_cognito CreateUserPool '{"PoolName":"tessaline"}' |
+  standins_pool=$(standins_cognito CreateUserPool '{"PoolName":"tessaline","AutoVerifiedAttributes":["email"]}' |
     node -e 'let s="";process.stdin.on("data",d=>s+=d).on("end",()=>console.log(JSON.parse(s).UserPool.Id))')
   standins_client=$(standins_cognito CreateUserPoolClient \
     "{\"UserPoolId\":\"$standins_pool\",\"ClientName\":\"tessaline-desktop\"}" |
@@ -61,16 +64,21 @@ if [ ! -s "$standins_data/pool.env" ]; then
 fi
 # shellcheck source=/dev/null
 set -a; . "$standins_data/pool.env"; set +a
-export TESSALINE_COGNITO_ENDPOINT="$standins_cognito_url"
+# A pool made before it verified e-mail learns to, so its sign-up codes are printed too.
+standins_cognito UpdateUserPool \
+  "{\"UserPoolId\":\"$TESSALINE_COGNITO_USER_POOL_ID\",\"AutoVerifiedAttributes\":[\"email\"]}" >/dev/null
 
 # Always cognito-local here, so closing an account can delete its sign-in as the service does.
 "${TESSALINE_STANDIN_BIN:-build/bin/tessaline-standin}" --data-file "$standins_data/accounts.json" \
-  --close-deletes-sign-in \
+  --cognito-endpoint "$standins_cognito_url" --close-deletes-sign-in --cognito-front \
   >"$standins_data/standin.log" 2>&1 &
 pids+=("$!")
 if ! standins_wait_http "http://127.0.0.1:8080/" 30; then
   echo "tessaline-standin did not start; see $standins_data/standin.log" >&2
   exit 1
 fi
-echo "Stand-ins running: Cognito at $standins_cognito_url, the service at http://127.0.0.1:8080."
+# The app signs in through the front; the stand-in itself was told cognito-local's own address.
+export TESSALINE_COGNITO_ENDPOINT="http://127.0.0.1:8080/cognito/"
+echo "Stand-ins running: Cognito at $standins_cognito_url (the app uses it through" \
+  "$TESSALINE_COGNITO_ENDPOINT), the service at http://127.0.0.1:8080."
 echo "Sign-up codes are printed in $standins_data/cognito.log."

@@ -1,7 +1,9 @@
 // The account screens in Chromium against the real host, engine, cognito-local and the service
 // stand-in: a new person from a fresh vault to home through the real sign-up, signing out and
 // in, a forgotten password, an own key in settings that never comes back across the bridge, and
-// closing the account until cognito-local no longer knows it.
+// closing the account until cognito-local no longer knows it and its folder here is gone.
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
@@ -265,6 +267,8 @@ describe("account journeys", () => {
     await signInForm().waitFor({ timeout: 20_000 });
     expect(serviceCalls.filter((c) => c.startsWith("DELETE"))).toEqual(["DELETE /auth/me"]);
     expect(cognito.userByEmail(email)).toBeNull();
+    // Its things on this computer went with it (its own key among them).
+    expect(readdirSync(join(host.home, "data", "ai.tessaline.desktop", "accounts"))).toEqual([]);
     // Nothing of the closed session is restored on the next start.
     await page.reload();
     await signInForm().waitFor({ timeout: 20_000 });

@@ -18,6 +18,7 @@ import {
   startCognito,
   startStandin,
   steerStandin,
+  signInAtHost,
   type Cognito,
 } from "./support/standins";
 
@@ -83,6 +84,8 @@ beforeAll(async () => {
   standin = await startStandin(cognito, 8080, ["--answer-pace-ms", "1", "--heartbeat-seconds", "1"]);
   password = await registeredPerson(cognito, person);
   host = await startHost({ home: freshHome(), env: cognitoEnv(cognito) });
+  // What is set up here is the person's, in their own vault.
+  await signInAtHost(host, person, password);
   browser = await launchChromium();
 
   const now = new Date().toISOString();
@@ -92,6 +95,9 @@ beforeAll(async () => {
   writeFileSync(path, `Refund policy.\nRefunds for ${client} are paid within 14 days to the account on file.\n`);
   const processed = await call<{ scan: { scanId: string } }>("document_begin", { path, workspaceId });
   await call("document_commit", { scanId: processed.scan.scanId, workspaceId });
+
+  // Signed out again (what was set up stays in the person's vault), so the page signs in itself.
+  await host.call("auth_sign_out");
 
   page = await openChatScreen(browser, host, person, password);
 });

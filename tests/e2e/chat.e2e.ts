@@ -19,6 +19,7 @@ import {
   startCognito,
   startStandin,
   steerStandin,
+  signInAtHost,
   type Cognito,
 } from "./support/standins";
 
@@ -106,6 +107,8 @@ beforeAll(async () => {
   standin = await startStandin(cognito, await freePort(), ["--answer-pace-ms", "1", "--heartbeat-seconds", "1"]);
   password = await registeredPerson(cognito, person);
   host = await startHost(hostOptions());
+  // What is set up here is the person's, in their own vault.
+  await signInAtHost(host, person, password);
   browser = await launchChromium();
 
   // A workspace holding a filed document, with one of the person's hidden words.
@@ -116,6 +119,9 @@ beforeAll(async () => {
   writeFileSync(path, `Refund policy.\nRefunds for ${client} are paid within 14 days to the account on file.\n`);
   const processed = await call<{ scan: { scanId: string } }>("document_begin", { path, workspaceId });
   await call("document_commit", { scanId: processed.scan.scanId, workspaceId });
+
+  // Signed out again (what was set up stays in the person's vault), so the page signs in itself.
+  await host.call("auth_sign_out");
 
   page = await openChatPage(browser, host);
   await page.evaluate(
@@ -250,14 +256,22 @@ describe("a question through the real host, engine and stand-in", () => {
     const before = await page.evaluate(() => window.chatHarness!.view());
     await host.stop();
 
-    const vaultFile = join(home, "data", "ai.tessaline.desktop", "tessaline.vault");
-    const bytes = readFileSync(vaultFile);
-    expect(bytes.subarray(0, 15).toString("latin1")).not.toBe("SQLite format 3");
-    for (const value of [...originals, "make it shorter", "subject line"]) {
-      expect(bytes.includes(Buffer.from(value)), `${value} readable in the vault file`).toBe(false);
+    // The device vault (the session) and the person's own vault (the conversation).
+    const dataDir = join(home, "data", "ai.tessaline.desktop");
+    const accounts = join(dataDir, "accounts");
+    const vaultFiles = [join(dataDir, "tessaline.vault"), ...readdirSync(accounts).map((a) => join(accounts, a, "tessaline.vault"))];
+    expect(vaultFiles).toHaveLength(2);
+    for (const vaultFile of vaultFiles) {
+      const bytes = readFileSync(vaultFile);
+      expect(bytes.subarray(0, 15).toString("latin1")).not.toBe("SQLite format 3");
+      for (const value of [...originals, "make it shorter", "subject line"]) {
+        expect(bytes.includes(Buffer.from(value)), `${value} readable in ${vaultFile}`).toBe(false);
+      }
     }
 
     host = await startHost(hostOptions());
+    // The saved session opens the person's own vault again.
+    expect(await call("auth_restore")).toMatchObject({ signedIn: true });
     const conversations = await call<{ id: string; workspaceId: string | null; title: string }[]>("conversation_list");
     expect(conversations).toEqual([expect.objectContaining({ id: before.activeId, workspaceId })]);
     expect(conversations[0]?.title).toBe(question.slice(0, 60));

@@ -21,6 +21,7 @@ import {
   standinCompletions,
   startCognito,
   startStandin,
+  signInAtHost,
   type Cognito,
 } from "./support/standins";
 
@@ -75,11 +76,16 @@ beforeAll(async () => {
   standin = await startStandin(cognito);
   password = await registeredPerson(cognito, email);
   host = await startHost({ env: { ...cognitoEnv(cognito), ...reads.env } });
+  // What is set up here is the person's, in their own vault.
+  await signInAtHost(host, email, password);
   browser = await launchChromium();
   const now = new Date().toISOString();
   await call("workspace_save", {
     record: { id: workspaceId, name: "Harrow estate", description: "", createdAt: now, updatedAt: now },
   });
+
+  // Signed out again (what was set up stays in the person's vault), so the page signs in itself.
+  await host.call("auth_sign_out");
 
   page = await newWindowPage(browser);
   await page.goto(host.url);

@@ -1,6 +1,7 @@
 // The host spine end to end: serve mode, the page in Chromium, the content policy, the
 // token check, start-up failures and the real window under Xvfb.
 import { execFileSync } from "node:child_process";
+import { randomUUID } from "node:crypto";
 import { existsSync, mkdirSync, readFileSync } from "node:fs";
 import { request } from "node:http";
 import { join } from "node:path";
@@ -8,7 +9,8 @@ import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { launchChromium } from "./support/browser";
 import { artifactsDir, binDir, freshHome, hostEnv, runToEnd, startHost, type Host } from "./support/host";
-import { startWindow } from "./support/window";
+import { cognitoEnv, registeredPerson, startCognito, type Cognito } from "./support/standins";
+import { startWindow, type DrivenWindow } from "./support/window";
 
 let host: Host;
 let browser: Browser;
@@ -155,6 +157,28 @@ describe("start-up failures", () => {
 });
 
 describe("the real window", () => {
+  let cognito: Cognito;
+  beforeAll(async () => {
+    cognito = await startCognito();
+  });
+  afterAll(async () => {
+    await cognito?.stop();
+  });
+
+  /** A window whose host has somebody signed in: a chat scan reads the signed-in person's hidden words. */
+  async function signedInWindow(): Promise<DrivenWindow> {
+    const email = `window.${randomUUID()}@example.com`;
+    const password = await registeredPerson(cognito, email);
+    const window = await startWindow({ env: cognitoEnv(cognito) });
+    await window.script(
+      `const ipc = await waitUntil("the bridge", () => window.webkit?.messageHandlers?.ipc, 30000);
+       await ipc.postMessage({ cmd: "auth_sign_in", args: { email: args.email, password: args.password } });
+       return true;`,
+      { email, password },
+    );
+    return window;
+  }
+
   it("opens titled Tessaline AI at 1280 by 820, no smaller than 960 by 640, and loads the page", async () => {
     expect(process.env.DISPLAY, "run under xvfb-run").toBeTruthy();
     const home = freshHome();
@@ -180,7 +204,7 @@ describe("the real window", () => {
   });
 
   it("passes a long scan through the window's bridge whole, as the engine wrote it", async () => {
-    const window = await startWindow();
+    const window = await signedInWindow();
     try {
       // Far longer than the first piece the host reads, so the engine's reply is streamed.
       const reply = await window.script<{ ok: boolean; size: number; redactions: number; leaked: boolean; sameTwice: boolean }>(`
@@ -210,7 +234,7 @@ describe("the real window", () => {
   });
 
   it("carries a question of megabytes into the host in pieces and back exactly, characters across pieces whole", async () => {
-    const window = await startWindow();
+    const window = await signedInWindow();
     try {
       const reply = await window.script<{ ok: boolean; size: number; redactions: number; same: boolean; repaired: boolean }>(`
         const line = "The parties agree that the premises are let for the term stated, caf\\u00e9 cr\\u00e8me na\\u00efvet\\u00e9 \\u{1F600}.\\n";
@@ -244,7 +268,7 @@ describe("the real window", () => {
   });
 
   it("refuses a question over the most a call may carry with an argument error, and takes the next", async () => {
-    const window = await startWindow();
+    const window = await signedInWindow();
     try {
       const reply = await window.script<{ refused: unknown; next: boolean }>(`
         const ipc = await waitUntil("the bridge", () => window.webkit?.messageHandlers?.ipc, 30000);

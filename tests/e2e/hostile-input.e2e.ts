@@ -2,15 +2,19 @@
 // host keeps serving.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startHost, type Host } from "./support/host";
+import { cognitoEnv, registeredPerson, startCognito, type Cognito } from "./support/standins";
 
 let host: Host;
+let cognito: Cognito;
 
 beforeAll(async () => {
-  host = await startHost();
+  cognito = await startCognito();
+  host = await startHost({ env: cognitoEnv(cognito) });
 });
 
 afterAll(async () => {
   await host?.stop();
+  await cognito?.stop();
 });
 
 async function rawCall(command: string, body: string): Promise<{ status: number; body: unknown }> {
@@ -36,6 +40,10 @@ describe("hostile calls", () => {
   });
 
   it("keeps text with a lone surrogate, repaired to the replacement character", async () => {
+    // Settings are the signed-in person's.
+    const email = "surrogate.person@example.com";
+    const password = await registeredPerson(cognito, email);
+    expect((await host.call("auth_sign_in", { email, password })).status).toBe(200);
     // JSON.stringify writes the lone surrogate as the escape \ud800, as a page does.
     expect(await host.call("setting_write", { key: "ui.draft", value: "a\ud800b" })).toEqual({
       status: 200,

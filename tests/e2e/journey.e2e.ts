@@ -16,7 +16,7 @@ import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { freshHome, placeholderPattern, ReadHold, repoRoot } from "./support/host";
 import { cognitoEnv, standinCompletions, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
-import { Person, seriousViolationsIn, startWindow, startsReading, type DrivenWindow } from "./support/window";
+import { Person, savesReviewInto, seriousViolationsIn, startWindow, startsReading, type DrivenWindow } from "./support/window";
 
 const email = "asha.menon@example.com";
 const password = "journey-password-1";
@@ -173,25 +173,9 @@ async function addsDocument(path: string, progressPicture?: string): Promise<voi
   await expect.poll(async () => (await person.textsOf("review")).length, { timeout: 240_000, interval: 200 }).toBe(1);
 }
 
-/**
- * Saves the reviewed file into the first workspace. Right after the preview is updated the
- * screen may still be writing the hidden words and asks to try again: press again, as a person would.
- */
+/** Saves the reviewed file into the first workspace and closes the review. */
 async function savesIntoWorkspace(): Promise<void> {
-  const said = `Saved to ${firstPlace}. You can close this now.`;
-  await expect
-    .poll(
-      () =>
-        window.script<boolean>(
-          `if (norm(document.querySelector('[data-testid="review"]')?.textContent).includes(args.said)) return true;
-           all("button", { text: args.button }, undefined).find((b) => !b.disabled)?.click();
-           await sleep(500);
-           return norm(document.querySelector('[data-testid="review"]')?.textContent).includes(args.said);`,
-          { said, button: `Save to ${firstPlace}` },
-        ),
-      { timeout: 60_000 },
-    )
-    .toBe(true);
+  await savesReviewInto(window, firstPlace);
   await person.clicksButton("Done");
 }
 

@@ -152,8 +152,12 @@ beforeAll(async () => {
   await preparedAccount();
   await control("/test/providers/key", { provider: "openai", key: providerKey });
   host = await startHost({ env: { ...cognitoEnv(cognito), TESSALINE_OPENAI_BASE_URL: `${standin.url}/providers/openai` } });
+  // Own keys are the signed-in person's: signed in at the host first, as the page later is.
+  expect((await host.call("auth_sign_in", { email, password })).status).toBe(200);
   const saved = await host.call("own_key_save", { provider: "openai", key: providerKey, model: "gpt-4o" });
   expect(saved.status, JSON.stringify(saved.body)).toBe(200);
+  // Signed out again, so the page signs in as a person does; the key stays in their vault.
+  expect((await host.call("auth_sign_out")).status).toBe(200);
   browser = await launchChromium();
   page = await newWindowPage(browser);
   page.on("request", (request) => {

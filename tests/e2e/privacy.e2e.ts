@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { binDir, startHost, type Host } from "./support/host";
+import { cognitoEnv, registeredPerson, signInAtHost, startCognito, type Cognito } from "./support/standins";
 
 // The document's hidden values: an address the scanner finds, and a hidden word of the
 // workspace that is taken off its list after filing, so only the stored map still knows it.
@@ -39,13 +40,20 @@ interface ScanResult {
   redactions: { placeholder: string }[];
 }
 
+let cognito: Cognito;
+
 beforeAll(async () => {
   expect(existsSync(join(binDir, "tessaline-engine")), `no engine beside the host in ${binDir}`).toBe(true);
-  host = await startHost();
+  cognito = await startCognito();
+  host = await startHost({ env: cognitoEnv(cognito) });
+  // Documents, hidden words and conversations are the signed-in person's.
+  const email = "freight.privacy@example.com";
+  await signInAtHost(host, email, await registeredPerson(cognito, email));
 });
 
 afterAll(async () => {
   await host?.stop();
+  await cognito?.stop();
 });
 
 describe("privacy with the real engine", () => {

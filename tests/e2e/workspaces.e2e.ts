@@ -4,7 +4,7 @@
 // renaming and selecting; pinning, editing and forgetting a memory change the next context pack;
 // a deleted workspace leaves nothing behind in the vault or the engine; and an engine that cannot
 // forget keeps the workspace whole.
-import { mkdirSync, mkdtempSync, renameSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, renameSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Browser, Page } from "playwright-core";
@@ -329,7 +329,10 @@ describe("workspaces and memory", () => {
   it("keeps a workspace whole when the engine cannot forget it, and says so on both screens", async () => {
     // The engine's memory file made unopenable: every memory method now fails inside the engine.
     await host.stop();
-    const dataDir = join(host.home, "data", "ai.tessaline.desktop");
+    // The signed-in person's memory, in their account's folder.
+    const accounts = join(host.home, "data", "ai.tessaline.desktop", "accounts");
+    const [account] = readdirSync(accounts);
+    const dataDir = join(accounts, account ?? "");
     renameSync(join(dataDir, "engine-memory.db"), join(dataDir, "engine-memory.db.kept"));
     mkdirSync(join(dataDir, "engine-memory.db"));
     host = await startHost({ home: host.home, env: cognitoEnv(cognito) });

@@ -2,9 +2,12 @@
 // The one process-wide state every command receives.
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
+#include "accounts/account_vault.hpp"
 #include "auth/auth_settings.hpp"
 #include "engine/engine_slot.hpp"
 #include "host_events.hpp"
@@ -16,8 +19,14 @@
 namespace tessaline {
 
 struct AppState {
+  // The device vault, opened at start-up: the session, and which account came first.
   VaultSlot vault;
   KeySlot key;
+  // The signed-in account's own vault; empty while nobody is signed in. Lock order: the account
+  // slot, then the device vault slot, then the key slot.
+  AccountSlot account;
+  // Taken for the whole of opening, closing or removing an account, so switches never interleave.
+  std::mutex accountSwitch;
   EngineSlot engine;
   AuthSettings authSettings;
   AuthState auth;
@@ -28,14 +37,29 @@ struct AppState {
   // The folder of the running executable (the engine is looked for beside it).
   std::filesystem::path executableDir;
   std::shared_ptr<Dialogs> dialogs;
+  // What an engine keeping its memory in that folder (none: no memory) is told when it starts.
+  std::function<EngineEnvironment(const std::optional<std::filesystem::path>& memoryFolder)>
+      engineEnvironmentFor = [](const std::optional<std::filesystem::path>& memoryFolder) {
+        EngineEnvironment out;
+        out.variables.push_back("TESSALINE_ENGINE_DATA_DIR=" +
+                                (memoryFolder ? memoryFolder->string() : std::string()));
+        return out;
+      };
   // What the page hears without asking (a long read's progress).
   HostEvents events;
   // The name recogniser's model on this computer: its install and the download under way.
   RecogniserInstall recogniser;
 
-  // Runs `work(db, key)` under the vault and key locks (see withVault).
+  // Runs `work(db, key)` on the signed-in account's vault, under its lock and the key's; fails
+  // with "signed_out" while nobody is signed in (see withAccountVault).
   template <typename Work>
   auto withVault(Work&& work) {
+    return tessaline::withAccountVault(account, key, std::forward<Work>(work));
+  }
+
+  // The same on the device vault (see withVault in vault_slot.hpp).
+  template <typename Work>
+  auto withDeviceVault(Work&& work) {
     return tessaline::withVault(vault, key, std::forward<Work>(work));
   }
 };

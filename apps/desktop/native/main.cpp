@@ -66,9 +66,14 @@ int main(int argc, char** argv) {
   AppState state;
   state.authSettings = readAuthSettings();
   state.dataDir = applicationDataDirectory();
-  // The engine keeps its memory in the same data directory, under a key of its own.
+  // The engine keeps its memory in the signed-in account's folder, under a key of its own; until
+  // somebody signs in it keeps none.
+  state.engineEnvironmentFor =
+      [&keys, dataDir = state.dataDir](const std::optional<std::filesystem::path>& memoryFolder) {
+        return engineEnvironment(keys, memoryFolder, dataDir);
+      };
   state.engine.setEnvironment(
-      [&keys, dataDir = state.dataDir] { return engineEnvironment(keys, dataDir); });
+      [environmentFor = state.engineEnvironmentFor] { return environmentFor(std::nullopt); });
   // Every engine started is pointed at the name recogniser, once it is installed.
   state.engine.setGreeting(recogniserGreeting(state));
   state.executableDir = executableDir();

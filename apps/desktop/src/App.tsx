@@ -16,8 +16,9 @@ export const restoringText = "Opening your vault…";
 export function AppStates() {
   const { state, restoreProblem } = useSession();
   // Skipping or finishing the first-run questions holds for this run even when the service
-  // has not stamped the account.
-  const [onboardingDone, setOnboardingDone] = useState(false);
+  // has not stamped the account; only for that account, so a second person on this computer
+  // is still asked.
+  const [onboardedAccount, setOnboardedAccount] = useState<string | null>(null);
 
   if (state.kind === "restoring") {
     return (
@@ -38,8 +39,9 @@ export function AppStates() {
   }
   // Nothing opens before consent, not even the first-run questions, which would collect data.
   if (state.consentRequired) return <ConsentNotice />;
-  if (state.account.onboardedAt === null && !onboardingDone) {
-    return <Onboarding onDone={() => setOnboardingDone(true)} />;
+  const account = state.account;
+  if (account.onboardedAt === null && onboardedAccount !== account.id) {
+    return <Onboarding onDone={() => setOnboardedAccount(account.id)} />;
   }
   // Conversations live as long as the signed-in shell, so leaving the chat keeps them.
   return (

@@ -40,6 +40,8 @@ It is not the production service.
   --answer-pace-ms N        pause between streamed pieces of an offline answer (default 30)
   --test-controls           enable the /test/ calls that steer the next answer and set credit
   --close-deletes-sign-in   closing an account also deletes its user from cognito-local
+  --cognito-front           serve /cognito/: cognito-local, with a new sign-up code on
+                            ResendConfirmationCode (which cognito-local lacks)
 
 Environment: TESSALINE_STANDIN_UPSTREAM names an OpenAI-compatible endpoint to forward answers
 to, with its key in TESSALINE_STANDIN_UPSTREAM_KEY and model in TESSALINE_STANDIN_UPSTREAM_MODEL
@@ -94,6 +96,8 @@ StandinOptions parseOptions(const std::vector<std::string>& args,
       options.testControls = true;
     } else if (flag == "--close-deletes-sign-in") {
       options.closeDeletesSignIn = true;
+    } else if (flag == "--cognito-front") {
+      options.cognitoFront = true;
     } else {
       throw std::invalid_argument("Unknown option " + flag + ". See --help.");
     }

@@ -20,6 +20,8 @@ struct StandinOptions {
   // Closing an account also deletes the person's user in the user pool, as the service does. The
   // call is unsigned, which only cognito-local accepts, so it is off unless asked for.
   bool closeDeletesSignIn = false;
+  // Serves /cognito/, a front of cognito-local that answers what it lacks (routes/cognito_front).
+  bool cognitoFront = false;
   CognitoSettings cognito;
   std::optional<UpstreamSettings> upstream;
   std::optional<std::filesystem::path> dataFile;

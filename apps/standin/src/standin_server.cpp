@@ -101,6 +101,7 @@ void StandinServer::configure() {
   registerExpertiseRoutes(server_, context_);
   registerTestControlRoutes(server_, context_);
   registerProviderRoutes(server_, context_);
+  registerCognitoFrontRoutes(server_, context_);
   // The update feed and its archives, as files from a folder (the feed is
   // /updates/latest.json).
   if (context_.options.updatesFolder) {

@@ -191,5 +191,57 @@ TEST_F(CognitoLocal, ClosingTheAccountDeletesTheSignInWhenAskedTo) {
   EXPECT_EQ(other->status, 200);
 }
 
+TEST_F(CognitoLocal, TheFrontSendsANewSignUpCodeAndPassesTheRestThrough) {
+  startStandin({"--cognito-front"});
+  httplib::Client front("127.0.0.1", standinPort_);
+  auto through = [&](const std::string& name, const nlohmann::json& body) {
+    auto reply =
+        front.Post("/cognito/", {{"X-Amz-Target", "AWSCognitoIdentityProviderService." + name}},
+                   body.dump(), "application/x-amz-json-1.1");
+    EXPECT_TRUE(reply) << name;
+    return std::pair{reply ? reply->status : 0,
+                     reply ? nlohmann::json::parse(reply->body, nullptr, false) : nullptr};
+  };
+  auto storedCode = [&](const std::string& sub) {
+    std::ifstream db(dir_ / ".cognito" / "db" / (pool_ + ".json"));
+    std::stringstream text;
+    text << db.rdbuf();
+    return nlohmann::json::parse(text.str())["Users"][sub].value("ConfirmationCode", "");
+  };
+  const std::string email = "front@example.com";
+  const auto [signedUp, created] =
+      through("SignUp", {{"ClientId", client_},
+                         {"Username", email},
+                         {"Password", "Correct-horse-42"},
+                         {"UserAttributes", {{{"Name", "email"}, {"Value", email}}}}});
+  ASSERT_EQ(signedUp, 200) << created.dump();
+  const std::string sub = created["UserSub"];
+
+  const auto [resent, delivery] =
+      through("ResendConfirmationCode", {{"ClientId", client_}, {"Username", email}});
+  EXPECT_EQ(resent, 200) << delivery.dump();
+  EXPECT_EQ(delivery["CodeDeliveryDetails"]["Destination"], email);
+  const std::string fresh = storedCode(sub);
+  ASSERT_EQ(fresh.size(), 6u);
+  // cognito-local prints the code it sends in its log.
+  std::ifstream log(dir_ / "cognito.log");
+  std::stringstream logText;
+  logText << log.rdbuf();
+  EXPECT_NE(logText.str().find(fresh), std::string::npos);
+
+  const auto [confirmed, _] = through(
+      "ConfirmSignUp", {{"ClientId", client_}, {"Username", email}, {"ConfirmationCode", fresh}});
+  EXPECT_EQ(confirmed, 200);
+  // Confirmed, or unknown: answered as Cognito does, and nothing is sent.
+  const auto [again, refusal] =
+      through("ResendConfirmationCode", {{"ClientId", client_}, {"Username", email}});
+  EXPECT_EQ(again, 400);
+  EXPECT_EQ(refusal["__type"], "InvalidParameterException");
+  const auto [nobody, unknown] = through(
+      "ResendConfirmationCode", {{"ClientId", client_}, {"Username", "nobody@example.com"}});
+  EXPECT_EQ(nobody, 400);
+  EXPECT_NE(unknown.dump().find("UserNotFound"), std::string::npos) << unknown.dump();
+}
+
 }  // namespace
 }  // namespace standin::testing

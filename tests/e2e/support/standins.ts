@@ -176,7 +176,7 @@ function processAlive(pid: number): boolean {
  * it instead of finding each other's stand-in there. A lock left by a process that is gone, or
  * by an earlier journey of this one that never stopped its stand-in, is taken over.
  */
-async function holdPort(port: number): Promise<() => void> {
+export async function holdPort(port: number): Promise<() => void> {
   const lock = join(tmpdir(), `tessaline-port-${port}.lock`);
   const owner = join(lock, "pid");
   for (;;) {
@@ -207,6 +207,16 @@ export function cognitoEnv(cognito: Cognito): Record<string, string> {
     TESSALINE_COGNITO_USER_POOL_ID: cognito.poolId,
     TESSALINE_COGNITO_CLIENT_ID: cognito.clientId,
   };
+}
+
+/** Signs the person in at the host, as the sign-in screen does: what they keep goes to their own vault. */
+export async function signInAtHost(
+  host: { call: (command: string, args?: unknown) => Promise<{ status: number; body: unknown }> },
+  email: string,
+  password: string,
+): Promise<void> {
+  const reply = await host.call("auth_sign_in", { email, password });
+  if (reply.status !== 200) throw new Error(`auth_sign_in: ${JSON.stringify(reply.body)}`);
 }
 
 /** Signs a person up and confirms them directly with Cognito; answers the password. */

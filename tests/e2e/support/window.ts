@@ -2,7 +2,7 @@
 // each step runs a short script in the window's own page that finds a control the way a person
 // does (by its role and its name on the screen), waits for it, and clicks or types into it.
 // Native dialogs are answered by the host's scripted double, as a person's click would.
-import { spawn } from "node:child_process";
+import { spawn, type ChildProcess } from "node:child_process";
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { createInterface } from "node:readline";
@@ -94,11 +94,24 @@ export async function startWindow(options: { home?: string; env?: Record<string,
     env: hostEnv(home, options.env),
     stdio: ["ignore", "pipe", "pipe"],
   });
+  return driveWindow(child, home);
+}
+
+/**
+ * Drives the window of a program already started with --drive: the host itself, or a script
+ * that prints lines of its own before the host's control address (scripts/run.sh). With
+ * `wholeGroup`, stopping ends the child's whole process group (it was started detached).
+ */
+export async function driveWindow(child: ChildProcess, home: string, wholeGroup = false): Promise<DrivenWindow> {
   let errText = "";
-  child.stderr.on("data", (d: Buffer) => (errText += d.toString()));
+  child.stderr?.on("data", (d: Buffer) => (errText += d.toString()));
+  let printed = "";
   const firstLine = await new Promise<string>((resolveLine, reject) => {
-    createInterface({ input: child.stdout }).once("line", resolveLine);
-    child.once("exit", (code) => reject(new Error(`the window exited (${code}): ${errText}`)));
+    createInterface({ input: child.stdout! }).on("line", (line) => {
+      printed += line + "\n";
+      if (/^http:\/\/127\.0\.0\.1:\d+\/\S*token=/.test(line)) resolveLine(line);
+    });
+    child.once("exit", (code) => reject(new Error(`the window exited (${code}): ${printed}${errText}`)));
   });
   const control = new URL(firstLine);
   const headers = { "x-tessaline-token": control.searchParams.get("token") ?? "" };
@@ -152,7 +165,8 @@ export async function startWindow(options: { home?: string; env?: Record<string,
     stop: async () => {
       if (child.exitCode !== null || child.signalCode !== null) return;
       const exited = new Promise((r) => child.once("exit", r));
-      child.kill("SIGTERM");
+      if (wholeGroup && child.pid !== undefined) process.kill(-child.pid, "SIGTERM");
+      else child.kill("SIGTERM");
       await exited;
     },
   };
@@ -337,6 +351,27 @@ export class Person {
  * words are read the screen refuses to start, so "Read and check the file" is pressed again, as a
  * person would, until step 2 is gone.
  */
+/**
+ * Saves the reviewed file into `place`. Right after the preview is updated the screen may still be
+ * writing the hidden words and asks to try again: press again, as a person would.
+ */
+export async function savesReviewInto(window: DrivenWindow, place: string): Promise<void> {
+  const said = `Saved to ${place}. You can close this now.`;
+  await expect
+    .poll(
+      () =>
+        window.script<boolean>(
+          `if (norm(document.querySelector('[data-testid="review"]')?.textContent).includes(args.said)) return true;
+           all("button", { text: args.button }, undefined).find((b) => !b.disabled)?.click();
+           await sleep(500);
+           return norm(document.querySelector('[data-testid="review"]')?.textContent).includes(args.said);`,
+          { said, button: `Save to ${place}` },
+        ),
+      { timeout: 60_000 },
+    )
+    .toBe(true);
+}
+
 export async function startsReading(window: DrivenWindow): Promise<void> {
   await expect
     .poll(

@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 
+#include "accounts/account_switch.hpp"
 #include "app_state.hpp"
 #include "auth/cognito_call.hpp"
 #include "auth/stored_session.hpp"
@@ -73,6 +74,18 @@ std::unique_lock<std::mutex> takeStoreTurn(AppState& state) {
   return std::unique_lock(state.auth.storeTurn);
 }
 
+// Stores the empty session and closes the account that was open, also when the store fails:
+// nobody's things stay open once their session has gone. Store turn held.
+void endSession(AppState& state) {
+  try {
+    storeSession(state, std::nullopt);
+  } catch (...) {
+    closeOpenAccount(state);
+    throw;
+  }
+  closeOpenAccount(state);
+}
+
 }  // namespace
 
 Json identityTokenReply(const std::string& token) {
@@ -91,6 +104,11 @@ Json passwordSignIn(AppState& state, const std::string& email, const std::string
                    Json{{"AuthFlow", "USER_PASSWORD_AUTH"},
                         {"AuthParameters", Json{{"USERNAME", email}, {"PASSWORD", password}}}});
     } catch (const SignInError& e) {
+      // A sign-in sets no password, so a password refusal can only mean the wrong one (a Cognito
+      // emulator answers a wrong password so).
+      if (e.problem == SignInProblem::WeakPassword) {
+        throw SignInError(SignInProblem::WrongCredentials);
+      }
       if (e.problem != SignInProblem::NotConfirmed) throw;
       // The person gets a fresh code and the sign-in screen moves on to the code step.
       call(state, "ResendConfirmationCode", Json{{"Username", email}});
@@ -101,6 +119,14 @@ Json passwordSignIn(AppState& state, const std::string& email, const std::string
     turn = takeStoreTurn(state);
   }
   storeSession(state, refresh);
+  try {
+    openAccountOf(state, token);
+  } catch (const base::CodedError&) {
+    // Signed in to an account whose things cannot be opened is not signed in at all.
+    turn.unlock();
+    signOutCommand(state);
+    throw;
+  }
   return identityTokenReply(token);
 }
 
@@ -128,10 +154,11 @@ Json currentIdentityTokenCommand(AppState& state) {
     turn = takeStoreTurn(state);
   }
   if (dead) {
-    storeSession(state, std::nullopt);
+    endSession(state);
     throw signedOut();
   }
   storeSession(state, refresh);
+  openAccountOf(state, token);
   return identityTokenReply(token);
 }
 
@@ -158,10 +185,12 @@ Json restoreCommand(AppState& state) {
     turn = takeStoreTurn(state);
   }
   if (dead) {
-    storeSession(state, std::nullopt);
+    endSession(state);
     return Json{{"signedIn", false}};
   }
   storeSession(state, refresh);
+  // A vault that cannot be opened fails the restore; the session stays for a later attempt.
+  openAccountOf(state, token);
   return Json{{"signedIn", true}, {"identityToken", token}};
 }
 
@@ -172,7 +201,23 @@ void signOutCommand(AppState& state) {
     revoke(state);
     turn = takeStoreTurn(state);
   }
-  storeSession(state, std::nullopt);
+  endSession(state);
+}
+
+void closeAccountCommand(AppState& state) {
+  std::unique_lock<std::mutex> turn;
+  {
+    std::lock_guard lock(state.auth.lock);
+    revoke(state);
+    turn = takeStoreTurn(state);
+  }
+  try {
+    storeSession(state, std::nullopt);
+  } catch (...) {
+    removeOpenAccount(state);
+    throw;
+  }
+  removeOpenAccount(state);
 }
 
 }  // namespace tessaline

@@ -14,7 +14,8 @@ struct AppState;
 Json identityTokenReply(const std::string& token);
 
 // InitiateAuth with the password; on an unconfirmed account a fresh code is sent and the
-// failure is "needs_confirmation". Stores the session and answers {identityToken}.
+// failure is "needs_confirmation". Stores the session, opens the account's own vault and memory
+// (signing out again when they cannot be opened) and answers {identityToken}.
 Json passwordSignIn(AppState& state, const std::string& email, const std::string& password);
 
 // One Cognito exchange under the auth lock whose reply is judged only by success.
@@ -27,7 +28,12 @@ Json currentIdentityTokenCommand(AppState& state);
 // auth_restore: the stored session, refreshed once.
 Json restoreCommand(AppState& state);
 
-// auth_sign_out: revoke (whatever Cognito says), then store the empty session.
+// auth_sign_out: revoke (whatever Cognito says), then store the empty session and close the
+// account's vault and memory, which stay on this computer for its next sign-in.
 void signOutCommand(AppState& state);
+
+// auth_close_account, once the service has closed the account: signs out as above, then
+// deletes the account's vault and memory from this computer.
+void closeAccountCommand(AppState& state);
 
 }  // namespace tessaline

@@ -22,14 +22,14 @@ bool isBlank(const std::string& text) {
 
 void storeSession(AppState& state, const std::optional<std::string>& refreshToken) {
   if (state.auth.beforeSessionWrite) state.auth.beforeSessionWrite();
-  state.withVault([&](sqlite3* db, const VaultKey& key) {
+  state.withDeviceVault([&](sqlite3* db, const VaultKey& key) {
     const std::string value = refreshToken ? seal(key, *refreshToken) : std::string();
     writeSetting(db, kSessionSettingKey, value, nowRfc3339());
   });
 }
 
 std::optional<std::string> loadStoredSession(AppState& state) {
-  return state.withVault([&](sqlite3* db, const VaultKey& key) -> std::optional<std::string> {
+  return state.withDeviceVault([&](sqlite3* db, const VaultKey& key) -> std::optional<std::string> {
     const std::optional<std::string> stored = readSetting(db, kSessionSettingKey);
     if (!stored || isBlank(*stored)) return std::nullopt;
     std::string token;

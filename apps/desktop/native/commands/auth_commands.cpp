@@ -62,6 +62,11 @@ void registerAuthCommands(Registry& registry) {
     signOutCommand(state);
     return Json(nullptr);
   });
+
+  registry.add("auth_close_account", [](AppState& state, const Args&) {
+    closeAccountCommand(state);
+    return Json(nullptr);
+  });
 }
 
 }  // namespace tessaline

@@ -1,3 +1,4 @@
+#include "app_state.hpp"
 #include "commands/bridge_contract.hpp"
 #include "commands/command_error.hpp"
 #include "commands/registry.hpp"
@@ -18,6 +19,17 @@ bool interfaceMaySend(const std::string& method) {
   return entry == nullptr || entry->callers == "interface";
 }
 
+// Methods that read or change what the engine remembers of the signed-in person.
+bool touchesMemory(const std::string& method) {
+  return method.starts_with("memory.") || method == "context.build";
+}
+
+bool someoneSignedIn(AppState& state) {
+  auto slot = state.account.take();
+  if (!slot) throw vaultError("the vault is busy");
+  return slot->value().has_value();
+}
+
 }  // namespace
 
 void registerEngineCommands(Registry& registry) {
@@ -27,6 +39,10 @@ void registerEngineCommands(Registry& registry) {
     std::string method = args.text("method");
     Json params = args.any("params");
     if (!interfaceMaySend(method)) throw CommandError("not_permitted", kNotPermittedMessage);
+    // The engine keeps no memory while nobody is signed in; say so before asking it.
+    if (touchesMemory(method) && !someoneSignedIn(state)) {
+      throw CommandError("signed_out", "Please sign in again.");
+    }
     return CommandValue::streamed(engineRequestStream(state, method, std::move(params)));
   });
 }

@@ -32,15 +32,30 @@ std::optional<std::string> keyFrom(KeyLookup& found) {
   return key;
 }
 
-std::optional<std::string> memoryKey(KeyStore& keys, const std::filesystem::path& dataDir) {
+// Whether any memory file is on disk: in the folder given, beside the data directory's accounts
+// (where memory was kept before accounts were kept apart) or in any account's folder.
+bool anyMemoryFile(const std::filesystem::path& folder,
+                   const std::optional<std::filesystem::path>& dataDir, std::error_code& ec) {
+  if (std::filesystem::exists(folder / kMemoryFileName, ec) || ec) return true;
+  if (!dataDir) return false;
+  if (std::filesystem::exists(*dataDir / kMemoryFileName, ec) || ec) return true;
+  const std::filesystem::path accounts = *dataDir / "accounts";
+  if (!std::filesystem::is_directory(accounts, ec)) return static_cast<bool>(ec);
+  for (const auto& entry : std::filesystem::directory_iterator(accounts, ec)) {
+    if (std::filesystem::exists(entry.path() / kMemoryFileName, ec) || ec) return true;
+  }
+  return static_cast<bool>(ec);
+}
+
+std::optional<std::string> memoryKey(KeyStore& keys, const std::filesystem::path& folder,
+                                     const std::optional<std::filesystem::path>& dataDir) {
   const KeyItemName item = engineMemoryKeyItem();
   KeyLookup found = keys.find(item);
   if (found.status == KeyStoreStatus::Ok) return keyFrom(found);
   if (found.status != KeyStoreStatus::NotFound) return std::nullopt;
 
   std::error_code ec;
-  const bool memoryExists = std::filesystem::exists(dataDir / kMemoryFileName, ec);
-  if (memoryExists || ec) return std::nullopt;
+  if (anyMemoryFile(folder, dataDir, ec)) return std::nullopt;
 
   std::array<unsigned char, 32> raw{};
   if (RAND_bytes(raw.data(), static_cast<int>(raw.size())) != 1) return std::nullopt;
@@ -64,13 +79,13 @@ std::optional<std::string> memoryKey(KeyStore& keys, const std::filesystem::path
 }  // namespace
 
 EngineEnvironment engineEnvironment(KeyStore& keys,
+                                    const std::optional<std::filesystem::path>& memoryFolder,
                                     const std::optional<std::filesystem::path>& dataDir) {
   EngineEnvironment out;
   std::optional<std::string> key;
-  if (dataDir) {
-    out.variables.push_back("TESSALINE_ENGINE_DATA_DIR=" + dataDir->string());
-    key = memoryKey(keys, *dataDir);
-  }
+  out.variables.push_back("TESSALINE_ENGINE_DATA_DIR=" +
+                          (memoryFolder ? memoryFolder->string() : std::string()));
+  if (memoryFolder) key = memoryKey(keys, *memoryFolder, dataDir);
   // Set also when empty, so a descriptor number inherited from the host's own environment is
   // never read as the key.
   out.variables.push_back(std::string(kEngineMemoryKeyFdVariable) + "=" +

@@ -27,12 +27,16 @@ struct EngineEnvironment {
   void cleanse();
 };
 
-// TESSALINE_ENGINE_DATA_DIR when there is a data folder, and the memory key when one was found
-// or made (TESSALINE_ENGINE_MEMORY_KEY_FD names where it arrives, and is empty without one). A key
-// is made (32 random bytes) only when the store has none and no memory file exists yet, so memory
-// already on disk is never left under a key nobody has; a store that fails or holds a damaged key
-// gives no key, and the engine then reports its memory as locked.
+// TESSALINE_ENGINE_DATA_DIR naming the folder of the engine's memory file (the signed-in
+// account's folder; empty when there is none, so the engine keeps no memory and never takes a
+// folder from the host's own environment), and the memory key when one was found or made
+// (TESSALINE_ENGINE_MEMORY_KEY_FD names where it arrives, and is empty without one). A key is
+// made (32 random bytes) only when the store has none and no memory file exists yet, in that
+// folder nor in any account folder under `dataDir` (nor beside it), so memory already on disk is
+// never left under a key nobody has; a store that fails or holds a damaged key gives no key, and
+// the engine then reports its memory as locked.
 EngineEnvironment engineEnvironment(KeyStore& keys,
-                                    const std::optional<std::filesystem::path>& dataDir);
+                                    const std::optional<std::filesystem::path>& memoryFolder,
+                                    const std::optional<std::filesystem::path>& dataDir = {});
 
 }  // namespace tessaline

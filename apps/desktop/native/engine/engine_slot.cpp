@@ -325,6 +325,14 @@ void EngineSlot::greet(const CandidateList& candidates) {
   }
 }
 
+void EngineSlot::restartWith(EnvironmentSource source) {
+  // A long read of the account that is leaving is asked to stop rather than waited for.
+  stopLongRequest();
+  std::unique_lock<Lock> lock(mutex_);
+  discardChild();
+  environment_ = std::move(source);
+}
+
 void EngineSlot::discardChild() {
   {
     std::lock_guard lock(longMutex_);

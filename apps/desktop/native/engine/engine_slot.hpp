@@ -79,6 +79,12 @@ class EngineSlot {
   // Set once, before the first request.
   void setGreeting(Greeting greeting) { greeting_ = std::move(greeting); }
 
+  // Asks a long request in flight to stop, waits for the request in flight, ends the running
+  // engine (SIGKILL, reaped) and has every later start told `source`. How the engine moves from one
+  // account to another: nothing the old engine held (open scans, memories it read) is in the engine
+  // the next account talks to.
+  void restartWith(EnvironmentSource source);
+
   // The running engine's process id, if one runs; readable while a request is in flight.
   std::optional<pid_t> runningPid() const;
 

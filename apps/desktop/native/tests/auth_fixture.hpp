@@ -57,7 +57,7 @@ struct Host {
 
   // The raw stored session value, or "<none>" without a row.
   std::string storedRaw() {
-    Rows rows = state.withVault([](sqlite3* db, const VaultKey&) {
+    Rows rows = state.withDeviceVault([](sqlite3* db, const VaultKey&) {
       return query(
           db, std::string("select value from settings where key = '") + kSessionSettingKey + "'");
     });
@@ -68,11 +68,11 @@ struct Host {
   std::string storedToken() {
     std::string raw = storedRaw();
     if (raw == "<none>" || raw.empty()) return "";
-    return state.withVault([&](sqlite3*, const VaultKey& key) { return unseal(key, raw); });
+    return state.withDeviceVault([&](sqlite3*, const VaultKey& key) { return unseal(key, raw); });
   }
 
   void setStoredRaw(const std::string& value) {
-    state.withVault([&](sqlite3* db, const VaultKey&) {
+    state.withDeviceVault([&](sqlite3* db, const VaultKey&) {
       exec(db, "insert into settings (key, value, updated_at) values ('" +
                    std::string(kSessionSettingKey) + "', '" + value +
                    "', 'x') on conflict (key) do update set value = excluded.value");

@@ -40,7 +40,7 @@ class AuthRecordedTest : public ::testing::Test {
   }
   // Signs in with a token that lasts `expiresIn`, and forgets the requests it took.
   void signedIn(const Json& expiresIn = 3600, const std::string& refresh = "refresh-1") {
-    cognito.reply("InitiateAuth", 200, authReply("id-1", expiresIn, refresh));
+    cognito.reply("InitiateAuth", 200, authReply(idToken("id-1"), expiresIn, refresh));
     Outcome out = signIn();
     ASSERT_TRUE(out.ok) << out.value.dump();
     cognito.clear("InitiateAuth");
@@ -69,7 +69,7 @@ TEST_F(AuthRecordedTest, EveryOperationHasTheCognitoRequestShape) {
   cognito.reply("ForgotPassword", 200, "{}");
   cognito.reply("ConfirmForgotPassword", 200, "{}");
   cognito.reply("RevokeToken", 200, "{}");
-  cognito.reply("InitiateAuth", 200, authReply("id-1", 100, "refresh-1"));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-1"), 100, "refresh-1"));
 
   EXPECT_TRUE(call("auth_sign_up", {{"email", kEmail}, {"password", kPassword}}).ok);
   EXPECT_TRUE(
@@ -124,10 +124,10 @@ TEST_F(AuthRecordedTest, EveryOperationHasTheCognitoRequestShape) {
 }
 
 TEST_F(AuthRecordedTest, SignInAnswersTheTokenAndStoresTheSessionSealed) {
-  cognito.reply("InitiateAuth", 200, authReply("id-1", 3600, "refresh-secret-1"));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-1"), 3600, "refresh-secret-1"));
   Outcome out = signIn();
   ASSERT_TRUE(out.ok) << out.value.dump();
-  EXPECT_EQ(out.value, Json({{"identityToken", "id-1"}}));
+  EXPECT_EQ(out.value, Json({{"identityToken", idToken("id-1")}}));
   // The refresh token stays in the host: sealed in the vault, never in the reply.
   EXPECT_EQ(out.value.dump().find("refresh"), std::string::npos);
   const std::string raw = host->storedRaw();
@@ -178,7 +178,7 @@ TEST_F(AuthRecordedTest, FailuresOfTheExchange) {
       {"wrong credentials", 400,
        refusal("NotAuthorizedException", "Incorrect username or password."), 0ms,
        SignInProblem::WrongCredentials},
-      {"time limit", 200, authReply("late"), 1500ms, SignInProblem::Unreachable},
+      {"time limit", 200, authReply(idToken("late")), 1500ms, SignInProblem::Unreachable},
   };
   host->state.http20.setLimitForTests(400ms);
   for (const Case& c : cases) {
@@ -252,38 +252,55 @@ TEST_F(AuthRecordedTest, RefusalsOfEachCommandUseTheirMembers) {
   EXPECT_TRUE(cognito.requests().empty());
 }
 
+TEST_F(AuthRecordedTest, AWrongPasswordIsWrongCredentialsWhateverCognitoCallsIt) {
+  // Cognito says NotAuthorizedException; cognito-local says InvalidPasswordException. A sign-in
+  // sets no password, so either is a wrong one, also on the sign-in after a reset.
+  const Json wrong = failure("sign_in_failed", messageOf(SignInProblem::WrongCredentials));
+  for (const char* type : {"NotAuthorizedException", "InvalidPasswordException"}) {
+    SCOPED_TRACE(type);
+    cognito.clear("InitiateAuth");
+    cognito.reply("InitiateAuth", 400, refusal(type, "Invalid password"));
+    EXPECT_EQ(call("auth_sign_in", {{"email", kEmail}, {"password", "wrong-password-1"}}).value,
+              wrong);
+  }
+  // Choosing a new password that is too weak is still said so.
+  cognito.reply("SignUp", 400, refusal("InvalidPasswordException", "Password too short"));
+  EXPECT_EQ(call("auth_sign_up", {{"email", kEmail}, {"password", "short"}}).value,
+            failure("sign_in_failed", messageOf(SignInProblem::WeakPassword)));
+}
+
 TEST_F(AuthRecordedTest, IdentityTokenWithinItsLifetimeMakesNoRequest) {
   signedIn(3600);
-  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", "id-1"}}));
+  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", idToken("id-1")}}));
   // The stored session is written again on every success.
   host->setStoredRaw("");
-  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", "id-1"}}));
+  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", idToken("id-1")}}));
   EXPECT_EQ(host->storedToken(), "refresh-1");
   EXPECT_TRUE(cognito.requests().empty());
 
   // Past the lifetime (3600 less 120 seconds) the token is renewed; the refresh token stays.
-  cognito.reply("InitiateAuth", 200, authReply("id-2", nullptr));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-2"), nullptr));
   advance(3481s);
-  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", "id-2"}}));
+  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", idToken("id-2")}}));
   EXPECT_EQ(cognito.operations(), std::vector<std::string>{"InitiateAuth"});
   EXPECT_EQ(host->storedToken(), "refresh-1");
 }
 
 TEST_F(AuthRecordedTest, ShortLifetimeRefreshesAtOnceAndANewRefreshTokenIsKept) {
   signedIn(100);
-  cognito.reply("InitiateAuth", 200, authReply("id-2", 3600, "refresh-2"));
-  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", "id-2"}}));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-2"), 3600, "refresh-2"));
+  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", idToken("id-2")}}));
   EXPECT_EQ(cognito.operations(), std::vector<std::string>{"InitiateAuth"});
   EXPECT_EQ(host->storedToken(), "refresh-2");
 }
 
 TEST_F(AuthRecordedTest, TwoRenewalsAtOnceMakeOneRefresh) {
   signedIn(100);
-  cognito.reply("InitiateAuth", 200, authReply("id-2", 3600), 300ms);
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-2"), 3600), 300ms);
   auto first = std::async(std::launch::async, [&] { return call("auth_identity_token"); });
   auto second = std::async(std::launch::async, [&] { return call("auth_identity_token"); });
-  EXPECT_EQ(first.get().value, Json({{"identityToken", "id-2"}}));
-  EXPECT_EQ(second.get().value, Json({{"identityToken", "id-2"}}));
+  EXPECT_EQ(first.get().value, Json({{"identityToken", idToken("id-2")}}));
+  EXPECT_EQ(second.get().value, Json({{"identityToken", idToken("id-2")}}));
   EXPECT_EQ(cognito.operations(), std::vector<std::string>{"InitiateAuth"});
 }
 
@@ -292,11 +309,11 @@ TEST_F(AuthRecordedTest, TheVaultIsFreeWhileCognitoIsCalled) {
   std::atomic<bool> vaultFree = false;
   cognito.onRequest([&] {
     // Another command reaching the vault during the exchange must not have to wait for it.
-    auto reader = std::async(std::launch::async,
-                             [&] { host->state.withVault([](sqlite3*, const VaultKey&) {}); });
+    auto reader = std::async(
+        std::launch::async, [&] { host->state.withDeviceVault([](sqlite3*, const VaultKey&) {}); });
     vaultFree = reader.wait_for(2s) == std::future_status::ready;
   });
-  cognito.reply("InitiateAuth", 200, authReply("id-2", 3600));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-2"), 3600));
   EXPECT_TRUE(call("auth_identity_token").ok);
   EXPECT_TRUE(vaultFree);
   cognito.onRequest(nullptr);
@@ -329,22 +346,23 @@ TEST_F(AuthRecordedTest, FailedRenewalThatIsNotADeadSessionKeepsIt) {
             failure("unreachable", messageOf(SignInProblem::TooManyTries)));
   EXPECT_EQ(host->storedToken(), "refresh-1");
   cognito.clear("InitiateAuth");
-  cognito.reply("InitiateAuth", 200, authReply("id-3"));
-  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", "id-3"}}));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-3")));
+  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", idToken("id-3")}}));
 }
 
 TEST_F(AuthRecordedTest, RestoreAfterARestart) {
   signedIn(3600, "refresh-1");
   host.reset();
   host = std::make_unique<Host>(dataDir(), keys, settings());
-  cognito.reply("InitiateAuth", 200, authReply("id-9", nullptr));
-  EXPECT_EQ(call("auth_restore").value, Json({{"signedIn", true}, {"identityToken", "id-9"}}));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-9"), nullptr));
+  EXPECT_EQ(call("auth_restore").value,
+            Json({{"signedIn", true}, {"identityToken", idToken("id-9")}}));
   auto requests = cognito.requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].body["AuthParameters"], Json({{"REFRESH_TOKEN", "refresh-1"}}));
   EXPECT_EQ(host->storedToken(), "refresh-1");
   // The restored session mints tokens without further requests while they are valid.
-  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", "id-9"}}));
+  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", idToken("id-9")}}));
   EXPECT_EQ(cognito.requests().size(), 1u);
 }
 
@@ -379,14 +397,14 @@ TEST_F(AuthRecordedTest, ADamagedStoredSessionIsNoSessionAndIsRemoved) {
 TEST_F(AuthRecordedTest, RestoreOfflineKeepsTheStoredSession) {
   signedIn(3600, "refresh-1");
   host->state.http20.setLimitForTests(300ms);
-  cognito.reply("InitiateAuth", 200, authReply("late"), 1s);
+  cognito.reply("InitiateAuth", 200, authReply(idToken("late")), 1s);
   EXPECT_EQ(call("auth_restore").value,
             failure("restore_unreachable", messageOf(SignInProblem::Unreachable)));
   EXPECT_EQ(host->storedToken(), "refresh-1");
   // The refresh token is still held for a later attempt.
   cognito.clear("InitiateAuth");
-  cognito.reply("InitiateAuth", 200, authReply("id-4"));
-  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", "id-4"}}));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-4")));
+  EXPECT_EQ(call("auth_identity_token").value, Json({{"identityToken", idToken("id-4")}}));
 }
 
 TEST_F(AuthRecordedTest, RestoreOfADeadSessionIsNoSession) {
@@ -412,7 +430,7 @@ TEST_F(AuthRecordedTest, SignOutOfflineStillEmptiesTheStoredSession) {
 TEST_F(AuthRecordedTest, VaultFailuresAreAnsweredAsThemselves) {
   auto closed = std::make_unique<Host>(dir.path() / "other", keys, settings());
   closed->state.vault.take()->value().reset();
-  cognito.reply("InitiateAuth", 200, authReply("id-1"));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-1")));
   EXPECT_EQ(closed->call("auth_sign_in", {{"email", kEmail}, {"password", kPassword}}).value,
             failure("vault_error", "the vault is not open yet"));
   EXPECT_EQ(closed->call("auth_restore").value,
@@ -420,7 +438,7 @@ TEST_F(AuthRecordedTest, VaultFailuresAreAnsweredAsThemselves) {
 }
 
 TEST_F(AuthRecordedTest, ASignOutAfterASignInHasTheLastWordInTheVault) {
-  cognito.reply("InitiateAuth", 200, authReply("id-1", 3600, "refresh-late"));
+  cognito.reply("InitiateAuth", 200, authReply(idToken("id-1"), 3600, "refresh-late"));
   cognito.reply("RevokeToken", 200, "{}");
   const auto seen = [&](const std::string& operation) {
     for (int i = 0; i < 3000; ++i) {

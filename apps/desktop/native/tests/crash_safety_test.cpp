@@ -52,6 +52,8 @@ WriteKind kindOf(int n) {
   return static_cast<WriteKind>(n % 3);
 }
 
+constexpr const char* kPerson = "crash-person";
+
 // The host side of one round, run in a forked process: opens the vault as the start-up step
 // does and writes until it is killed, telling the parent on `acks` each write that was
 // answered. Never returns.
@@ -61,6 +63,14 @@ WriteKind kindOf(int n) {
   state.dataDir = dataDir;
   if (auto failure = runStartupStep(state, keys)) {
     std::fprintf(stderr, "the vault did not open: %s\n", failure->c_str());
+    ::_exit(3);
+  }
+  // The first sign-in takes the conversation made before it into the account's own vault; a
+  // kill during that move is one of the moments tried too.
+  try {
+    openAccountOf(state, testing::idToken("crash", kPerson));
+  } catch (const base::CodedError& e) {
+    std::fprintf(stderr, "the account did not open: %s\n", e.what());
     ::_exit(3);
   }
   WorkerPool pool(1);
@@ -178,9 +188,10 @@ TEST(CrashSafety, AKilledHostLosesNoAnsweredWriteAndLeavesNoHalfDocument) {
         << "the writer stopped on its own with status " << status;
     total += static_cast<int>(answered.size());
 
-    OpenVaultResult opened = openVault(dataDir, keys);
-    ASSERT_TRUE(std::holds_alternative<OpenedVault>(opened)) << std::get<std::string>(opened);
-    sqlite3* db = std::get<OpenedVault>(opened).connection.get();
+    auto opened = openVaultFile(accountVaultFile(accountFolder(dataDir, accountIdFor("", kPerson))),
+                                testing::storedKey(keys));
+    ASSERT_TRUE(std::holds_alternative<Connection>(opened)) << std::get<std::string>(opened);
+    sqlite3* db = std::get<Connection>(opened).get();
     ASSERT_EQ(one(db, "pragma integrity_check"), "ok");
     for (int n : answered) {
       const std::string id = round + "-" + std::to_string(n);

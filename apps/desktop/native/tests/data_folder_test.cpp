@@ -52,16 +52,23 @@ TEST_F(DataFolderTest, EveryFileTheHostMakesIsThePersonsAlone) {
   fresh.dataDir = data;
   ASSERT_FALSE(runStartupStep(fresh, keys));
   state.dataDir = data;
+  openAccountOf(fresh, idToken("vault-test"));
   fresh.withVault([&](sqlite3* db, const VaultKey&) {
     return exec(db, "create table probe (x); insert into probe values (1);");
   });
   ok("installation_identity");
 
-  EXPECT_EQ(mode(data), 0700u);
-  for (const char* name :
-       {"tessaline.vault", "tessaline.vault-wal", "tessaline.vault-shm", "installation-id"}) {
-    ASSERT_TRUE(fs::exists(data / name)) << name;
-    EXPECT_EQ(mode(data / name), 0600u) << name;
+  // The device vault and the signed-in account's own, each in a folder of the person's alone.
+  const fs::path account = accountFolder(data, accountIdFor("", "person-1"));
+  for (const fs::path& folder : {data, data / "accounts", account}) {
+    EXPECT_EQ(mode(folder), 0700u) << folder;
+  }
+  for (const fs::path& file :
+       {data / "tessaline.vault", data / "tessaline.vault-wal", data / "tessaline.vault-shm",
+        data / "installation-id", account / "tessaline.vault", account / "tessaline.vault-wal",
+        account / "tessaline.vault-shm"}) {
+    ASSERT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(mode(file), 0600u) << file;
   }
 }
 
@@ -83,9 +90,12 @@ TEST_F(DataFolderTest, AFolderLeftOpenByAnOlderBuildIsClosedAtStart) {
   ASSERT_FALSE(runStartupStep(again, keys));
   EXPECT_EQ(mode(data), 0700u);
   for (const auto& entry : fs::directory_iterator(data)) {
-    if (entry.is_symlink()) continue;
+    if (entry.is_symlink() || entry.is_directory()) continue;
     EXPECT_EQ(mode(entry.path()), 0600u) << entry.path().filename();
   }
+  // The accounts' folder is closed again when an account opens.
+  openAccountOf(again, idToken("vault-test"));
+  EXPECT_EQ(mode(data / "accounts"), 0700u);
   // What a link points at is not the folder's to change.
   EXPECT_NE(mode("/etc/passwd") & 0044u, 0u);
 }

@@ -126,6 +126,7 @@ class OwnKeyTest : public ::testing::Test {
   OwnKeyTest() {
     state.dataDir = dir.path() / "data";
     if (auto failure = runStartupStep(state, keys)) throw std::runtime_error(*failure);
+    openAccountOf(state, idToken("own-key-test"));
     standin->reset();
   }
 

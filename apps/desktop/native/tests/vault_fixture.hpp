@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "accounts/account_switch.hpp"
 #include "app_state.hpp"
 #include "commands/bridge_contract.hpp"
 #include "commands/dispatcher.hpp"
@@ -19,6 +20,7 @@
 #include "json.hpp"
 #include "platform/key_store_memory.hpp"
 #include "startup.hpp"
+#include "vault/base64.hpp"
 #include "vault/open_vault.hpp"
 #include "worker_pool.hpp"
 
@@ -42,6 +44,21 @@ class TempDir {
  private:
   std::filesystem::path path_;
 };
+
+// An ID token shaped as Cognito's (header, payload, signature) naming the account `sub`; the
+// signature part is `label`, so tokens of one account can be told apart.
+inline std::string idToken(const std::string& label, const std::string& sub = "person-1") {
+  auto part = [](const std::string& text) {
+    std::string out = base64Encode(text);
+    for (char& c : out) {
+      if (c == '+') c = '-';
+      if (c == '/') c = '_';
+    }
+    while (!out.empty() && out.back() == '=') out.pop_back();
+    return out;
+  };
+  return part(R"({"alg":"none"})") + "." + part(Json{{"sub", sub}}.dump()) + "." + part(label);
+}
 
 // The key bytes the store holds for the vault.
 inline VaultKey storedKey(const MemoryKeyStore& keys) {
@@ -109,9 +126,9 @@ class VaultTest : public ::testing::Test {
     state.dataDir = dir.path() / "data";
     if (auto failure = runStartupStep(state, keys)) throw std::runtime_error(*failure);
     key = storedKey(keys);
+    // Account data lives in the signed-in account's own vault.
+    openAccountOf(state, idToken("vault-test"));
   }
-
-  std::filesystem::path vaultFile() const { return vaultFilePath(*state.dataDir); }
 
   // Sends a call and answers its reply: a Sync command's at once, a Task's when its worker ends.
   Outcome call(const std::string& name, Json args = Json::object()) {

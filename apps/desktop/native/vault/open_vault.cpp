@@ -72,7 +72,15 @@ OpenVaultResult openVault(const std::optional<std::filesystem::path>& dataDir, K
   if (auto* problem = std::get_if<std::string>(&keyOrProblem)) return *problem;
   const VaultKey key = std::get<VaultKey>(keyOrProblem);
 
-  const std::filesystem::path file = vaultFilePath(*dataDir);
+  auto opened = openVaultFile(vaultFilePath(*dataDir), key);
+  if (auto* problem = std::get_if<std::string>(&opened)) return *problem;
+  return OpenedVault{std::move(std::get<Connection>(opened)), key};
+}
+
+std::variant<Connection, std::string> openVaultFile(const std::filesystem::path& file,
+                                                    const VaultKey& key) {
+  // The file's folder (made with any missing above it) is private to this user, and the file is
+  // made private before anything is written.
   if (preparePrivateFolder(file.parent_path()) || createPrivateFile(file)) {
     return openProblem(kNotOpened);
   }
@@ -116,7 +124,7 @@ OpenVaultResult openVault(const std::optional<std::filesystem::path>& dataDir, K
     sqlite3_free(message);
     return openProblem("the vault could not be prepared: " + error);
   }
-  return OpenedVault{std::move(db), key};
+  return db;
 }
 
 }  // namespace tessaline

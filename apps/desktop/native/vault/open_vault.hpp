@@ -20,6 +20,12 @@ using OpenVaultResult = std::variant<OpenedVault, std::string>;
 
 OpenVaultResult openVault(const std::optional<std::filesystem::path>& dataDir, KeyStore& keys);
 
+// Steps three to eight of open-vault on one file with a key already found: the folder made,
+// the file opened (created when missing), keyed, the key proved, the pragmas set and the schema
+// run. The connection, or the failure text with the open-vault prefix.
+std::variant<Connection, std::string> openVaultFile(const std::filesystem::path& file,
+                                                    const VaultKey& key);
+
 // The vault file inside the data directory.
 std::filesystem::path vaultFilePath(const std::filesystem::path& dataDir);
 

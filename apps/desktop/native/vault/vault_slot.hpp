@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "host_error.hpp"
 #include "vault/slot.hpp"
@@ -22,26 +24,38 @@ using Connection = std::unique_ptr<sqlite3, SqliteCloser>;
 using VaultSlot = Slot<Connection>;
 using KeySlot = Slot<VaultKey>;
 
-// Runs `work(db, key)` holding both locks in the fixed order and releasing them in reverse.
-// A command error passes through and leaves the locks whole; any other failure breaks them.
-template <typename Work>
-auto withVault(VaultSlot& vaultSlot, KeySlot& keySlot, Work&& work) {
-  auto vault = vaultSlot.take();
-  if (!vault) throw vaultError("the vault is busy");
+// Runs `work(db, key)` holding `slot` and then the key slot, releasing them in reverse.
+// `connectionOf(value)` gives the connection the slot holds, or null when it holds none, which
+// fails with `whenNone()` (before start-up has found the key: "the vault is not open yet"). A
+// command error passes through and leaves the locks whole; any other failure breaks them.
+template <typename T, typename ConnectionOf, typename WhenNone, typename Work>
+auto withConnection(Slot<T>& slot, KeySlot& keySlot, ConnectionOf&& connectionOf,
+                    WhenNone&& whenNone, Work&& work) {
+  auto held = slot.take();
+  if (!held) throw vaultError("the vault is busy");
   auto key = keySlot.take();
   if (!key) throw vaultError("the vault is busy");
-  if (!vault->value() || !*vault->value() || !key->value()) {
-    throw vaultError("the vault is not open yet");
-  }
+  if (!key->value()) throw vaultError("the vault is not open yet");
+  sqlite3* db = connectionOf(held->value());
+  if (db == nullptr) throw whenNone();
   try {
-    return work(vault->value()->get(), *key->value());
+    return work(db, *key->value());
   } catch (const base::CodedError&) {
     throw;
   } catch (...) {
     key->markBroken();
-    vault->markBroken();
+    held->markBroken();
     throw;
   }
+}
+
+// Runs `work(db, key)` on the vault slot's connection, holding both locks in the fixed order.
+template <typename Work>
+auto withVault(VaultSlot& vaultSlot, KeySlot& keySlot, Work&& work) {
+  return withConnection(
+      vaultSlot, keySlot,
+      [](std::optional<Connection>& open) { return open && *open ? open->get() : nullptr; },
+      [] { return vaultError("the vault is not open yet"); }, std::forward<Work>(work));
 }
 
 }  // namespace tessaline

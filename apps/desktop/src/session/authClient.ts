@@ -96,6 +96,10 @@ export const AuthClient = {
   async signOut(): Promise<void> {
     await host.auth_sign_out();
   },
+  /** Once the service has closed the account: signs out and removes its things from this computer. */
+  async closeAccount(): Promise<void> {
+    await host.auth_close_account();
+  },
 };
 
 export type AuthClientApi = typeof AuthClient;

@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { ApiRejected, ApiUnavailable } from "./apiErrors";
 import { SessionDead, SessionExpired, SignInFailed, type AuthClientApi } from "./authClient";
-import { HEARTBEAT_MS, Session, accountNotLoadedText, restoreFailedText } from "./session";
+import { HEARTBEAT_MS, Session, accountNotLoadedText, closedWithFilesLeftText, restoreFailedText } from "./session";
 import type { TessalineApi } from "./tessalineApi";
 import { accountReply } from "./testSession.fixture";
 
@@ -24,6 +24,7 @@ function fakeAuth() {
     restore: vi.fn().mockResolvedValue("tok-1"),
     identityToken: vi.fn().mockResolvedValue("tok-2"),
     signOut: vi.fn().mockResolvedValue(undefined),
+    closeAccount: vi.fn().mockResolvedValue(undefined),
   };
 }
 
@@ -192,12 +193,28 @@ describe("account operations", () => {
     expect(s.current.state).toMatchObject({ account: { displayName: "Ana M" } });
   });
 
-  it("ends signed out after closing the account even when sign-out then fails", async () => {
-    auth.signOut.mockRejectedValue(new Error("vault busy"));
+  it("closing the account removes its things here and ends signed out, saying so when removing fails", async () => {
     const s = makeSession();
     await s.restore();
     await s.closeAccount();
-    expect(s.current.state.kind).toBe("signedOut");
+    expect(auth.closeAccount).toHaveBeenCalledTimes(1);
+    expect(auth.signOut).not.toHaveBeenCalled();
+    expect(s.current).toMatchObject({ state: { kind: "signedOut" }, restoreProblem: null });
+
+    auth.closeAccount.mockRejectedValue({ code: "vault_error", message: "the vault is busy" });
+    auth.signOut.mockRejectedValue(new Error("vault busy"));
+    await s.restore();
+    await s.closeAccount();
+    expect(s.current).toMatchObject({ state: { kind: "signedOut" }, restoreProblem: closedWithFilesLeftText });
+  });
+
+  it("closes nothing on this computer when the service does not close the account", async () => {
+    api.closeAccount.mockRejectedValue(new Error("offline"));
+    const s = makeSession();
+    await s.restore();
+    await expect(s.closeAccount()).rejects.toThrow("offline");
+    expect(auth.closeAccount).not.toHaveBeenCalled();
+    expect(s.current.state.kind).toBe("signedIn");
   });
 
   it("stays signed in when signing out fails", async () => {

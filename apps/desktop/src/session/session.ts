@@ -19,6 +19,9 @@ export const restoreFailedText =
 export const accountNotLoadedText =
   "Tessaline found your saved session but could not load your account just now. Sign in again, or try later.";
 
+export const closedWithFilesLeftText =
+  "Your account is closed, but some of its files could not be removed from this computer.";
+
 export interface SessionDeps {
   api: TessalineApi;
   auth: AuthClientApi;
@@ -210,12 +213,17 @@ export class Session {
 
   async closeAccount(): Promise<void> {
     await this.withIdentityToken((t) => this.api.closeAccount(t));
+    let leftBehind = false;
     try {
-      await this.deps.auth.signOut();
+      // Its workspaces, documents, conversations, hidden words and memories go with it.
+      await this.deps.auth.closeAccount();
     } catch {
       // The account is gone on the service; the local session can only be thrown away.
+      leftBehind = true;
+      await this.deps.auth.signOut().catch(() => {});
     }
     this.enterSignedOut();
+    if (leftBehind) this.set({ restoreProblem: closedWithFilesLeftText });
   }
 
   async signOut(): Promise<void> {

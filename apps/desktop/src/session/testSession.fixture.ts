@@ -41,6 +41,7 @@ export function testSession(reply: AccountResponse = accountReply()) {
     restore: vi.fn().mockResolvedValue("tok-1"),
     identityToken: vi.fn().mockResolvedValue("tok-2"),
     signOut: vi.fn().mockResolvedValue(undefined),
+    closeAccount: vi.fn().mockResolvedValue(undefined),
   };
   const session = new Session({
     api: api as unknown as TessalineApi,

@@ -55,5 +55,7 @@ void registerCatalogueRoutes(httplib::Server& server, ServiceContext& context);
 void registerCompletionRoutes(httplib::Server& server, ServiceContext& context);
 void registerExpertiseRoutes(httplib::Server& server, ServiceContext& context);
 void registerTestControlRoutes(httplib::Server& server, ServiceContext& context);
+// Only with --cognito-front: /cognito/, cognito-local with what it lacks answered.
+void registerCognitoFrontRoutes(httplib::Server& server, ServiceContext& context);
 
 }  // namespace standin

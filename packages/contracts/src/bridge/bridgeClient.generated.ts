@@ -535,6 +535,11 @@ export interface HostCommands {
     args: Record<string, never>;
     result: null;
   };
+  auth_close_account: {
+    runs: "Task";
+    args: Record<string, never>;
+    result: null;
+  };
   export_save: {
     runs: "Task";
     args: {
@@ -777,6 +782,7 @@ export function makeHostClient(send: BridgeSend) {
     auth_identity_token: () => send<HostCommands["auth_identity_token"]["result"]>("auth_identity_token"),
     auth_restore: () => send<HostCommands["auth_restore"]["result"]>("auth_restore"),
     auth_sign_out: () => send<HostCommands["auth_sign_out"]["result"]>("auth_sign_out"),
+    auth_close_account: () => send<HostCommands["auth_close_account"]["result"]>("auth_close_account"),
     export_save: (args: HostCommands["export_save"]["args"]) =>
       send<HostCommands["export_save"]["result"]>("export_save", args),
     dialog_alert: (args: HostCommands["dialog_alert"]["args"]) =>

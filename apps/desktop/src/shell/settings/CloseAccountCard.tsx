@@ -4,7 +4,7 @@ import { ErrorNotice } from "../ErrorNotice";
 import { Spinner } from "../Spinner";
 import { failureMessage } from "../failureMessage";
 
-/** Withdrawing consent, made as easy to find as giving it was. It closes the account; files on this computer stay. */
+/** Withdrawing consent, made as easy to find as giving it was. It closes the account and removes its things from this computer. */
 export function CloseAccountCard() {
   const { session } = useSignedInSession();
   const [confirming, setConfirming] = useState(false);
@@ -29,8 +29,8 @@ export function CloseAccountCard() {
       <h2 id="close-account-title">Your consent</h2>
       <p className="muted">
         You agreed to the Terms of Service and Privacy Notice when you started. You can withdraw that consent at any time.
-        Doing so deletes your Tessaline account, your sign-in and your remaining AI credit. Documents and conversations on
-        this computer are not touched.
+        Doing so deletes your Tessaline account, your sign-in and your remaining AI credit, and removes this account’s
+        workspaces, documents, conversations, hidden words and memories from this computer.
       </p>
       {problem && <ErrorNotice testId="close-account-problem">{problem}</ErrorNotice>}
       <div className="settings-actions">
