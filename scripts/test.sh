@@ -19,9 +19,10 @@ check() { # check NAME COMMAND...: one pass or one failure
   if "$@" >"$ART/$name.log" 2>&1; then count "$name" 1 0; else cat "$ART/$name.log" | tail -40; count "$name" 0 1; fi
 }
 
-vitest_counts() { # vitest_counts NAME JSONFILE
+vitest_counts() { # vitest_counts NAME JSONFILE; a file that failed outside its tests (a failed
+  # beforeAll leaves them all skipped) counts as one failure
   if [ -f "$2" ]; then
-    read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.numTotalTestSuites>0 && r.numTotalTests===0 && !r.success ? 1 : 0) + (r.testResults||[]).filter(t=>t.status==="failed" && (t.assertionResults||[]).length===0).length)' "$2")
+    read -r p f < <(node -e 'const r=require(process.argv[1]);console.log(r.numPassedTests, r.numFailedTests + (r.numTotalTestSuites>0 && r.numTotalTests===0 && !r.success ? 1 : 0) + (r.testResults||[]).filter(t=>t.status==="failed" && !(t.assertionResults||[]).some(a=>a.status==="failed")).length)' "$2")
     count "$1" "$p" "$f"
   else
     count "$1" 0 1

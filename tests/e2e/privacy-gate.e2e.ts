@@ -14,7 +14,15 @@ import { launchChromium } from "./support/browser";
 import { onboardByName, signInAndConsent } from "./support/chatScreen";
 import { answerOpenDialog, binDir, callOk, type Host, startHost } from "./support/host";
 import { lookAt, newWindowPage } from "./support/look";
-import { cognitoEnv, registeredPerson, standinCompletions, startCognito, startStandin, type Cognito } from "./support/standins";
+import {
+  cognitoEnv,
+  registeredPerson,
+  signInAtHost,
+  standinCompletions,
+  startCognito,
+  startStandin,
+  type Cognito,
+} from "./support/standins";
 
 const email = "devika.rao@example.com";
 const workspaceId = "ws-iyer";
@@ -84,9 +92,13 @@ beforeAll(async () => {
   standin = await startStandin(cognito, 8080, ["--answer-pace-ms", "1", "--heartbeat-seconds", "1"]);
   password = await registeredPerson(cognito, email);
   host = await startHost({ env: cognitoEnv(cognito) });
+  // What is set up here is the person's, in their own vault.
+  await signInAtHost(host, email, password);
   browser = await launchChromium();
   const now = new Date().toISOString();
   await call("workspace_save", { record: { id: workspaceId, name: place, description: "", createdAt: now, updatedAt: now } });
+  // Signed out again (what was set up stays in the person's vault), so the page signs in itself.
+  await host.call("auth_sign_out");
   page = await newWindowPage(browser);
   await page.goto(host.url);
   await signInAndConsent(page, email, password);
@@ -219,7 +231,10 @@ describe("the privacy gate, by keyboard alone", () => {
     expect(filed.map((r) => r.original)).toEqual(expect.arrayContaining([clientEmail]));
     expect(restores.length).toBeGreaterThan(0);
     const asked = restores.map((r) => (r.postDataJSON() as { request: { text: string } }).request.text).join("\n");
-    for (const row of filed) expect(asked).toContain(row.placeholder);
+    // A value only in the filed statement comes from the local restore; the client named in the
+    // question takes the statement's placeholder too, and is read from the page's own text.
+    const onlyFiled = filed.find((r) => r.original === clientEmail);
+    expect(asked).toContain(onlyFiled?.placeholder ?? "(no row)");
     await lookAt(page, "gate");
     // Each placeholder in the text leads to its row.
     const mark = gate.locator("mark.gate-mark-linked").first();

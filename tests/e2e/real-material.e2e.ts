@@ -16,6 +16,7 @@ import { lookAt, newWindowPage } from "./support/look";
 import {
   cognitoEnv,
   registeredPerson,
+  signInAtHost,
   standinCompletions,
   startCognito,
   startStandin,
@@ -112,11 +113,15 @@ beforeAll(async () => {
   standin = await startStandin(cognito);
   password = await registeredPerson(cognito, email);
   host = await startHost({ env: cognitoEnv(cognito) });
+  // What is set up here is the person's, in their own vault.
+  await signInAtHost(host, email, password);
   browser = await launchChromium();
   const now = new Date().toISOString();
   await call("workspace_save", {
     record: { id: workspaceId, name: "Iyer matter", description: "", createdAt: now, updatedAt: now },
   });
+  // Signed out again (what was set up stays in the person's vault), so the page signs in itself.
+  await host.call("auth_sign_out");
   page = await newWindowPage(browser);
   await page.goto(host.url);
   await signInAndConsent(page, email, password);
