@@ -117,9 +117,8 @@ std::string canonical(std::string_view text, const std::vector<Span>& parts, std
   for (std::size_t p = 0; p < digitsAt; ++p) {
     const std::string_view part = text.substr(parts[p].begin, parts[p].end - parts[p].begin);
     const bool tag = p > 0 && p + 1 == digitsAt && part.size() == kTagDigits &&
-                     std::all_of(part.begin(), part.end(), [](char c) {
-                       return lowerHex(static_cast<char>(c | 0x20));
-                     });
+                     std::all_of(part.begin(), part.end(),
+                                 [](char c) { return lowerHex(static_cast<char>(c | 0x20)); });
     for (const char c : part)
       out += tag ? static_cast<char>(letter(c) ? (c | 0x20) : c)
                  : static_cast<char>(letter(c) ? (c & ~0x20) : c);
@@ -142,7 +141,8 @@ void findAltered(std::string_view text, std::size_t from, std::size_t to,
     }
     std::size_t open = 0;
     if (i > from && text[i - 1] == '[') open = 1;
-    if (i >= from + kOpenWhite.size() && text.substr(i - kOpenWhite.size(), kOpenWhite.size()) == kOpenWhite)
+    if (i >= from + kOpenWhite.size() &&
+        text.substr(i - kOpenWhite.size(), kOpenWhite.size()) == kOpenWhite)
       open = kOpenWhite.size();
 
     // The run of parts from here: letters and digits, joined by "_" or by one space.
@@ -166,9 +166,10 @@ void findAltered(std::string_view text, std::size_t from, std::size_t to,
     for (std::size_t k = 1; k < parts.size(); ++k) {
       spaced = spaced || joins[k - 1] == ' ';
       const Span digits = parts[k];
-      const bool threeDigits = digits.end - digits.begin == 3 &&
-                               std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits.begin),
-                                           text.begin() + static_cast<std::ptrdiff_t>(digits.end), digit);
+      const bool threeDigits =
+          digits.end - digits.begin == 3 &&
+          std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digits.begin),
+                      text.begin() + static_cast<std::ptrdiff_t>(digits.end), digit);
       if (!threeDigits) continue;
       if (digits.end < text.size() && wordChar(text[digits.end])) continue;
       std::size_t close = 0;
@@ -209,8 +210,8 @@ bool isPlaceholderToken(std::string_view token) {
   return isPlainPlaceholder(token) || isFiledPlaceholder(token);
 }
 
-std::vector<FoundPlaceholder> findPlaceholders(
-    std::string_view text, const std::function<bool(std::string_view)>& known) {
+std::vector<FoundPlaceholder> findPlaceholders(std::string_view text,
+                                               const std::function<bool(std::string_view)>& known) {
   std::vector<FoundPlaceholder> written;
   std::vector<Span> taken;
   findWritten(text, known, written, taken);

@@ -36,7 +36,7 @@ enum class PlaceholderForm {
 };
 
 struct FoundPlaceholder {
-  std::size_t begin = 0;    // byte span in the text
+  std::size_t begin = 0;  // byte span in the text
   std::size_t end = 0;
   std::string placeholder;  // as the privacy layer writes it
   PlaceholderForm form = PlaceholderForm::exact;

@@ -14,16 +14,17 @@ using tessaline::base::PlaceholderForm;
 std::string marked(const std::string& text, const std::set<std::string, std::less<>>& known) {
   std::string out;
   std::size_t at = 0;
-  for (const auto& f : findPlaceholders(text, [&](std::string_view p) { return known.count(p) > 0; })) {
+  for (const auto& f :
+       findPlaceholders(text, [&](std::string_view p) { return known.count(p) > 0; })) {
     out += text.substr(at, f.begin - at) + "{" + f.placeholder + "}";
     at = f.end;
   }
   return out + text.substr(at);
 }
 
-const std::set<std::string, std::less<>> kKnown = {
-    "[PERSON_001]", "[PERSON_002]", "[ORG_001]", "[ACCOUNT_NUMBER_002]", "[PERSON_2_001]",
-    "[EMAIL_3fa2b1c0d4e5_001]"};
+const std::set<std::string, std::less<>> kKnown = {"[PERSON_001]",   "[PERSON_002]",
+                                                   "[ORG_001]",      "[ACCOUNT_NUMBER_002]",
+                                                   "[PERSON_2_001]", "[EMAIL_3fa2b1c0d4e5_001]"};
 
 struct Case {
   const char* text;
@@ -39,11 +40,13 @@ TEST(PlaceholderForms, FindsTheFormsThatNameOnePlaceholderPlainly) {
       // spaces for underscores
       {"[PERSON 001] at [Account Number 002]", "{[PERSON_001]} at {[ACCOUNT_NUMBER_002]}"},
       // lost brackets, one or both
-      {"Dear PERSON_001, see [ORG_001 and person_002]", "Dear {[PERSON_001]}, see {[ORG_001]} and {[PERSON_002]}"},
+      {"Dear PERSON_001, see [ORG_001 and person_002]",
+       "Dear {[PERSON_001]}, see {[ORG_001]} and {[PERSON_002]}"},
       {"a letter to Person 001] today", "a letter to {[PERSON_001]} today"},
       {"\u27E6person 001\u27E7", "{[PERSON_001]}"},
       // labels of several parts, and a filed document's tag in either case
-      {"person_2_001 wrote to EMAIL_3FA2B1C0D4E5_001", "{[PERSON_2_001]} wrote to {[EMAIL_3fa2b1c0d4e5_001]}"},
+      {"person_2_001 wrote to EMAIL_3FA2B1C0D4E5_001",
+       "{[PERSON_2_001]} wrote to {[EMAIL_3fa2b1c0d4e5_001]}"},
       // other scripts around a bare form
       {"PERSON_001को पत्र, «PERSON_002»", "{[PERSON_001]}को पत्र, «{[PERSON_002]}»"},
       // a bracket doubled, as the filing scan reads it
@@ -59,7 +62,7 @@ TEST(PlaceholderForms, LeavesWhatCouldMeanSomethingElse) {
       "person 001 and Person 002",                     // spaced, with no bracket to say so
       "XPERSON_001 my_PERSON_001 PERSON_0012 PERSON_001_2 PERSON_001x",  // inside longer words
       "[LOCATION_001] location_001 [PERSON_003]",  // placeholders the caller does not have
-      "[PERSON-001] and Person-002",  // other spellings are not guessed at
+      "[PERSON-001] and Person-002",               // other spellings are not guessed at
   };
   for (const char* text : texts) EXPECT_EQ(marked(text, kKnown), text) << text;
 }

@@ -729,7 +729,8 @@ std::string ScanStore::restore(const std::string& scanId, std::string_view raw) 
       if (!sentAltered) {
         sentAltered.emplace();
         for (const auto& s : tessaline::base::findPlaceholders(scan.latest->sanitised, known))
-          if (s.form == tessaline::base::PlaceholderForm::altered) sentAltered->insert(s.placeholder);
+          if (s.form == tessaline::base::PlaceholderForm::altered)
+            sentAltered->insert(s.placeholder);
       }
       if (sentAltered->count(f.placeholder)) continue;
     }
