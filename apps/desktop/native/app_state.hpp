@@ -9,11 +9,11 @@
 
 #include "accounts/account_vault.hpp"
 #include "auth/auth_settings.hpp"
+#include "common/host_events.hpp"
+#include "common/http_client.hpp"
 #include "engine/engine_slot.hpp"
-#include "host_events.hpp"
-#include "http_client.hpp"
-#include "platform/dialogs.hpp"
 #include "recogniser/recogniser_install.hpp"
+#include "system/dialogs.hpp"
 #include "vault/vault_slot.hpp"
 
 namespace tessaline {

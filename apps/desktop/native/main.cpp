@@ -8,26 +8,26 @@
 #include <iostream>
 #include <string>
 
-#include "app_config.hpp"
 #include "app_state.hpp"
 #include "base/memory_release.hpp"
+#include "bridge/scripted_dialogs.hpp"
+#include "bridge/serve_mode.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
+#include "common/app_config.hpp"
+#include "common/test_switches.hpp"
+#include "common/worker_pool.hpp"
 #include "engine/engine_environment.hpp"
-#include "platform/data_dir.hpp"
-#include "platform/executable_dir.hpp"
-#include "platform/key_store_secret.hpp"
-#include "platform/restart.hpp"
-#include "platform/scripted_dialogs.hpp"
-#include "platform/serve_mode.hpp"
-#include "platform/window.hpp"
 #include "recogniser/recogniser_link.hpp"
 #include "startup.hpp"
-#include "test_switches.hpp"
+#include "system/data_dir.hpp"
+#include "system/executable_dir.hpp"
+#include "system/key_store_secret.hpp"
+#include "system/restart.hpp"
 #include "updater/semantic_version.hpp"
 #include "updater/update_check.hpp"
 #include "updater/updater_settings.hpp"
-#include "worker_pool.hpp"
+#include "window/window.hpp"
 
 using namespace tessaline;
 

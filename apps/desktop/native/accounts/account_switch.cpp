@@ -9,7 +9,7 @@
 #include "app_state.hpp"
 #include "auth/identity_subject.hpp"
 #include "auth/sign_in_problem.hpp"
-#include "platform/data_dir.hpp"
+#include "system/data_dir.hpp"
 #include "vault/host_time.hpp"
 #include "vault/open_vault.hpp"
 #include "vault/settings.hpp"

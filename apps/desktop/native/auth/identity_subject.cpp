@@ -1,7 +1,7 @@
 #include "auth/identity_subject.hpp"
 
-#include "json.hpp"
-#include "vault/base64.hpp"
+#include "base/base64.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

@@ -4,7 +4,7 @@
 // waited for with the vault lock held. Failures are thrown as command errors.
 #include <string>
 
-#include "json.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

@@ -7,9 +7,9 @@
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
 #include "privacy/placeholders.hpp"
-#include "privacy/terms_in_effect.hpp"
 #include "vault/documents.hpp"
 #include "vault/statement.hpp"
+#include "vault/terms_in_effect.hpp"
 #include "vault/vault_problem.hpp"
 #include "vault/workspaces.hpp"
 

@@ -8,9 +8,9 @@
 #include "app_state.hpp"
 #include "commands/command_error.hpp"
 #include "commands/registry.hpp"
+#include "common/test_switches.hpp"
 #include "recogniser/hub_address.hpp"
 #include "recogniser/recogniser_link.hpp"
-#include "test_switches.hpp"
 
 namespace tessaline {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "base/text_stream.hpp"
+#include "common/json.hpp"
 #include "engine/engine_candidates.hpp"
 #include "engine/engine_environment.hpp"
-#include "json.hpp"
 
 namespace tessaline {
 

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/serve_mode.hpp"
 #include "engine/engine_error.hpp"
-#include "platform/serve_mode.hpp"
 #include "tests/engine_fixture.hpp"
 
 namespace tessaline::engine_testing {

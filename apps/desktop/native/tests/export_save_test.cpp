@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "app_state.hpp"
+#include "base/base64.hpp"
+#include "bridge/scripted_dialogs.hpp"
 #include "commands/dispatcher.hpp"
-#include "export.hpp"
-#include "platform/scripted_dialogs.hpp"
-#include "vault/base64.hpp"
-#include "worker_pool.hpp"
+#include "common/worker_pool.hpp"
+#include "export/export.hpp"
 
 namespace tessaline {
 namespace {

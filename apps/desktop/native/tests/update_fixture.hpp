@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/base64.hpp"
 #include "tests/vault_fixture.hpp"
 #include "updater/archive_install.hpp"
-#include "vault/base64.hpp"
 
 namespace tessaline::testing {
 

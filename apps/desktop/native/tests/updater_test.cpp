@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "test_switches.hpp"
+#include "common/test_switches.hpp"
 #include "tests/update_fixture.hpp"
 #include "updater/minisign.hpp"
 #include "updater/semantic_version.hpp"

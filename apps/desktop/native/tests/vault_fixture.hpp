@@ -14,15 +14,15 @@
 
 #include "accounts/account_switch.hpp"
 #include "app_state.hpp"
+#include "base/base64.hpp"
 #include "commands/bridge_contract.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
-#include "json.hpp"
-#include "platform/key_store_memory.hpp"
+#include "common/json.hpp"
+#include "common/worker_pool.hpp"
 #include "startup.hpp"
-#include "vault/base64.hpp"
+#include "system/key_store_memory.hpp"
 #include "vault/open_vault.hpp"
-#include "worker_pool.hpp"
 
 namespace tessaline::testing {
 

@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "vault/base64.hpp"
+#include "base/base64.hpp"
 #include "vault/host_time.hpp"
 #include "vault/seal.hpp"
 

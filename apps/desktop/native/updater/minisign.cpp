@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "vault/base64.hpp"
+#include "base/base64.hpp"
 
 namespace tessaline {
 

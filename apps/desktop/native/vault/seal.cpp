@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/base64.hpp"
 #include "base/utf8.hpp"
-#include "vault/base64.hpp"
 #include "vault/vault_problem.hpp"
 
 namespace tessaline {
