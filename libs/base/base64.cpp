@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace tessaline {
+namespace tessaline::base {
 
 namespace {
 
@@ -80,4 +80,4 @@ std::optional<std::vector<std::uint8_t>> base64DecodeStrict(std::string_view tex
   return out;
 }
 
-}  // namespace tessaline
+}  // namespace tessaline::base

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tessaline {
+namespace tessaline::base {
 
 std::string base64Encode(std::span<const std::uint8_t> bytes);
 inline std::string base64Encode(std::string_view bytes) {
@@ -20,4 +20,4 @@ inline std::string base64Encode(std::string_view bytes) {
 // broken, so every text has at most one decoding and every decoding one text.
 std::optional<std::vector<std::uint8_t>> base64DecodeStrict(std::string_view text);
 
-}  // namespace tessaline
+}  // namespace tessaline::base

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   state.engine.setEnvironment(
       [environmentFor = state.engineEnvironmentFor] { return environmentFor(std::nullopt); });
   // Every engine started is pointed at the name recogniser, once it is installed.
-  state.engine.setGreeting(recogniserGreeting(state));
+  state.engine.setGreeting(recogniserGreeting(state.recogniser, state.dataDir));
   state.executableDir = executableDir();
   WorkerPool pool(4);
   Dispatcher dispatcher(state, buildRegistry(), pool);
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       reportStartupFailure(*failure);
       return 1;
     }
-    return runServeMode(*address, state, dispatcher, dialogs);
+    return runServeMode(*address, state.events, dispatcher, dialogs);
   }
 
   std::optional<ServeAddress> driveAddress;
@@ -120,5 +120,10 @@ int main(int argc, char** argv) {
               << std::endl;
     return 1;
   }
-  return runWindow(state, dispatcher, startup, driveAddress);
+  auto reportedStartup = [&]() -> std::optional<std::string> {
+    auto failure = startup();
+    if (failure) reportStartupFailure(*failure);
+    return failure;
+  };
+  return runWindow(state.dialogs, state.events, dispatcher, reportedStartup, driveAddress);
 }

@@ -78,7 +78,7 @@ std::unique_lock<std::mutex> takeStoreTurn(AppState& state) {
 // nobody's things stay open once their session has gone. Store turn held.
 void endSession(AppState& state) {
   try {
-    storeSession(state, std::nullopt);
+    storeSession(state.auth, state.vault, state.key, std::nullopt);
   } catch (...) {
     closeOpenAccount(state);
     throw;
@@ -118,7 +118,7 @@ Json passwordSignIn(AppState& state, const std::string& email, const std::string
     refresh = state.auth.refreshToken;
     turn = takeStoreTurn(state);
   }
-  storeSession(state, refresh);
+  storeSession(state.auth, state.vault, state.key, refresh);
   try {
     openAccountOf(state, token);
   } catch (const base::CodedError&) {
@@ -157,13 +157,13 @@ Json currentIdentityTokenCommand(AppState& state) {
     endSession(state);
     throw signedOut();
   }
-  storeSession(state, refresh);
+  storeSession(state.auth, state.vault, state.key, refresh);
   openAccountOf(state, token);
   return identityTokenReply(token);
 }
 
 Json restoreCommand(AppState& state) {
-  const std::optional<std::string> stored = loadStoredSession(state);
+  const std::optional<std::string> stored = loadStoredSession(state.vault, state.key);
   if (!stored) return Json{{"signedIn", false}};
   std::string token;
   std::optional<std::string> refresh;
@@ -188,7 +188,7 @@ Json restoreCommand(AppState& state) {
     endSession(state);
     return Json{{"signedIn", false}};
   }
-  storeSession(state, refresh);
+  storeSession(state.auth, state.vault, state.key, refresh);
   // A vault that cannot be opened fails the restore; the session stays for a later attempt.
   openAccountOf(state, token);
   return Json{{"signedIn", true}, {"identityToken", token}};
@@ -212,7 +212,7 @@ void closeAccountCommand(AppState& state) {
     turn = takeStoreTurn(state);
   }
   try {
-    storeSession(state, std::nullopt);
+    storeSession(state.auth, state.vault, state.key, std::nullopt);
   } catch (...) {
     removeOpenAccount(state);
     throw;

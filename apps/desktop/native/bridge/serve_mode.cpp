@@ -14,7 +14,6 @@
 #include <set>
 #include <thread>
 
-#include "app_state.hpp"
 #include "base/hex.hpp"
 #include "base/json_depth.hpp"
 #include "base/memory_release.hpp"
@@ -24,6 +23,7 @@
 #include "bridge/resources.hpp"
 #include "bridge/scripted_dialogs.hpp"
 #include "commands/dispatcher.hpp"
+#include "common/host_events.hpp"
 #include "system/main_thread.hpp"
 
 namespace tessaline {
@@ -160,7 +160,7 @@ std::optional<ServeAddress> parseServeAddress(const std::string& text) {
   return a;
 }
 
-int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispatcher,
+int runServeMode(const ServeAddress& address, HostEvents& hostEvents, Dispatcher& dispatcher,
                  std::shared_ptr<ScriptedDialogs> dialogs) {
   httplib::Server server;
   const std::string token = newRunToken();
@@ -228,7 +228,7 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
 
   // The host's events, by long polling: the reply waits up to ten seconds for the first one.
   auto events = std::make_shared<EventQueue>();
-  state.events.setDeliver([events](const std::string& name, const Json& detail) {
+  hostEvents.setDeliver([events](const std::string& name, const Json& detail) {
     events->push(Json{{"name", name}, {"detail", detail}});
   });
   server.Post("/events", [&](const httplib::Request& req, httplib::Response& res) {
@@ -259,7 +259,7 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
     g_main_loop_quit(loop);
   });
   g_main_loop_run(loop);
-  state.events.setDeliver(nullptr);
+  hostEvents.setDeliver(nullptr);
   events->close();
   server.stop();
   http.join();

@@ -17,8 +17,8 @@ struct Response;
 
 namespace tessaline {
 
-struct AppState;
 class Dispatcher;
+class HostEvents;
 class ScriptedDialogs;
 
 // How long a request may take to arrive, headers first, before its connection is shut; and how
@@ -53,9 +53,10 @@ void addDialogScriptRoutes(httplib::Server& server,
                            std::function<bool(const httplib::Request&)> allowed,
                            std::shared_ptr<ScriptedDialogs> dialogs);
 
-// Serves until the process is stopped; returns a process exit status.
-// Runs the GLib main loop on the calling thread for synchronous commands.
-int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispatcher,
+// Serves until the process is stopped; returns a process exit status. The host's `events` reach
+// the page by long polling while it serves. Runs the GLib main loop on the calling thread for
+// synchronous commands.
+int runServeMode(const ServeAddress& address, HostEvents& events, Dispatcher& dispatcher,
                  std::shared_ptr<ScriptedDialogs> dialogs);
 
 }  // namespace tessaline

@@ -104,7 +104,7 @@ CheckedExport checkExport(std::string_view kind, std::string_view contentBase64)
   if (contentBase64.size() > kMaxExportBase64) {
     throw vaultError("the document is too large to save");
   }
-  auto bytes = base64DecodeStrict(contentBase64);
+  auto bytes = base::base64DecodeStrict(contentBase64);
   if (!bytes) throw vaultError("the document could not be read");
   const std::string_view head(reinterpret_cast<const char*>(bytes->data()),
                               std::min(bytes->size(), k->magic.size()));

@@ -49,7 +49,7 @@ class TempDir {
 // signature part is `label`, so tokens of one account can be told apart.
 inline std::string idToken(const std::string& label, const std::string& sub = "person-1") {
   auto part = [](const std::string& text) {
-    std::string out = base64Encode(text);
+    std::string out = base::base64Encode(text);
     for (char& c : out) {
       if (c == '+') c = '-';
       if (c == '/') c = '_';

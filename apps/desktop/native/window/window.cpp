@@ -4,12 +4,11 @@
 
 #include <memory>
 
-#include "app_state.hpp"
 #include "bridge/app_origin.hpp"
 #include "bridge/scripted_dialogs.hpp"
 #include "bridge/streamed_replies.hpp"
 #include "common/app_config.hpp"
-#include "startup.hpp"
+#include "common/host_events.hpp"
 #include "window/file_drop.hpp"
 #include "window/gtk_dialogs.hpp"
 #include "window/web_view.hpp"
@@ -17,7 +16,7 @@
 
 namespace tessaline {
 
-int runWindow(AppState& state, Dispatcher& dispatcher,
+int runWindow(std::shared_ptr<Dialogs>& dialogs, HostEvents& events, Dispatcher& dispatcher,
               const std::function<std::optional<std::string>()>& startupStep,
               const std::optional<ServeAddress>& drive) {
   // The icons embedded in the program, so the window shows them wherever it was unpacked.
@@ -41,14 +40,14 @@ int runWindow(AppState& state, Dispatcher& dispatcher,
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   auto scripted = drive ? std::make_shared<ScriptedDialogs>() : nullptr;
   if (scripted) {
-    state.dialogs = scripted;
+    dialogs = scripted;
   } else {
-    state.dialogs = std::make_shared<GtkDialogs>(GTK_WINDOW(window));
+    dialogs = std::make_shared<GtkDialogs>(GTK_WINDOW(window));
   }
 
   WebKitWebView* view = createAppWebView(dispatcher, openWithDesktop);
-  deliverHostEvents(view, state.events);
-  acceptDroppedFiles(view, state.events);
+  deliverHostEvents(view, events);
+  acceptDroppedFiles(view, events);
   std::unique_ptr<WindowDriver> driver;
   if (drive) {
     driver = WindowDriver::start(*drive, view, scripted);
@@ -58,8 +57,7 @@ int runWindow(AppState& state, Dispatcher& dispatcher,
   gtk_widget_show_all(window);
   webkit_web_view_load_uri(view, kAppStartPage);
 
-  if (auto failure = startupStep()) {
-    reportStartupFailure(*failure);
+  if (startupStep()) {
     gtk_widget_destroy(window);
     return 1;
   }
