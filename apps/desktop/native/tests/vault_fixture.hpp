@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "accounts/account_switch.hpp"
 #include "app_state.hpp"
 #include "base/base64.hpp"
+#include "commands/account_switch.hpp"
 #include "commands/bridge_contract.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"

@@ -1,4 +1,4 @@
-#include "accounts/account_switch.hpp"
+#include "commands/account_switch.hpp"
 
 #include <openssl/crypto.h>
 

@@ -1,12 +1,12 @@
-#include "auth/sign_in_client.hpp"
+#include "commands/sign_in_client.hpp"
 
 #include <mutex>
 #include <optional>
 
-#include "accounts/account_switch.hpp"
 #include "app_state.hpp"
 #include "auth/cognito_call.hpp"
 #include "auth/stored_session.hpp"
+#include "commands/account_switch.hpp"
 
 namespace tessaline {
 
