@@ -4,7 +4,7 @@
 #include <cctype>
 
 #include "auth/auth_state.hpp"
-#include "commands/command_error.hpp"
+#include "base/coded_error.hpp"
 #include "vault/host_time.hpp"
 #include "vault/seal.hpp"
 #include "vault/settings.hpp"
@@ -37,7 +37,7 @@ std::optional<std::string> loadStoredSession(VaultSlot& vault, KeySlot& vaultKey
                      std::string token;
                      try {
                        token = unseal(key, *stored);
-                     } catch (const CommandError&) {
+                     } catch (const base::CodedError&) {
                        // A session that cannot be read back is no session: the person signs in
                        // again rather than meeting the same failure on every start. The damaged
                        // value goes, so the next start does not try it again.
