@@ -166,6 +166,9 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
   const std::string token = newRunToken();
   const std::string csp = contentSecurityPolicy();
   server.set_payload_max_length(kMaxCallBytes);
+  // A streamed reply goes out in small writes: without this, each waits on the previous one's
+  // acknowledgement (tens of milliseconds), which the window's own bridge never does.
+  server.set_tcp_nodelay(true);
   int port = bindLoopback(server, address);
   if (port <= 0) return 1;
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
