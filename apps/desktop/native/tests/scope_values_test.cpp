@@ -45,7 +45,7 @@ TEST(ScopeValues, RestoresAsEveryEntryWouldInTrickyCases) {
       entry("[S_\u27E7_001]", "white close inside"),
   };
   const ScopeValues values("g", map);
-  for (const std::string text : {
+  for (const std::string& text : {
            std::string("[LONGER_0a1b2c3d4e5f_001] and \u27E6ORG_0a1b2c3d4e5f_001\u27E7"),
            std::string("[ORG_0[Q_001]] [P_00[R_001]1] [[P_001]] [P_001"),
            std::string("[W_001] x [a]b] \u27E6S_\u27E7_001\u27E7 [S_\u27E7_001]"),
