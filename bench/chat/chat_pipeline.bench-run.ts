@@ -12,7 +12,7 @@ import { afterAll, beforeAll, expect, it } from "vitest";
 import { launchChromium } from "../../tests/e2e/support/browser";
 import { openChatPage } from "../../tests/e2e/support/chatPage";
 import { artifactsDir, startHost, type Host } from "../../tests/e2e/support/host";
-import { cognitoEnv, freePort, registeredPerson, startCognito, startStandin, type Cognito } from "../../tests/e2e/support/standins";
+import { cognitoEnv, freePort, registeredPerson, signInAtHost, startCognito, startStandin, type Cognito } from "../../tests/e2e/support/standins";
 
 const sizes = (process.env.CHAT_BENCH_DOCUMENTS ?? "10,100,1000,5000").split(",").map(Number);
 // Goals for the local share by workspace size, and for restoring a 5 KB answer at the largest.
@@ -67,6 +67,8 @@ beforeAll(async () => {
   const password = await registeredPerson(cognito, person);
   host = await startHost({ env: cognitoEnv(cognito) });
   browser = await launchChromium();
+  // What is kept is an account's: set up as that account, then sign in again on the page.
+  await signInAtHost(host, person, password);
 
   const now = new Date().toISOString();
   await call("workspace_save", { record: { id: workspaceId, name: "Bench", description: "", createdAt: now, updatedAt: now } });
@@ -83,6 +85,7 @@ beforeAll(async () => {
     });
   }
 
+  await host.call("auth_sign_out");
   page = await openChatPage(browser, host);
   await page.evaluate(
     ([url, who, secret, scope]) => window.chatHarness!.setup(url, who, secret, scope),
