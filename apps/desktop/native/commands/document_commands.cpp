@@ -178,7 +178,7 @@ void registerDocumentCommands(Registry& registry) {
           if (documentExists(db, documentId)) return countMapEntries(db, documentId);
           tagPlaceholders(filing, documentId);
           // The place's map grows: its next question reads it again.
-          kept.forget();
+          kept.forget(workspaceId);
           storeDocument(db, key, filing.row, filing.entries, nowRfc3339());
           return std::nullopt;
         });
@@ -200,7 +200,8 @@ void registerDocumentCommands(Registry& registry) {
   registry.add("document_delete", [](AppState& state, const Args& args) -> Json {
     const std::string id = args.text("id");
     state.withVaultKept([&](sqlite3* db, const VaultKey&, KeptValues& kept) {
-      kept.forget();
+      // The place the document was in loses its values with it.
+      if (const auto place = documentPlace(db, id)) kept.forget(*place);
       deleteDocument(db, id);
     });
     return nullptr;

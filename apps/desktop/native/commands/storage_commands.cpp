@@ -46,7 +46,7 @@ void registerStorageCommands(Registry& registry) {
     const std::string id = args.text("id");
     // The workspace's documents and their map go with it.
     state.withVaultKept([&](sqlite3* db, const VaultKey&, KeptValues& kept) {
-      kept.forget();
+      kept.forget(id);
       deleteWorkspace(db, id);
     });
     return Json(nullptr);

@@ -224,9 +224,9 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
     });
     auto [ok, value] = future.get();
     sendJson(res, ok ? 200 : 400, std::move(value));
-    // The call's arguments, its reply and the command's work are freed by now: give that
-    // memory back rather than keep every worker thread's heap at its largest call.
-    base::releaseFreeMemory();
+    // The call's arguments, its reply and the command's work are freed by now: after a large
+    // call, give that memory back rather than keep every worker thread's heap at its largest.
+    if (req.body.size() + res.body.size() >= base::kLargeCallBytes) base::releaseFreeMemory();
   });
 
   // The host's events, by long polling: the reply waits up to ten seconds for the first one.

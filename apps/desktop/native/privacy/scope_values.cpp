@@ -167,4 +167,8 @@ std::shared_ptr<const ScopeValues> KeptValues::of(sqlite3* db, const VaultKey& k
   return kept;
 }
 
+void KeptValues::forget(const std::optional<std::string>& workspaceId) {
+  byScope_.erase(scopeKey(workspaceId));
+}
+
 }  // namespace tessaline

@@ -81,8 +81,9 @@ class KeptValues {
   std::shared_ptr<const ScopeValues> of(sqlite3* db, const VaultKey& key,
                                         const std::optional<std::string>& workspaceId);
 
-  // Forgets every place (a document was filed or deleted, a workspace removed).
-  void forget() { byScope_.clear(); }
+  // Forgets one place (a document was filed there or deleted from it, its workspace removed):
+  // its next question reads the vault again. The other places stay as they are.
+  void forget(const std::optional<std::string>& workspaceId);
 
  private:
   std::map<std::string, std::shared_ptr<const ScopeValues>> byScope_;

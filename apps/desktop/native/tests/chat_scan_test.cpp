@@ -102,7 +102,8 @@ TEST_F(ChatScanTest, KeptValuesAreNamedUntilTheirDocumentsChangeOrTheAccountLeav
   const Json first = nameOf("ws-a");
   EXPECT_EQ(first["name"], "w:ws-a");
   EXPECT_EQ(nameOf("ws-a"), first);
-  EXPECT_NE(nameOf("ws-b"), first);
+  const Json other = nameOf("ws-b");
+  EXPECT_NE(other, first);
 
   answer("privacy.holdKnownValues", {{"held", true}});
   const std::size_t before = handedOver();
@@ -117,9 +118,12 @@ TEST_F(ChatScanTest, KeptValuesAreNamedUntilTheirDocumentsChangeOrTheAccountLeav
   EXPECT_NE(afterFiling["version"], first["version"]);
   EXPECT_EQ(withValues(requestsFor("privacy.scanText").back())["knownValues"].back(),
             known("Vega Holdings", "[O_009]"));
+  // Only the place whose documents changed reads its values again.
+  EXPECT_EQ(nameOf("ws-b"), other);
   ok("document_delete", {{"id", "doc-a2"}});
-  const Json afterDeleting = sentFor("ws-a");
-  EXPECT_EQ(afterDeleting["knownValues"].size(), 3u);
+  EXPECT_NE(nameOf("ws-a")["version"], afterFiling["version"]);
+  EXPECT_EQ(withValues(requestsFor("privacy.scanText").back())["knownValues"].size(), 3u);
+  EXPECT_EQ(nameOf("ws-b"), other);
 
   // Signed out, nothing is scanned; signed in again, the values are read afresh from the vault.
   const Json beforeSignOut = nameOf("ws-a");

@@ -64,7 +64,7 @@ class PrivacyTest : public VaultTest {
       mapEntries.push_back(MapEntry{placeholder, original, "person"});
     // As every write of a document does, the account's kept values are forgotten.
     state.withVaultKept([&](sqlite3* db, const VaultKey& k, KeptValues& kept) {
-      kept.forget();
+      kept.forget(scope);
       storeDocument(db, k, row, mapEntries, "2026-01-01T00:00:00+00:00");
     });
   }
