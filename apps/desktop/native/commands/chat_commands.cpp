@@ -1,9 +1,6 @@
 // Scanning a question with the scope's hidden words and hidden values, and restoring an answer.
-#include <algorithm>
 
 #include "app_state.hpp"
-#include "base/trim.hpp"
-#include "base/utf8.hpp"
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
 #include "privacy/scope_values.hpp"
