@@ -4,9 +4,9 @@
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
 #include "privacy/scope_values.hpp"
-#include "privacy/terms_in_effect.hpp"
 #include "vault/documents.hpp"
 #include "vault/statement.hpp"
+#include "vault/terms_in_effect.hpp"
 #include "vault/vault_problem.hpp"
 #include "vault/workspaces.hpp"
 
@@ -54,16 +54,16 @@ void registerChatCommands(Registry& registry) {
                 {"protectedTerms", std::move(terms)}};
     if (values->knownCount() > 0) {
       const Json set{{"name", values->name()}, {"version", values->version()}};
-      const Json held = engineRequest(state, "privacy.holdKnownValues", set);
+      const Json held = engineRequest(state.engine, "privacy.holdKnownValues", set);
       if (!held.is_object() || held.value("held", false) != true) {
         Json hold = set;
         hold["knownValues"] = values->knownValues();
-        engineRequest(state, "privacy.holdKnownValues", hold);
+        engineRequest(state.engine, "privacy.holdKnownValues", hold);
       }
       params["knownValueSet"] = set;
     }
     return CommandValue::streamed(
-        engineRequestStream(state, "privacy.scanText", std::move(params)));
+        engineRequestStream(state.engine, "privacy.scanText", std::move(params)));
   });
 
   registry.add("chat_restore", [](AppState& state, const Args& args) -> Json {
@@ -78,7 +78,7 @@ void registerChatCommands(Registry& registry) {
     });
     std::string text = request.text;
     if (request.scanId) {
-      Json restored = engineRequest(state, "privacy.restore",
+      Json restored = engineRequest(state.engine, "privacy.restore",
                                     Json{{"scanId", *request.scanId}, {"text", text}});
       if (!restored.is_object() || !restored.contains("restoredText") ||
           !restored["restoredText"].is_string()) {
