@@ -19,7 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "json.hpp"
+#include "common/json.hpp"
 #include "vault/documents.hpp"
 #include "vault/vault_slot.hpp"
 
