@@ -122,7 +122,15 @@ int main(int argc, char** argv) {
   for (const auto& [l, set] : sets) before[l] = measure(set);
   const auto altered = [&] {
     std::size_t n = 0;
-    for (const auto& t : clean) n += engine::privacy::findSensitive(t.text, {}).empty() ? 0 : 1;
+    for (const auto& t : clean) {
+      const auto found = engine::privacy::findSensitive(t.text, {});
+      n += found.empty() ? 0 : 1;
+      if (std::getenv("TESSALINE_QUALITY_WRONG") != nullptr)
+        for (const auto& f : found)
+          std::fprintf(stderr, "  clean text altered: %s %s (%.2f): %s\n",
+                       std::string(f.category).c_str(), std::string(f.detector).c_str(),
+                       f.confidence, t.text.substr(f.start, f.end - f.start).c_str());
+    }
     return n;
   };
   const std::size_t alteredBefore = altered();
@@ -142,7 +150,12 @@ int main(int argc, char** argv) {
     for (const auto& t : set) {
       const auto result = store.scan(t.text, {}).json();
       const std::string id = result.at("scanId");
-      roundTrips += store.restore(id, result.at("sanitisedText").get<std::string>()) == t.text;
+      const std::string sanitised = result.at("sanitisedText");
+      const std::string restored = store.restore(id, sanitised);
+      roundTrips += restored == t.text ? 1 : 0;
+      if (restored != t.text && std::getenv("TESSALINE_QUALITY_WRONG") != nullptr)
+        std::fprintf(stderr, "  round trip not exact: %s\n    sent: %s\n    back: %s\n",
+                     t.text.c_str(), sanitised.c_str(), restored.c_str());
       ++texts;
       store.close(id);
     }
