@@ -26,6 +26,14 @@ void findKnownValues(std::string_view text, const std::vector<KnownValue>& known
                      std::vector<Finding>& out);
 
 // After overlaps are resolved, over every detector's findings (`kept`: sorted by start,
+// disjoint): a place or name found beside the words that make it an institution's name ("Truro
+// Crown Court", "HM Prison Wakefield", "Sąd Rejonowy w Lublinie") is widened to the whole name, an
+// organisation (detector "rules.institution"); name findings inside it go. Keeps `kept` sorted and
+// disjoint; `protect` spans and other kinds of finding are never widened over.
+void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
+                       const std::vector<Span>& protect);
+
+// After overlaps are resolved, over every detector's findings (`kept`: sorted by start,
 // disjoint): each later mention of a value found once, a hidden person's surname on its own,
 // and names read with OCR's usual confusions (I/l/1, O/0, rn/m). Adds findings to `kept`
 // (keeping it sorted and disjoint; an OCR match may take the place of findings inside it) and

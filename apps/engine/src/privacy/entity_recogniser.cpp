@@ -119,6 +119,8 @@ bool neverAName(std::string_view word) {
                                                "poważaniem",
                                                "faktura",
                                                "sayın",
+                                               "müvekkilim",
+                                               "müvekkilimiz",
                                                "saygılarımla",
                                                "fatura",
                                                "av",
@@ -289,7 +291,22 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
       },
       &stopped);
   if (stopped) throw progress::Stopped();
+  // Initials the model reads one by one ("C.A. Whomersley" as C, A and Whomersley) are one name:
+  // spans of one kind that touch, or with only full stops and a space between, are joined.
+  std::vector<recogniser::EntitySpan> joined;
   for (const auto& s : spans) {
+    if (!joined.empty() && joined.back().kind == s.kind && s.start >= joined.back().end &&
+        s.start - joined.back().end <= 2 &&
+        text.substr(joined.back().end, s.start - joined.back().end).find_first_not_of(". ") ==
+            std::string_view::npos &&
+        (s.start == joined.back().end || text[joined.back().end] == '.')) {
+      joined.back().end = s.end;
+      joined.back().score = std::min(joined.back().score, s.score);
+      continue;
+    }
+    joined.push_back(s);
+  }
+  for (const auto& s : joined) {
     std::string_view category;
     std::string_view detector;
     switch (s.kind) {

@@ -168,6 +168,7 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
             [](const Finding& a, const Finding& b) { return a.start < b.start; });
   // Passes over every detector's findings once they agree.
   std::vector<SameAs> links;
+  detail::widenInstitutions(text, all, protect);
   detail::addMentions(text, all, protect, links);
   if (sameAs != nullptr) *sameAs = std::move(links);
   return all;

@@ -1,0 +1,348 @@
+// Institutions named after their town: a court, prison, hospital or council is written as a
+// place (or a name) and the words that say what it is, before or after it ("Truro Crown Court",
+// "HM Prison Wakefield", "Sąd Rejonowy w Lublinie", "tribunal judiciaire de Nanterre", "İzmir
+// 3. Asliye Hukuk Mahkemesi"). Whoever found the place (rules, lists or the model), the words
+// around it would go out in clear and tell the town's court to anyone; the finding is widened to
+// the whole name, as an organisation.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "privacy/detectors.hpp"
+#include "privacy/gazetteer.hpp"
+
+namespace engine::privacy::detail {
+namespace {
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t';
+}
+
+// The word without trailing punctuation or an apostrophe's suffix ("Mahkemesi'nde", "Mary's").
+std::string_view core(std::string_view word) {
+  for (const std::string_view apostrophe : {"'", "\xE2\x80\x99"}) {
+    const std::size_t at = word.find(apostrophe);
+    if (at != std::string_view::npos && at > 1) word = word.substr(0, at);
+  }
+  while (!word.empty() &&
+         std::string_view(",.;:!?)]\"").find(word.back()) != std::string_view::npos)
+    word.remove_suffix(1);
+  return word;
+}
+
+// The word as the lists below hold it: its core in lower case (ASCII and the capitals of the
+// product's languages that occur in them).
+std::string key(std::string_view word) {
+  std::string out;
+  for (const char c : core(word)) out += lowerAscii(c);
+  for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"Ą", "ą"},
+                                 {"Ś", "ś"},
+                                 {"Ż", "ż"},
+                                 {"Ü", "ü"},
+                                 {"Ö", "ö"},
+                                 {"Ç", "ç"},
+                                 {"Ş", "ş"},
+                                 {"İ", "i"},
+                                 {"É", "é"},
+                                 {"Ô", "ô"}})
+    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at))
+      out.replace(at, from.size(), to);
+  return out;
+}
+
+bool capitalised(std::string_view w) {
+  if (w.empty()) return false;
+  const auto b = static_cast<unsigned char>(w[0]);
+  if (b < 0x80) return w[0] >= 'A' && w[0] <= 'Z';
+  // Latin capitals with a mark, as they open the names in these lists: two-byte letters whose
+  // code point is a capital (Ś, Ż, Ü, İ, É...).
+  if ((b & 0xE0) != 0xC0 || w.size() < 2) return false;
+  const unsigned cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(w[1]) & 0x3Fu);
+  if (cp >= 0xC0 && cp <= 0xDE) return cp != 0xD7;
+  if (cp >= 0x100 && cp <= 0x17F) return cp == 0x130 || (cp < 0x138 ? cp % 2 == 0 : cp % 2 == 1);
+  return false;
+}
+
+// What a court, prison, hospital, council or office is called, capitalised as part of a name.
+bool isHead(const std::string& w) {
+  static constexpr std::string_view heads[] = {
+      // English
+      "court", "courts", "tribunal", "prison", "hmp", "hmyoi", "hospital", "infirmary", "clinic",
+      "council", "police", "constabulary", "university", "college", "school", "academy", "office",
+      "centre", "center", "authority", "commission", "agency", "trust", "registry", "ministry",
+      "department", "service", "services", "prosecution",
+      // German (compounds are matched by their endings below)
+      "gericht", "staatsanwaltschaft", "jva", "klinikum", "krankenhaus", "klinik", "universität",
+      "hochschule", "finanzamt", "jobcenter", "landratsamt", "bezirksamt", "jugendamt",
+      "polizeipräsidium", "sparkasse", "volksbank", "stadtwerke", "rathaus", "stadtverwaltung",
+      // French
+      "tribunal", "cour", "conseil", "parquet", "chu", "chr", "hôpital", "clinique", "université",
+      "préfecture", "mairie", "commissariat", "gendarmerie", "maison",
+      // Spanish
+      "juzgado", "audiencia", "ayuntamiento", "universidad", "fiscalía", "centro", "consejería",
+      "diputación", "comisaría", "clínica",
+      // Polish, in the cases a sentence puts them in
+      "sąd", "sądu", "sądem", "sądzie", "sądowi", "szpital", "szpitala", "szpitalu", "szpitalem",
+      "prokuratura", "prokuratury", "prokuraturze", "prokuraturą", "urząd", "urzędu", "urzędzie",
+      "urzędem", "zakład", "zakładu", "zakładzie", "areszt", "aresztu", "areszcie", "uniwersytet",
+      "uniwersytetu", "politechnika", "politechniki", "komenda", "komendy", "komendzie",
+      "starostwo", "starostwa",
+      // Turkish
+      "mahkemesi", "mahkemesine", "hastanesi", "belediyesi", "üniversitesi", "cezaevi",
+      "başsavcılığı", "savcılığı", "müdürlüğü", "valiliği", "kaymakamlığı", "adliyesi"};
+  for (const auto h : heads)
+    if (h == w) return true;
+  // German compounds: Amtsgericht, Oberlandesgericht, Bundesgerichtshof, Universitätsklinikum,
+  // Kreiskrankenhaus, Justizvollzugsanstalt, Generalstaatsanwaltschaft.
+  for (const std::string_view end : {"gericht", "gerichtshof", "klinikum", "krankenhaus",
+                                     "vollzugsanstalt", "staatsanwaltschaft"})
+    if (w.size() > end.size() && std::string_view(w).ends_with(end)) return true;
+  return false;
+}
+
+// Heads that French and Spanish write in lower case ("le tribunal judiciaire de Nanterre").
+bool isLowerCaseHead(const std::string& w) {
+  static constexpr std::string_view heads[] = {
+      "tribunal", "cour",      "conseil",  "parquet",      "préfecture",   "mairie",
+      "juzgado",  "audiencia", "fiscalía", "ayuntamiento", "commissariat", "maison"};
+  return std::find(std::begin(heads), std::end(heads), w) != std::end(heads);
+}
+
+// Words that join a head to its town: "Sąd Rejonowy w Lublinie", "CHU de Bordeaux", "Court of
+// Appeal of", "Amt für ... von".
+bool isConnector(const std::string& w) {
+  static constexpr std::string_view words[] = {"of",  "de",  "du", "des", "d'", "w", "we",
+                                               "von", "del", "di", "zu",  "la", "lo"};
+  return std::find(std::begin(words), std::end(words), w) != std::end(words);
+}
+
+// "3", "3.", "n.º", "nº", "No.", "Nr." inside a court's name.
+bool isNumbering(std::string_view w) {
+  if (w.empty()) return false;
+  if (std::all_of(w.begin(), w.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
+    return w[0] >= '0' && w[0] <= '9';
+  const std::string k = key(w);
+  return k == "n.º" || k == "nº" || k == "no" || k == "nr" || k == "n°";
+}
+
+bool endsPhrase(std::string_view w) {
+  return !w.empty() && std::string_view(",;:!?)(").find(w.back()) != std::string_view::npos;
+}
+
+struct Word {
+  std::size_t start, end;
+};
+
+// The word ending at or before `at` on the same line (over spaces only), if any.
+bool wordBefore(std::string_view text, std::size_t at, Word& out) {
+  std::size_t e = at;
+  while (e > 0 && isSpace(text[e - 1])) --e;
+  if (e == 0 || text[e - 1] == '\n' || e + 3 < at) return false;
+  std::size_t b = e;
+  while (b > 0 && !isSpace(text[b - 1]) && text[b - 1] != '\n') --b;
+  out = Word{b, e};
+  return true;
+}
+
+bool wordAfter(std::string_view text, std::size_t at, Word& out) {
+  std::size_t b = at;
+  while (b < text.size() && isSpace(text[b])) ++b;
+  if (b >= text.size() || text[b] == '\n' || b > at + 3 || b == at) return false;
+  std::size_t e = b;
+  while (e < text.size() && !isSpace(text[e]) && text[e] != '\n') ++e;
+  out = Word{b, e};
+  return true;
+}
+
+// Words that never open an institution's name: articles, pronouns, months, headings.
+bool startsNothing(std::string_view word) {
+  const Gazetteer& g = Gazetteer::shared();
+  const std::string_view c = core(word);
+  return g.isStopWord(c) || g.isHonorific(c);
+}
+
+bool nameKind(std::string_view category) {
+  return category == "person" || category == "organization" || category == "location";
+}
+
+// The span of an institution's name around [start, end) (a place, a name or a head word found
+// in the text), or the same span when there is none. `free` says whether a word may be taken.
+template <typename Free>
+Span widen(std::string_view text, std::size_t start, std::size_t end, const Free& free) {
+  const Span found{start, end};
+  const auto wordText = [&](const Word& w) { return text.substr(w.start, w.end - w.start); };
+  // Does the span hold a head itself ("Szpitala Wojewódzkiego", "Adliye Mahkemesi")?
+  bool holdsHead = false;
+  for (std::size_t at = start; at < end;) {
+    std::size_t e = at;
+    while (e < end && !isSpace(text[e])) ++e;
+    const std::string_view word = text.substr(at, e - at);
+    holdsHead = holdsHead || (capitalised(word) && isHead(key(word)));
+    at = e;
+    while (at < end && isSpace(text[at])) ++at;
+  }
+  Word w{};
+
+  // Before. With a head inside: the capitalised words of its name before it ("İstanbul Bölge").
+  // Without: [capitals] head [words of its name] [connector] <span>, the farthest head whose
+  // words up to the span all belong to a name.
+  std::vector<Word> before;  // nearest first
+  for (std::size_t at = start; before.size() < 7 && wordBefore(text, at, w); at = w.start) {
+    const std::string_view word = wordText(w);
+    // Punctuation, or a case ending after an apostrophe ("Mahkemesi'nde"), closes a name.
+    if (endsPhrase(word) || (!isNumbering(word) && core(word).size() != word.size()) ||
+        !free(w.start, w.end))
+      break;
+    before.push_back(w);
+  }
+  if (holdsHead) {
+    for (std::size_t m = 0; m < before.size() && m < 3; ++m) {
+      const std::string_view word = wordText(before[m]);
+      if (!(capitalised(word) || isNumbering(word)) || startsNothing(word)) break;
+      start = before[m].start;
+    }
+  } else {
+    for (std::size_t h = before.size(); h-- > 0;) {
+      const std::string_view head = wordText(before[h]);
+      const std::string k = key(head);
+      const bool lowerHead = !capitalised(head) && isLowerCaseHead(k);
+      if (!lowerHead && !(capitalised(head) && isHead(k))) continue;
+      // Between: capitalised words, numbering and connectors; after a head written in lower
+      // case, up to two lower-case words too ("tribunal judiciaire de", "cour d'appel de").
+      int lowerWords = 0;
+      bool ok = true;
+      for (std::size_t m = h; m-- > 0 && ok;) {
+        const std::string_view word = wordText(before[m]);
+        if (capitalised(word) || isNumbering(word) || isConnector(key(word))) continue;
+        ok = lowerHead && ++lowerWords <= 2;
+      }
+      if (!ok) continue;
+      start = before[h].start;
+      holdsHead = true;
+      // "HM Prison", "HMP": short all-capital words just before the head.
+      while (wordBefore(text, start, w) && w.end - w.start <= 4 &&
+             std::all_of(text.begin() + static_cast<std::ptrdiff_t>(w.start),
+                         text.begin() + static_cast<std::ptrdiff_t>(w.end),
+                         [](char c) { return c >= 'A' && c <= 'Z'; }) &&
+             free(w.start, w.end))
+        start = w.start;
+      break;
+    }
+  }
+
+  // After: [capitalised words, numbering] head ("Truro Crown Court", "İzmir 3. Asliye Hukuk
+  // Mahkemesi"), the last head of the run; and once it is an institution's name, the town it is
+  // of ("Szpitala Wojewódzkiego w Gdańsku").
+  std::size_t at = end;
+  for (std::size_t n = 0; n < 5 && wordAfter(text, at, w); at = w.end, ++n) {
+    const std::string_view word = wordText(w);
+    if (!free(w.start, w.end)) break;
+    if (capitalised(word) && isHead(key(word))) {
+      end = w.start + core(word).size();
+      holdsHead = true;
+    } else if (!capitalised(word) && !isNumbering(word)) {
+      break;
+    }
+    if (endsPhrase(word) || (!isNumbering(word) && core(word).size() != word.size())) break;
+  }
+  if (holdsHead && wordAfter(text, end, w) && isConnector(key(wordText(w))) &&
+      key(wordText(w)) != "of" && core(wordText(w)).size() == wordText(w).size() &&
+      free(w.start, w.end)) {
+    Word town{};
+    std::size_t townEnd = end;
+    for (std::size_t from = w.end, n = 0;
+         n < 3 && wordAfter(text, from, town) && capitalised(wordText(town)) &&
+         !startsNothing(wordText(town)) && free(town.start, town.end);
+         from = town.end, ++n) {
+      townEnd = town.start + core(wordText(town)).size();
+      if (core(wordText(town)).size() != wordText(town).size()) break;
+    }
+    end = std::max(end, townEnd);
+  }
+  return holdsHead ? Span{start, end} : found;
+}
+
+}  // namespace
+
+void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
+                       const std::vector<Span>& protect) {
+  std::vector<Span> guarded = protect;
+  std::sort(guarded.begin(), guarded.end(),
+            [](const Span& a, const Span& b) { return a.start < b.start; });
+  // A word may be taken when no protected span and no finding but a name (which the widened one
+  // absorbs) touches it.
+  const auto free = [&](std::size_t s, std::size_t e) {
+    auto p = std::lower_bound(guarded.begin(), guarded.end(), s,
+                              [](const Span& g, std::size_t at) { return g.end <= at; });
+    for (; p != guarded.end() && p->start < e; ++p)
+      if (p->end > p->start) return false;
+    const auto first = std::lower_bound(
+        kept.begin(), kept.end(), s, [](const Finding& f, std::size_t at) { return f.end <= at; });
+    for (auto k = first; k != kept.end() && k->start < e; ++k)
+      if (!nameKind(k->category)) return false;
+    return true;
+  };
+  bool changed = false;
+  for (Finding& f : kept) {
+    if (!nameKind(f.category)) continue;
+    const Span s = widen(text, f.start, f.end, free);
+    if (s.start == f.start && s.end == f.end) continue;
+    f.start = s.start;
+    f.end = s.end;
+    f.category = "organization";
+    f.detector = "rules.institution";
+    changed = true;
+  }
+  // Heads no finding touches, with their town: "Sąd Rejonowy w Lublinie" where the town's case
+  // ending keeps it from every list.
+  std::vector<Finding> added;
+  for (std::size_t p = 0; p < text.size();) {
+    if (!capitalised(text.substr(p, 2)) ||
+        (p > 0 && !isSpace(text[p - 1]) && text[p - 1] != '\n')) {
+      ++p;
+      continue;
+    }
+    std::size_t e = p;
+    while (e < text.size() && !isSpace(text[e]) && text[e] != '\n') ++e;
+    const std::string_view word = text.substr(p, e - p);
+    if (word.size() >= 3 && isHead(key(word)) && free(p, e)) {
+      const std::size_t headEnd = p + core(word).size();
+      const Span s = widen(text, p, headEnd, free);
+      // Only a name that reaches past its head on both sides or to a town names one place.
+      if (s.end > e && (s.start < p || text.substr(headEnd, s.end - headEnd).find(' ') !=
+                                           std::string_view::npos)) {
+        const bool overlapsKept = [&] {
+          const auto k =
+              std::lower_bound(kept.begin(), kept.end(), s.start,
+                               [](const Finding& f, std::size_t at) { return f.end <= at; });
+          return k != kept.end() && k->start < s.end;
+        }();
+        if (!overlapsKept) {
+          added.push_back(
+              Finding{s.start, s.end, "organization", 0.85, "rules.institution", false});
+          p = s.end;
+          continue;
+        }
+      }
+    }
+    p = e;
+  }
+  if (!changed && added.empty()) return;
+  kept.insert(kept.end(), added.begin(), added.end());
+  // Name findings now inside a widened one go; the others never overlap it (see `free`).
+  std::sort(kept.begin(), kept.end(), [](const Finding& a, const Finding& b) {
+    return a.start != b.start ? a.start < b.start : a.end > b.end;
+  });
+  std::vector<Finding> out;
+  out.reserve(kept.size());
+  for (Finding& f : kept) {
+    if (!out.empty() && f.start < out.back().end) {
+      if (f.end > out.back().end) out.back().end = f.end;  // two widened over each other
+      continue;
+    }
+    out.push_back(std::move(f));
+  }
+  kept = std::move(out);
+}
+
+}  // namespace engine::privacy::detail
