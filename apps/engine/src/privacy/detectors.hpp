@@ -44,6 +44,11 @@ void addMentions(std::string_view text, std::vector<Finding>& kept,
 // People, organisations and places from gazetteers and rules (standard mode and stricter).
 void findNames(std::string_view text, Mode mode, std::vector<Finding>& out);
 
+// Organisations, places, street addresses and people written in Devanagari, by the words around
+// them (what a body is, a house number and street word, a family name, a letter's closing);
+// standard mode and stricter.
+void findDevanagariNames(std::string_view text, std::vector<Finding>& out);
+
 // Postal addresses by their shape: a postcode and the address lines before it, across commas
 // and line breaks, back to a house number, unit or street line (standard mode and stricter).
 void findAddresses(std::string_view text, std::vector<Finding>& out);

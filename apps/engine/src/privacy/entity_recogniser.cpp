@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "privacy/detectors.hpp"
 #include "privacy/gazetteer.hpp"
@@ -291,15 +292,18 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
       },
       &stopped);
   if (stopped) throw progress::Stopped();
-  // Initials the model reads one by one ("C.A. Whomersley" as C, A and Whomersley) are one name:
-  // spans of one kind that touch, or with only full stops and a space between, are joined.
+  // Each span without the words at its ends that are not names; then initials the model reads
+  // one by one ("C.A. Whomersley" as C, A and Whomersley) are one name: spans of one kind with
+  // only full stops and a space between are joined.
   std::vector<recogniser::EntitySpan> joined;
-  for (const auto& s : spans) {
-    if (!joined.empty() && joined.back().kind == s.kind && s.start >= joined.back().end &&
-        s.start - joined.back().end <= 2 &&
+  for (recogniser::EntitySpan s : spans) {
+    if (s.kind == EntityKind::other) continue;
+    std::tie(s.start, s.end) = trimmed(text, s.start, s.end);
+    if (s.start >= s.end) continue;
+    if (!joined.empty() && joined.back().kind == s.kind && s.start > joined.back().end &&
+        s.start - joined.back().end <= 2 && text[joined.back().end] == '.' &&
         text.substr(joined.back().end, s.start - joined.back().end).find_first_not_of(". ") ==
-            std::string_view::npos &&
-        (s.start == joined.back().end || text[joined.back().end] == '.')) {
+            std::string_view::npos) {
       joined.back().end = s.end;
       joined.back().score = std::min(joined.back().score, s.score);
       continue;
@@ -325,8 +329,7 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
       case EntityKind::other:
         continue;
     }
-    const auto [start, end] = trimmed(text, s.start, s.end);
-    if (start >= end) continue;
+    const std::size_t start = s.start, end = s.end;
     const std::string_view value = text.substr(start, end - start);
     const bool lone = value.find(' ') == std::string_view::npos;
     if (lone && closedClassWord(value)) continue;

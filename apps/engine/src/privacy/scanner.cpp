@@ -65,6 +65,7 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
   if (options.mode != Mode::fast) {
     detail::findNames(text, options.mode, all);
     detail::findAddresses(text, all);
+    detail::findDevanagariNames(text, all);
     detail::findEntities(text, options.mode, all);
   }
 
