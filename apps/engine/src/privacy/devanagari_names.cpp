@@ -74,6 +74,10 @@ constexpr std::string_view kSurnames[] = {
     "अहमद",    "हुसैन",     "कुरैशी",  "सिद्दीकी", "अंसारी", "शेख",       "देवी",     "कुमारी", "कृष्णन",
     "सुब्रमण्यम", "अय्यंगार",  "भट्ट",   "डिसूज़ा"};
 
+// Names that stand between a given name and a family name.
+constexpr std::string_view kMiddleNames[] = {"कुमार",  "प्रसाद", "चंद्र", "चन्द्र", "लाल",   "नाथ",
+                                             "प्रकाश", "मोहन",  "राम", "देव",   "कुमारी", "सिंह"};
+
 // The street words of an address after its house number.
 constexpr std::string_view kStreets[] = {"रोड",   "मार्ग",   "गली",   "लेन",    "चौक",
                                          "नगर",   "कॉलोनी", "बाज़ार", "बाजार", "पथ",
@@ -170,11 +174,18 @@ void findDevanagariNames(std::string_view text, std::vector<Finding>& out) {
       while (last + 1 < words.size() && joined(last + 1) && among(kHeads, at(last + 1))) ++last;
       std::size_t first = k;
       bool named = false;
-      while (first > 0 && joined(first) && k - first < 4 && nameWord(first - 1) &&
+      while (first > 0 && joined(first) && k - first < 3 && nameWord(first - 1) &&
              !used[first - 1]) {
         --first;
         named = named || (!among(kHeads, at(first)) && !among(kGeneric, at(first)));
       }
+      // Without capitals the name's first word is unsure: a place among the words is where it
+      // starts ("भुगतान पंजाब नेशनल बैंक" is a payment to the bank of a state).
+      for (std::size_t q = first; q < k; ++q)
+        if (placeAt(q) > 0) {
+          first = q;
+          break;
+        }
       if (named) {
         add(first, last, "organization", 0.85, "rules.organization");
         k = last;
@@ -210,9 +221,11 @@ void findDevanagariNames(std::string_view text, std::vector<Finding>& out) {
     // A person: one or two name words, then a family name.
     if (!words[k].digits && among(kSurnames, at(k)) && k > 0 && joined(k) && nameWord(k - 1) &&
         !used[k - 1] && !among(kGeneric, at(k - 1)) && !among(kHeads, at(k - 1))) {
+      // A second given name only after a middle name ("राजेश कुमार शर्मा"): without capitals
+      // any word may stand before a name ("हस्ताक्षर सुरेश यादव").
       std::size_t first = k - 1;
-      if (first > 0 && joined(first) && nameWord(first - 1) && !used[first - 1] &&
-          !among(kGeneric, at(first - 1)) && !among(kHeads, at(first - 1)))
+      if (among(kMiddleNames, at(first)) && first > 0 && joined(first) && nameWord(first - 1) &&
+          !used[first - 1] && !among(kGeneric, at(first - 1)) && !among(kHeads, at(first - 1)))
         --first;
       add(first, k, "person", 0.8, "gazetteer.person");
       continue;

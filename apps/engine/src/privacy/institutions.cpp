@@ -6,6 +6,7 @@
 // the whole name, as an organisation.
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "privacy/detectors.hpp"
@@ -90,8 +91,8 @@ bool isHead(const std::string& w) {
       // Turkish
       "mahkemesi", "mahkemesine", "hastanesi", "belediyesi", "üniversitesi", "cezaevi",
       "başsavcılığı", "savcılığı", "müdürlüğü", "valiliği", "kaymakamlığı", "adliyesi"};
-  for (const auto h : heads)
-    if (h == w) return true;
+  static const std::unordered_set<std::string_view> set(std::begin(heads), std::end(heads));
+  if (set.count(w) != 0) return true;
   // German compounds: Amtsgericht, Oberlandesgericht, Bundesgerichtshof, Universitätsklinikum,
   // Kreiskrankenhaus, Justizvollzugsanstalt, Generalstaatsanwaltschaft.
   for (const std::string_view end : {"gericht", "gerichtshof", "klinikum", "krankenhaus",
@@ -156,9 +157,85 @@ bool wordAfter(std::string_view text, std::size_t at, Word& out) {
 
 // Words that never open an institution's name: articles, pronouns, months, headings.
 bool startsNothing(std::string_view word) {
+  static constexpr std::string_view articles[] = {
+      "der", "die", "das",  "den",  "dem", "des",   "ein", "eine", "einer", "einem",
+      "im",  "am",  "beim", "vom",  "zum", "zur",   "le",  "la",   "les",   "l'",
+      "un",  "une", "au",   "aux",  "el",  "los",   "las", "una",  "al",    "the",
+      "a",   "an",  "this", "that", "our", "their", "his", "her"};
   const Gazetteer& g = Gazetteer::shared();
   const std::string_view c = core(word);
-  return g.isStopWord(c) || g.isHonorific(c);
+  const std::string k = key(word);
+  return g.isStopWord(c) || g.isHonorific(c) ||
+         std::find(std::begin(articles), std::end(articles), k) != std::end(articles);
+}
+
+// Words that say what kind of body it is without naming one ("High Court", "Sąd Rejonowy"):
+// a name made of these and heads alone is no particular institution.
+bool isGeneric(const std::string& w) {
+  static constexpr std::string_view words[] = {"high",          "supreme",
+                                               "crown",         "county",
+                                               "magistrates",   "family",
+                                               "district",      "employment",
+                                               "appeal",        "upper",
+                                               "first-tier",    "civil",
+                                               "criminal",      "administrative",
+                                               "royal",         "central",
+                                               "national",      "general",
+                                               "federal",       "state",
+                                               "regional",      "local",
+                                               "city",          "municipal",
+                                               "probation",     "health",
+                                               "legal",         "foreign",
+                                               "home",          "public",
+                                               "social",        "hm",
+                                               "her",           "majesty",
+                                               "his",           "revenue",
+                                               "customs",       "tax",
+                                               "labour",        "juvenile",
+                                               "youth",         "coroner",
+                                               "rejonowy",      "rejonowego",
+                                               "rejonowym",     "okręgowy",
+                                               "okręgowego",    "okręgowym",
+                                               "apelacyjny",    "apelacyjnego",
+                                               "najwyższy",     "wojewódzki",
+                                               "wojewódzkiego", "powiatowy",
+                                               "miejski",       "bölge",
+                                               "adliye",        "asliye",
+                                               "hukuk",         "ceza",
+                                               "şehir",         "devlet",
+                                               "üniversite",    "judiciaire",
+                                               "administratif", "d'appel",
+                                               "commerce",      "provincial",
+                                               "superior",      "nacional",
+                                               "penal",         "universitario",
+                                               "bundes",        "landes",
+                                               "ober"};
+  return std::find(std::begin(words), std::end(words), w) != std::end(words);
+}
+
+// Whether [start, end) holds a word that names a particular one: capitalised, and neither a
+// head, a connector, numbering nor a word of kind.
+bool namesOne(std::string_view text, std::size_t start, std::size_t end) {
+  for (std::size_t at = start; at < end;) {
+    std::size_t e = at;
+    while (e < end && !isSpace(text[e])) ++e;
+    const std::string_view word = text.substr(at, e - at);
+    const std::string k = key(word);
+    if (capitalised(word) && !isHead(k) && !isGeneric(k) && !isConnector(k) && !isNumbering(word) &&
+        !startsNothing(word))
+      return true;
+    at = e;
+    while (at < end && isSpace(text[at])) ++at;
+  }
+  return false;
+}
+
+// Whether the word at `p` opens a line or sentence, where a capital says nothing.
+bool opensSentence(std::string_view text, std::size_t p) {
+  while (p > 0 && isSpace(text[p - 1])) --p;
+  if (p == 0 || text[p - 1] == '\n') return true;
+  const char c = text[p - 1];
+  return c == '!' || c == '?' || (c == '.' && p >= 3 && text[p - 2] >= 'a' && text[p - 2] <= 'z');
 }
 
 bool nameKind(std::string_view category) {
@@ -166,10 +243,9 @@ bool nameKind(std::string_view category) {
 }
 
 // The span of an institution's name around [start, end) (a place, a name or a head word found
-// in the text), or the same span when there is none. `free` says whether a word may be taken.
+// in the text), or none (an empty span). `free` says whether a word may be taken.
 template <typename Free>
 Span widen(std::string_view text, std::size_t start, std::size_t end, const Free& free) {
-  const Span found{start, end};
   const auto wordText = [&](const Word& w) { return text.substr(w.start, w.end - w.start); };
   // Does the span hold a head itself ("Szpitala Wojewódzkiego", "Adliye Mahkemesi")?
   bool holdsHead = false;
@@ -199,6 +275,10 @@ Span widen(std::string_view text, std::size_t start, std::size_t end, const Free
     for (std::size_t m = 0; m < before.size() && m < 3; ++m) {
       const std::string_view word = wordText(before[m]);
       if (!(capitalised(word) || isNumbering(word)) || startsNothing(word)) break;
+      // A sentence's first word is capitalised whatever it is: only a known place joins.
+      if (opensSentence(text, before[m].start) &&
+          (Gazetteer::shared().flags(core(word)) & Gazetteer::kPlaceStart) == 0)
+        break;
       start = before[m].start;
     }
   } else {
@@ -231,19 +311,30 @@ Span widen(std::string_view text, std::size_t start, std::size_t end, const Free
   }
 
   // After: [capitalised words, numbering] head ("Truro Crown Court", "İzmir 3. Asliye Hukuk
-  // Mahkemesi"), the last head of the run; and once it is an institution's name, the town it is
-  // of ("Szpitala Wojewódzkiego w Gdańsku").
+  // Mahkemesi"), to the last head of the run; once it is an institution's name, to the end of
+  // the run ("HM Prison Wakefield", "Amtsgericht Leipzig"), and on to the town it is of
+  // ("Szpitala Wojewódzkiego w Gdańsku").
   std::size_t at = end;
+  std::size_t runEnd = end;
   for (std::size_t n = 0; n < 5 && wordAfter(text, at, w); at = w.end, ++n) {
     const std::string_view word = wordText(w);
     if (!free(w.start, w.end)) break;
     if (capitalised(word) && isHead(key(word))) {
       end = w.start + core(word).size();
       holdsHead = true;
-    } else if (!capitalised(word) && !isNumbering(word)) {
+    } else if ((!capitalised(word) && !isNumbering(word)) || startsNothing(word)) {
       break;
     }
+    runEnd = w.start + core(word).size();
     if (endsPhrase(word) || (!isNumbering(word) && core(word).size() != word.size())) break;
+  }
+  if (holdsHead) end = std::max(end, runEnd);
+  // A case ending on the name's last word stays outside it ("Hastanesi'ne").
+  {
+    std::size_t b = end;
+    while (b > start && !isSpace(text[b - 1])) --b;
+    const std::string_view last = text.substr(b, end - b);
+    if (holdsHead && isHead(key(last))) end = b + core(last).size();
   }
   if (holdsHead && wordAfter(text, end, w) && isConnector(key(wordText(w))) &&
       key(wordText(w)) != "of" && core(wordText(w)).size() == wordText(w).size() &&
@@ -259,7 +350,7 @@ Span widen(std::string_view text, std::size_t start, std::size_t end, const Free
     }
     end = std::max(end, townEnd);
   }
-  return holdsHead ? Span{start, end} : found;
+  return holdsHead ? Span{start, end} : Span{};
 }
 
 }  // namespace
@@ -286,7 +377,8 @@ void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
   for (Finding& f : kept) {
     if (!nameKind(f.category)) continue;
     const Span s = widen(text, f.start, f.end, free);
-    if (s.start == f.start && s.end == f.end) continue;
+    if (s.end == 0 || (s.start == f.start && s.end == f.end && f.category == "organization"))
+      continue;
     f.start = s.start;
     f.end = s.end;
     f.category = "organization";
@@ -297,25 +389,25 @@ void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
   // ending keeps it from every list.
   std::vector<Finding> added;
   for (std::size_t p = 0; p < text.size();) {
-    if (!capitalised(text.substr(p, 2)) ||
-        (p > 0 && !isSpace(text[p - 1]) && text[p - 1] != '\n')) {
+    if ((p > 0 && !isSpace(text[p - 1]) && text[p - 1] != '\n') ||
+        !(capitalised(text.substr(p, 2)) ||
+          std::string_view("acfjmpt").find(text[p]) != std::string_view::npos)) {
       ++p;
       continue;
     }
     std::size_t e = p;
     while (e < text.size() && !isSpace(text[e]) && text[e] != '\n') ++e;
     const std::string_view word = text.substr(p, e - p);
-    if (word.size() >= 3 && isHead(key(word)) && free(p, e)) {
+    const std::string k = word.size() >= 3 ? key(word) : std::string();
+    if (!k.empty() && (capitalised(word) ? isHead(k) : isLowerCaseHead(k)) && free(p, e)) {
       const std::size_t headEnd = p + core(word).size();
       const Span s = widen(text, p, headEnd, free);
-      // Only a name that reaches past its head on both sides or to a town names one place.
-      if (s.end > e && (s.start < p || text.substr(headEnd, s.end - headEnd).find(' ') !=
-                                           std::string_view::npos)) {
+      if (s.end != 0 && (s.start < p || s.end > headEnd) && namesOne(text, s.start, s.end)) {
         const bool overlapsKept = [&] {
-          const auto k =
+          const auto next =
               std::lower_bound(kept.begin(), kept.end(), s.start,
                                [](const Finding& f, std::size_t at) { return f.end <= at; });
-          return k != kept.end() && k->start < s.end;
+          return next != kept.end() && next->start < s.end;
         }();
         if (!overlapsKept) {
           added.push_back(
