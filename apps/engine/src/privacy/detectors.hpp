@@ -33,6 +33,10 @@ void findKnownValues(std::string_view text, const std::vector<KnownValue>& known
 void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
                        const std::vector<Span>& protect);
 
+// Whether a capitalised word says what kind of institution a name is ("Court", "Amtsgericht",
+// "Sparkasse", "Sąd", "Mahkemesi").
+bool namesInstitutionKind(std::string_view word);
+
 // After overlaps are resolved, over every detector's findings (`kept`: sorted by start,
 // disjoint): each later mention of a value found once, a hidden person's surname on its own,
 // and names read with OCR's usual confusions (I/l/1, O/0, rn/m). Adds findings to `kept`

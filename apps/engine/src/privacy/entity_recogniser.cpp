@@ -18,7 +18,7 @@ using recogniser::EntityKind;
 // Below this the recogniser's finding goes to review in the strict modes (and is dropped under
 // the scanner's threshold, 0.6 or 0.5).
 constexpr double kSure = 0.8;
-// A lone word the model alone calls a name where capitals say nothing (see `capitalCarriesNoSign`):
+// A word the model alone calls a name where capitals say nothing (see `capitalCarriesNoSign`):
 // under the standard mode's threshold (0.6), so it is left in clear there, and at the strict
 // modes' (0.5), so it is asked about there.
 constexpr double kLoneWordDoubt = 0.55;
@@ -234,10 +234,23 @@ bool isGermanDeterminer(std::string_view word) {
   return false;
 }
 
+// True after a German article or determiner with at most two adjectives between ("den
+// beigefügten Entwurf", "Der Kläger"), where German capitalises every noun.
+bool afterGermanDeterminer(std::string_view text, std::size_t start) {
+  std::size_t from = 0;
+  std::string_view prev = wordBefore(text, start, from);
+  for (int adjectives = 0; adjectives <= 2 && !prev.empty(); ++adjectives) {
+    if (isGermanDeterminer(prev)) return true;
+    // Only an adjective in lower case, joined by a space, may stand between.
+    if (!lowerInitial(prev) || !isWordByte(prev.back())) return false;
+    prev = wordBefore(text, from, from);
+  }
+  return false;
+}
+
 // True where a capital says nothing about a word: at the start of a line or sentence (every
-// language capitalises there), and after a German article or determiner with at most two
-// adjectives between ("den beigefügten Entwurf", "Der Kläger"), where German capitalises every
-// noun. A model trained on English news takes such words for names.
+// language capitalises there), and after a German determiner. A model trained on English news
+// takes such words for names.
 bool capitalCarriesNoSign(std::string_view text, std::size_t start) {
   std::size_t from = 0;
   std::string_view prev = wordBefore(text, start, from);
@@ -248,13 +261,62 @@ bool capitalCarriesNoSign(std::string_view text, std::size_t start) {
   if (last == '.' && prev.size() >= 3 && lowerInitial(prev) &&
       std::none_of(prev.begin(), prev.end(), [](char c) { return c >= '0' && c <= '9'; }))
     return true;
-  for (int adjectives = 0; adjectives <= 2 && !prev.empty(); ++adjectives) {
-    if (isGermanDeterminer(prev)) return true;
-    // Only an adjective in lower case, joined by a space, may stand between.
-    if (!lowerInitial(prev) || !isWordByte(prev.back())) return false;
-    prev = wordBefore(text, from, from);
+  return afterGermanDeterminer(text, start);
+}
+
+// Whether the text reads as German: two or more of its words are German function words that
+// no other of the product's languages writes. German capitalises every noun, so there a
+// capital alone makes nothing a name.
+bool readsAsGerman(std::string_view text) {
+  static constexpr std::string_view words[] = {
+      "und",  "der",  "das",  "nicht", "mit",   "für",    "von",  "ist",   "dem",
+      "des",  "ein",  "eine", "einen", "wir",   "sie",    "auf",  "bei",   "zu",
+      "im",   "vom",  "zum",  "zur",   "wurde", "wird",   "hat",  "haben", "sind",
+      "auch", "sich", "nach", "über",  "oder",  "werden", "ihre", "ihnen", "bitte"};
+  int hits = 0;
+  for (std::size_t at = 0; at < text.size() && hits < 2;) {
+    while (at < text.size() && !isWordByte(text[at])) ++at;
+    std::size_t e = at;
+    while (e < text.size() && isWordByte(text[e])) ++e;
+    if (e - at >= 2 && e - at <= 6) {
+      const std::string lower = lowerWord(text.substr(at, e - at));
+      for (const auto w : words)
+        if (w == lower) {
+          ++hits;
+          break;
+        }
+    }
+    at = e;
   }
-  return false;
+  return hits >= 2;
+}
+
+// Whether a title or form of address stands just before `start` ("Herr Kranich", "Dr. Arslan"):
+// the word after it is a name however it is written.
+bool afterTitle(std::string_view text, std::size_t start) {
+  std::size_t from = 0;
+  const std::string_view prev = wordBefore(text, start, from);
+  if (prev.empty()) return false;
+  std::string_view bare = prev;
+  while (!bare.empty() && bare.back() == '.') bare.remove_suffix(1);
+  return Gazetteer::shared().isHonorific(bare) || Gazetteer::shared().isHonorific(prev);
+}
+
+// Whether no word of `value` is known to the name lists or names a kind of institution: the
+// model's word alone says it is a name.
+bool noWordKnown(std::string_view value) {
+  const Gazetteer& g = Gazetteer::shared();
+  for (std::size_t at = 0; at < value.size();) {
+    std::size_t e = value.find(' ', at);
+    if (e == std::string_view::npos) e = value.size();
+    const std::string_view word = value.substr(at, e - at);
+    if ((g.flags(word) & (Gazetteer::kFirstName | Gazetteer::kLastName | Gazetteer::kPlaceStart |
+                          Gazetteer::kOrgSuffix)) != 0 ||
+        namesInstitutionKind(word))
+      return false;
+    at = e + 1;
+  }
+  return true;
 }
 
 // A single word that nothing but the model calls a name: no name list knows it, and it is not an
@@ -310,6 +372,7 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
     }
     joined.push_back(s);
   }
+  const bool german = !joined.empty() && readsAsGerman(text);
   for (const auto& s : joined) {
     std::string_view category;
     std::string_view detector;
@@ -333,7 +396,13 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
     const std::string_view value = text.substr(start, end - start);
     const bool lone = value.find(' ') == std::string_view::npos;
     if (lone && closedClassWord(value)) continue;
-    if (lone && loneUnknownWord(value) && capitalCarriesNoSign(text, start)) {
+    // A lone word opening a sentence, a lone word in German text (but a place, or a name after a
+    // title), and German nouns after their article ("das Urteil Berufung"), when nothing else
+    // knows them.
+    if ((lone && loneUnknownWord(value) &&
+         (capitalCarriesNoSign(text, start) ||
+          (s.kind != EntityKind::location && german && !afterTitle(text, start)))) ||
+        (!lone && afterGermanDeterminer(text, start) && noWordKnown(value))) {
       out.push_back(
           Finding{start, end, category, std::min(s.score, kLoneWordDoubt), detector, true});
       continue;

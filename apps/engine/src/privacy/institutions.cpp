@@ -355,6 +355,10 @@ Span widen(std::string_view text, std::size_t start, std::size_t end, const Free
 
 }  // namespace
 
+bool namesInstitutionKind(std::string_view word) {
+  return capitalised(word) && isHead(key(word));
+}
+
 void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
                        const std::vector<Span>& protect) {
   std::vector<Span> guarded = protect;
