@@ -291,15 +291,23 @@ bool readsAsGerman(std::string_view text) {
   return hits >= 2;
 }
 
-// Whether a title or form of address stands just before `start` ("Herr Kranich", "Dr. Arslan"):
-// the word after it is a name however it is written.
-bool afterTitle(std::string_view text, std::size_t start) {
+// Whether what stands just before `start` makes a capitalised German word a name: a title or
+// form of address ("Herr Kranich", "Dr. Arslan"), another capitalised word, a preposition of
+// place.
+bool namedByWhatPrecedes(std::string_view text, std::size_t start) {
   std::size_t from = 0;
   const std::string_view prev = wordBefore(text, start, from);
   if (prev.empty()) return false;
   std::string_view bare = prev;
   while (!bare.empty() && bare.back() == '.') bare.remove_suffix(1);
-  return Gazetteer::shared().isHonorific(bare) || Gazetteer::shared().isHonorific(prev);
+  if (Gazetteer::shared().isHonorific(bare) || Gazetteer::shared().isHonorific(prev)) return true;
+  // Within a run of capitalised words ("Stefan Brauckmann"), or after a preposition of place
+  // ("aus Leipzig"), a German capital is more than a noun's.
+  if (!lowerInitial(prev) && isWordByte(prev.back()) && !isGermanDeterminer(prev) &&
+      !capitalCarriesNoSign(text, from))
+    return true;
+  const std::string lower = lowerWord(prev);
+  return lower == "aus" || lower == "in" || lower == "nach" || lower == "nahe";
 }
 
 // Whether no word of `value` is known to the name lists or names a kind of institution: the
@@ -401,7 +409,7 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
     // knows them.
     if ((lone && loneUnknownWord(value) &&
          (capitalCarriesNoSign(text, start) ||
-          (s.kind != EntityKind::location && german && !afterTitle(text, start)))) ||
+          (s.kind != EntityKind::location && german && !namedByWhatPrecedes(text, start)))) ||
         (!lone && afterGermanDeterminer(text, start) && noWordKnown(value))) {
       out.push_back(
           Finding{start, end, category, std::min(s.score, kLoneWordDoubt), detector, true});

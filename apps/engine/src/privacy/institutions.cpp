@@ -105,7 +105,8 @@ bool isHead(const std::string& w) {
 bool isLowerCaseHead(const std::string& w) {
   static constexpr std::string_view heads[] = {
       "tribunal", "cour",      "conseil",  "parquet",      "préfecture",   "mairie",
-      "juzgado",  "audiencia", "fiscalía", "ayuntamiento", "commissariat", "maison"};
+      "juzgado",  "audiencia", "fiscalía", "ayuntamiento", "commissariat", "maison",
+      "centre",   "hôpital",   "clinique", "chambre"};
   return std::find(std::begin(heads), std::end(heads), w) != std::end(heads);
 }
 
@@ -265,8 +266,10 @@ Span widen(std::string_view text, std::size_t start, std::size_t end, const Free
   std::vector<Word> before;  // nearest first
   for (std::size_t at = start; before.size() < 7 && wordBefore(text, at, w); at = w.start) {
     const std::string_view word = wordText(w);
-    // Punctuation, or a case ending after an apostrophe ("Mahkemesi'nde"), closes a name.
-    if (endsPhrase(word) || (!isNumbering(word) && core(word).size() != word.size()) ||
+    // Punctuation, or a case ending after an apostrophe on a name ("Mahkemesi'nde"), closes a
+    // name; French elisions in lower case do not ("prud'hommes").
+    if (endsPhrase(word) || (word.back() == '.' && !isNumbering(word)) ||
+        (capitalised(word) && !isNumbering(word) && core(word).size() != word.size()) ||
         !free(w.start, w.end))
       break;
     before.push_back(w);
