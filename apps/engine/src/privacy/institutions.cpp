@@ -5,6 +5,8 @@
 // around it would go out in clear and tell the town's court to anyone; the finding is widened to
 // the whole name, as an organisation.
 #include <algorithm>
+#include <bitset>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -21,13 +23,20 @@ bool isSpace(char c) {
 
 // The word without trailing punctuation or an apostrophe's suffix ("Mahkemesi'nde", "Mary's").
 std::string_view core(std::string_view word) {
-  for (const std::string_view apostrophe : {"'", "\xE2\x80\x99"}) {
-    const std::size_t at = word.find(apostrophe);
-    if (at != std::string_view::npos && at > 1) word = word.substr(0, at);
-  }
-  while (!word.empty() &&
-         std::string_view(",.;:!?)]\"").find(word.back()) != std::string_view::npos)
+  // One pass for either apostrophe (' or U+2019), not at the word's start.
+  for (std::size_t i = 2; i < word.size(); ++i)
+    if (word[i] == '\'' || (word[i] == '\xE2' && i + 2 < word.size() && word[i + 1] == '\x80' &&
+                            word[i + 2] == '\x99')) {
+      word = word.substr(0, i);
+      break;
+    }
+  while (!word.empty()) {
+    const char c = word.back();
+    if (c != ',' && c != '.' && c != ';' && c != ':' && c != '!' && c != '?' && c != ')' &&
+        c != ']' && c != '"')
+      break;
     word.remove_suffix(1);
+  }
   return word;
 }
 
@@ -35,7 +44,12 @@ std::string_view core(std::string_view word) {
 // product's languages that occur in them).
 std::string key(std::string_view word) {
   std::string out;
-  for (const char c : core(word)) out += lowerAscii(c);
+  bool ascii = true;
+  for (const char c : core(word)) {
+    out += lowerAscii(c);
+    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  }
+  if (ascii) return out;
   for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"Ą", "ą"},
                                  {"Ś", "ś"},
                                  {"Ż", "ż"},
@@ -65,49 +79,106 @@ bool capitalised(std::string_view w) {
 }
 
 // What a court, prison, hospital, council or office is called, capitalised as part of a name.
+constexpr std::string_view kHeadWords[] = {
+    // English
+    "court", "courts", "tribunal", "prison", "hmp", "hmyoi", "hospital", "infirmary", "clinic",
+    "council", "police", "constabulary", "university", "college", "school", "academy", "office",
+    "centre", "center", "authority", "commission", "agency", "trust", "registry", "ministry",
+    "department", "service", "services", "prosecution",
+    // German (compounds are matched by their endings below)
+    "gericht", "staatsanwaltschaft", "jva", "klinikum", "krankenhaus", "klinik", "universität",
+    "hochschule", "finanzamt", "jobcenter", "landratsamt", "bezirksamt", "jugendamt",
+    "polizeipräsidium", "sparkasse", "volksbank", "stadtwerke", "rathaus", "stadtverwaltung",
+    // French
+    "tribunal", "cour", "conseil", "parquet", "chu", "chr", "hôpital", "clinique", "université",
+    "préfecture", "mairie", "commissariat", "gendarmerie", "maison",
+    // Spanish
+    "juzgado", "audiencia", "ayuntamiento", "universidad", "fiscalía", "centro", "consejería",
+    "diputación", "comisaría", "clínica",
+    // Polish, in the cases a sentence puts them in
+    "sąd", "sądu", "sądem", "sądzie", "sądowi", "szpital", "szpitala", "szpitalu", "szpitalem",
+    "prokuratura", "prokuratury", "prokuraturze", "prokuraturą", "urząd", "urzędu", "urzędzie",
+    "urzędem", "zakład", "zakładu", "zakładzie", "areszt", "aresztu", "areszcie", "uniwersytet",
+    "uniwersytetu", "politechnika", "politechniki", "komenda", "komendy", "komendzie", "starostwo",
+    "starostwa",
+    // Turkish
+    "mahkemesi", "mahkemesine", "hastanesi", "belediyesi", "üniversitesi", "cezaevi",
+    "başsavcılığı", "savcılığı", "müdürlüğü", "valiliği", "kaymakamlığı", "adliyesi"};
+
+// German compounds: Amtsgericht, Oberlandesgericht, Bundesgerichtshof, Universitätsklinikum,
+// Kreiskrankenhaus, Justizvollzugsanstalt, Generalstaatsanwaltschaft.
+constexpr std::string_view kCompoundEnds[] = {
+    "gericht", "gerichtshof", "klinikum", "krankenhaus", "vollzugsanstalt", "staatsanwaltschaft"};
+
+const std::unordered_set<std::string_view>& headSet() {
+  static const std::unordered_set<std::string_view> set(std::begin(kHeadWords),
+                                                        std::end(kHeadWords));
+  return set;
+}
+
 bool isHead(const std::string& w) {
-  static constexpr std::string_view heads[] = {
-      // English
-      "court", "courts", "tribunal", "prison", "hmp", "hmyoi", "hospital", "infirmary", "clinic",
-      "council", "police", "constabulary", "university", "college", "school", "academy", "office",
-      "centre", "center", "authority", "commission", "agency", "trust", "registry", "ministry",
-      "department", "service", "services", "prosecution",
-      // German (compounds are matched by their endings below)
-      "gericht", "staatsanwaltschaft", "jva", "klinikum", "krankenhaus", "klinik", "universität",
-      "hochschule", "finanzamt", "jobcenter", "landratsamt", "bezirksamt", "jugendamt",
-      "polizeipräsidium", "sparkasse", "volksbank", "stadtwerke", "rathaus", "stadtverwaltung",
-      // French
-      "tribunal", "cour", "conseil", "parquet", "chu", "chr", "hôpital", "clinique", "université",
-      "préfecture", "mairie", "commissariat", "gendarmerie", "maison",
-      // Spanish
-      "juzgado", "audiencia", "ayuntamiento", "universidad", "fiscalía", "centro", "consejería",
-      "diputación", "comisaría", "clínica",
-      // Polish, in the cases a sentence puts them in
-      "sąd", "sądu", "sądem", "sądzie", "sądowi", "szpital", "szpitala", "szpitalu", "szpitalem",
-      "prokuratura", "prokuratury", "prokuraturze", "prokuraturą", "urząd", "urzędu", "urzędzie",
-      "urzędem", "zakład", "zakładu", "zakładzie", "areszt", "aresztu", "areszcie", "uniwersytet",
-      "uniwersytetu", "politechnika", "politechniki", "komenda", "komendy", "komendzie",
-      "starostwo", "starostwa",
-      // Turkish
-      "mahkemesi", "mahkemesine", "hastanesi", "belediyesi", "üniversitesi", "cezaevi",
-      "başsavcılığı", "savcılığı", "müdürlüğü", "valiliği", "kaymakamlığı", "adliyesi"};
-  static const std::unordered_set<std::string_view> set(std::begin(heads), std::end(heads));
-  if (set.count(w) != 0) return true;
-  // German compounds: Amtsgericht, Oberlandesgericht, Bundesgerichtshof, Universitätsklinikum,
-  // Kreiskrankenhaus, Justizvollzugsanstalt, Generalstaatsanwaltschaft.
-  for (const std::string_view end : {"gericht", "gerichtshof", "klinikum", "krankenhaus",
-                                     "vollzugsanstalt", "staatsanwaltschaft"})
+  if (headSet().count(w) != 0) return true;
+  for (const std::string_view end : kCompoundEnds)
     if (w.size() > end.size() && std::string_view(w).ends_with(end)) return true;
   return false;
 }
 
+constexpr std::string_view kLowerCaseHeads[] = {
+    "tribunal", "cour",      "conseil",  "parquet",      "préfecture",   "mairie",
+    "juzgado",  "audiencia", "fiscalía", "ayuntamiento", "commissariat", "maison",
+    "centre",   "hôpital",   "clinique", "chambre"};
+
 // Heads that French and Spanish write in lower case ("le tribunal judiciaire de Nanterre").
 bool isLowerCaseHead(const std::string& w) {
-  static constexpr std::string_view heads[] = {
-      "tribunal", "cour",      "conseil",  "parquet",      "préfecture",   "mairie",
-      "juzgado",  "audiencia", "fiscalía", "ayuntamiento", "commissariat", "maison",
-      "centre",   "hôpital",   "clinique", "chambre"};
-  return std::find(std::begin(heads), std::end(heads), w) != std::end(heads);
+  return std::find(std::begin(kLowerCaseHeads), std::end(kLowerCaseHeads), w) !=
+         std::end(kLowerCaseHeads);
+}
+
+// The letters the heads in lower case open with.
+bool opensLowerCaseHead(char c) {
+  return c == 'a' || c == 'c' || c == 'f' || c == 'j' || c == 'm' || c == 'p' || c == 't';
+}
+
+// A cheap first look, without allocating: could `word` be a head? A capitalised word whose core,
+// lower-cased on the stack, is one or ends like a German compound; a word in lower case only when
+// it is one French and Spanish write so. Words opening with a capital outside ASCII get the full
+// look.
+bool mayBeHead(std::string_view word) {
+  if (word.size() < 3) return false;
+  const auto b0 = static_cast<unsigned char>(word[0]);
+  if (b0 >= 0x80) return capitalised(word);
+  const bool upper = b0 >= 'A' && b0 <= 'Z';
+  if (!upper && !(b0 >= 'a' && b0 <= 'z')) return false;
+  // Lower-case heads all open with one of these letters.
+  if (!upper && !opensLowerCaseHead(word[0])) return false;
+  const std::string_view c = core(word);
+  char buffer[32];
+  if (c.size() < 3 || c.size() > sizeof buffer) return false;
+  for (std::size_t i = 0; i < c.size(); ++i) buffer[i] = lowerAscii(c[i]);
+  const std::string_view lowered(buffer, c.size());
+  // The first three bytes folded into 15 bits (a letter's low five), set for each head's: most
+  // words stop here, on a table that stays in the cache.
+  const auto opening = [](std::string_view w) {
+    return static_cast<std::size_t>(static_cast<unsigned char>(w[0]) & 0x1F) << 10 |
+           static_cast<std::size_t>(static_cast<unsigned char>(w[1]) & 0x1F) << 5 |
+           static_cast<std::size_t>(static_cast<unsigned char>(w[2]) & 0x1F);
+  };
+  using Openings = std::bitset<(1u << 15)>;
+  static const auto openings = [&] {
+    auto bits = std::make_unique<std::pair<Openings, Openings>>();  // any head's, lower case's
+    for (const auto h : kHeadWords) bits->first.set(opening(h));
+    for (const auto h : kLowerCaseHeads) bits->second.set(opening(h));
+    return bits;
+  }();
+  const bool opens = (upper ? openings->first : openings->second).test(opening(lowered));
+  static const std::unordered_set<std::string_view> lowerHeads(std::begin(kLowerCaseHeads),
+                                                               std::end(kLowerCaseHeads));
+  if (!upper) return opens && lowerHeads.count(lowered) != 0;
+  if (opens && headSet().count(lowered) != 0) return true;
+  if (lowered.size() < 9) return false;
+  for (const std::string_view end : kCompoundEnds)
+    if (lowered.size() > end.size() && lowered.ends_with(end)) return true;
+  return false;
 }
 
 // Words that join a head to its town: "Sąd Rejonowy w Lublinie", "CHU de Bordeaux", "Court of
@@ -248,6 +319,23 @@ bool nameKind(std::string_view category) {
 template <typename Free>
 Span widen(std::string_view text, std::size_t start, std::size_t end, const Free& free) {
   const auto wordText = [&](const Word& w) { return text.substr(w.start, w.end - w.start); };
+  // Most names have no head within reach: a cheap look at the words around rules them out.
+  {
+    bool near = false;
+    Word w{};
+    for (std::size_t at = start, n = 0; !near && n < 7 && wordBefore(text, at, w);
+         at = w.start, ++n)
+      near = mayBeHead(wordText(w));
+    for (std::size_t at = start; !near && at < end;) {
+      std::size_t e = at;
+      while (e < end && !isSpace(text[e])) ++e;
+      near = mayBeHead(text.substr(at, e - at));
+      at = e + 1;
+    }
+    for (std::size_t at = end, n = 0; !near && n < 5 && wordAfter(text, at, w); at = w.end, ++n)
+      near = mayBeHead(wordText(w));
+    if (!near) return Span{};
+  }
   // Does the span hold a head itself ("Szpitala Wojewódzkiego", "Adliye Mahkemesi")?
   bool holdsHead = false;
   for (std::size_t at = start; at < end;) {
@@ -397,15 +485,14 @@ void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
   std::vector<Finding> added;
   for (std::size_t p = 0; p < text.size();) {
     if ((p > 0 && !isSpace(text[p - 1]) && text[p - 1] != '\n') ||
-        !(capitalised(text.substr(p, 2)) ||
-          std::string_view("acfjmpt").find(text[p]) != std::string_view::npos)) {
+        !(capitalised(text.substr(p, 2)) || opensLowerCaseHead(text[p]))) {
       ++p;
       continue;
     }
     std::size_t e = p;
     while (e < text.size() && !isSpace(text[e]) && text[e] != '\n') ++e;
     const std::string_view word = text.substr(p, e - p);
-    const std::string k = word.size() >= 3 ? key(word) : std::string();
+    const std::string k = mayBeHead(word) ? key(word) : std::string();
     if (!k.empty() && (capitalised(word) ? isHead(k) : isLowerCaseHead(k)) && free(p, e)) {
       const std::size_t headEnd = p + core(word).size();
       const Span s = widen(text, p, headEnd, free);
