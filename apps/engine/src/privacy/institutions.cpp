@@ -468,9 +468,33 @@ void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
       if (!nameKind(k->category)) return false;
     return true;
   };
+  // The words that may be heads, found in one pass: most texts hold few, and only the names near
+  // one are looked at again.
+  std::vector<Word> candidates;
+  for (std::size_t p = 0; p < text.size();) {
+    if ((p > 0 && !isSpace(text[p - 1]) && text[p - 1] != '\n') ||
+        !(capitalised(text.substr(p, 2)) || opensLowerCaseHead(text[p]))) {
+      ++p;
+      continue;
+    }
+    std::size_t e = p;
+    while (e < text.size() && !isSpace(text[e]) && text[e] != '\n') ++e;
+    if (mayBeHead(text.substr(p, e - p))) candidates.push_back(Word{p, e});
+    p = e;
+  }
+  if (candidates.empty()) return;
+  // Seven words before a name and five after reach no further than this many bytes, but for
+  // words of unusual length (which the look inside `widen` then finds).
+  constexpr std::size_t kReachBefore = 256, kReachAfter = 192;
+  const auto near = [&](std::size_t s, std::size_t e) {
+    const auto it = std::lower_bound(candidates.begin(), candidates.end(),
+                                     s > kReachBefore ? s - kReachBefore : 0,
+                                     [](const Word& w, std::size_t at) { return w.end <= at; });
+    return it != candidates.end() && it->start < e + kReachAfter;
+  };
   bool changed = false;
   for (Finding& f : kept) {
-    if (!nameKind(f.category)) continue;
+    if (!nameKind(f.category) || !near(f.start, f.end)) continue;
     const Span s = widen(text, f.start, f.end, free);
     if (s.end == 0 || (s.start == f.start && s.end == f.end && f.category == "organization"))
       continue;
@@ -483,35 +507,23 @@ void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
   // Heads no finding touches, with their town: "Sąd Rejonowy w Lublinie" where the town's case
   // ending keeps it from every list.
   std::vector<Finding> added;
-  for (std::size_t p = 0; p < text.size();) {
-    if ((p > 0 && !isSpace(text[p - 1]) && text[p - 1] != '\n') ||
-        !(capitalised(text.substr(p, 2)) || opensLowerCaseHead(text[p]))) {
-      ++p;
-      continue;
-    }
-    std::size_t e = p;
-    while (e < text.size() && !isSpace(text[e]) && text[e] != '\n') ++e;
+  std::size_t past = 0;  // the end of the last one added
+  for (const Word& c : candidates) {
+    if (c.start < past) continue;
+    const std::size_t p = c.start, e = c.end;
     const std::string_view word = text.substr(p, e - p);
-    const std::string k = mayBeHead(word) ? key(word) : std::string();
-    if (!k.empty() && (capitalised(word) ? isHead(k) : isLowerCaseHead(k)) && free(p, e)) {
-      const std::size_t headEnd = p + core(word).size();
-      const Span s = widen(text, p, headEnd, free);
-      if (s.end != 0 && (s.start < p || s.end > headEnd) && namesOne(text, s.start, s.end)) {
-        const bool overlapsKept = [&] {
-          const auto next =
-              std::lower_bound(kept.begin(), kept.end(), s.start,
-                               [](const Finding& f, std::size_t at) { return f.end <= at; });
-          return next != kept.end() && next->start < s.end;
-        }();
-        if (!overlapsKept) {
-          added.push_back(
-              Finding{s.start, s.end, "organization", 0.85, "rules.institution", false});
-          p = s.end;
-          continue;
-        }
-      }
-    }
-    p = e;
+    const std::string k = key(word);
+    if (!(capitalised(word) ? isHead(k) : isLowerCaseHead(k)) || !free(p, e)) continue;
+    const std::size_t headEnd = p + core(word).size();
+    const Span s = widen(text, p, headEnd, free);
+    if (s.end == 0 || !(s.start < p || s.end > headEnd) || !namesOne(text, s.start, s.end))
+      continue;
+    const auto next =
+        std::lower_bound(kept.begin(), kept.end(), s.start,
+                         [](const Finding& f, std::size_t at) { return f.end <= at; });
+    if (next != kept.end() && next->start < s.end) continue;
+    added.push_back(Finding{s.start, s.end, "organization", 0.85, "rules.institution", false});
+    past = s.end;
   }
   if (!changed && added.empty()) return;
   kept.insert(kept.end(), added.begin(), added.end());
