@@ -1,6 +1,7 @@
 #pragma once
 // The detectors behind findSensitive. Each appends its findings (possibly overlapping) to `out`;
 // the scanner resolves overlaps and applies the mode's thresholds.
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +75,10 @@ inline bool isWordByte(char c) {
 inline char lowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
+
+// `word` in lower case: ASCII, and the Latin capitals with marks of the product's languages
+// (Ä, Ą, Ł, Ś, Ş, İ...); other bytes as they are.
+std::string lowerLatin(std::string_view word);
 
 // True when one of `words` (lower case) occurs in the `window` bytes before `pos`.
 bool contextBefore(std::string_view text, std::size_t pos, std::size_t window,

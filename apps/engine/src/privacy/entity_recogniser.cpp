@@ -41,20 +41,9 @@ std::string withoutPlaceholders(std::string_view text, bool& changed) {
   return out;
 }
 
-// The word in lower case (ASCII, and the capitals of the product's languages that the word lists
-// below hold), without a trailing full stop, comma or colon.
+// The word in lower case, without a trailing full stop, comma or colon.
 std::string lowerWord(std::string_view word) {
-  std::string lower;
-  for (const char c : word) lower += lowerAscii(c);
-  for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"Ü", "ü"},
-                                 {"Ä", "ä"},
-                                 {"Ö", "ö"},
-                                 {"Ç", "ç"},
-                                 {"Ş", "ş"},
-                                 {"İ", "i"}}) {
-    for (std::size_t at = lower.find(from); at != std::string::npos; at = lower.find(from, at))
-      lower.replace(at, from.size(), to);
-  }
+  std::string lower = lowerLatin(word);
   while (!lower.empty() && (lower.back() == '.' || lower.back() == ',' || lower.back() == ':'))
     lower.pop_back();
   return lower;

@@ -40,29 +40,9 @@ std::string_view core(std::string_view word) {
   return word;
 }
 
-// The word as the lists below hold it: its core in lower case (ASCII and the capitals of the
-// product's languages that occur in them).
+// The word as the lists below hold it: its core in lower case.
 std::string key(std::string_view word) {
-  std::string out;
-  bool ascii = true;
-  for (const char c : core(word)) {
-    out += lowerAscii(c);
-    ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-  }
-  if (ascii) return out;
-  for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"Ą", "ą"},
-                                 {"Ś", "ś"},
-                                 {"Ż", "ż"},
-                                 {"Ü", "ü"},
-                                 {"Ö", "ö"},
-                                 {"Ç", "ç"},
-                                 {"Ş", "ş"},
-                                 {"İ", "i"},
-                                 {"É", "é"},
-                                 {"Ô", "ô"}})
-    for (std::size_t at = out.find(from); at != std::string::npos; at = out.find(from, at))
-      out.replace(at, from.size(), to);
-  return out;
+  return lowerLatin(core(word));
 }
 
 bool capitalised(std::string_view w) {
