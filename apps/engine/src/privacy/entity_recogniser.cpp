@@ -299,16 +299,17 @@ bool namedByWhatPrecedes(std::string_view text, std::size_t start) {
   return lower == "aus" || lower == "in" || lower == "nach" || lower == "nahe";
 }
 
-// Whether no word of `value` is known to the name lists or names a kind of institution: the
-// model's word alone says it is a name.
+// Whether no word of `value` is a known first name or place, a firm's suffix or a kind of
+// institution: the model's word alone says it is a name. Surnames do not count here: the lists
+// hold many that are German nouns too ("zum Ende des Jahres"), where first names seldom are.
 bool noWordKnown(std::string_view value) {
   const Gazetteer& g = Gazetteer::shared();
   for (std::size_t at = 0; at < value.size();) {
     std::size_t e = value.find(' ', at);
     if (e == std::string_view::npos) e = value.size();
     const std::string_view word = value.substr(at, e - at);
-    if ((g.flags(word) & (Gazetteer::kFirstName | Gazetteer::kLastName | Gazetteer::kPlaceStart |
-                          Gazetteer::kOrgSuffix)) != 0 ||
+    if ((g.flags(word) &
+         (Gazetteer::kFirstName | Gazetteer::kPlaceStart | Gazetteer::kOrgSuffix)) != 0 ||
         namesInstitutionKind(word))
       return false;
     at = e + 1;
