@@ -147,7 +147,7 @@ describe("renaming a chat", () => {
     expect(props.onRename).not.toHaveBeenCalled();
 
     fireEvent.change(field, { target: { value: "  Unit 4 notice period " } });
-    fireEvent.submit(field);
+    fireEvent.keyDown(field, { key: "Enter" });
     expect(props.onRename).toHaveBeenCalledWith("lease", "Unit 4 notice period");
     expect(document.activeElement).toBe(screen.getByRole("button", { name: "Rename Lease for Unit 4" }));
   });

@@ -1,6 +1,6 @@
 // One saved chat in the list: open it, rename it in place, or delete it. Renaming keeps the hand
 // where it was: the name field takes the focus, and Save or Cancel gives it back to "Rename".
-import { memo, useEffect, useRef, useState, type FormEvent } from "react";
+import { memo, useEffect, useRef, useState, type FormEvent, type KeyboardEvent } from "react";
 import type { ConversationRecord } from "../../session/vaultRecords";
 import { Icon } from "../Icon";
 
@@ -48,9 +48,9 @@ export const ConversationRow = memo(function ConversationRow(props: Conversation
 
   if (draft !== null) {
     const title = draft.trim();
-    const save = (event: FormEvent) => {
+    const save = (event: FormEvent | KeyboardEvent<HTMLInputElement>) => {
       event.preventDefault();
-      if (title === "") return;
+      if (title === "" || locked) return;
       if (title !== record.title) props.onRename(record.id, title);
       setDraft(null);
     };
@@ -68,7 +68,7 @@ export const ConversationRow = memo(function ConversationRow(props: Conversation
               if (e.key === "Escape") {
                 e.preventDefault();
                 setDraft(null);
-              }
+              } else if (e.key === "Enter") save(e);
             }}
           />
           <div className="rail-rename-actions">
