@@ -17,6 +17,7 @@ const mainNavigation = 'nav[aria-label="Main"]';
 const leaseQuestion = "What notice period does the Unit 4 lease give the tenant?";
 const receiptsQuestion = "Which receipts do I keep for the office in the Hauptstraße?";
 const renamed = "Office receipts";
+const followUp = "Does the tenant owe rent for the notice period?";
 
 let cognito: Cognito;
 let standin: { url: string; stop: () => Promise<void> };
@@ -177,8 +178,12 @@ describe("finding a conversation", () => {
     await person.clicksButton("Chat", mainNavigation);
     expect(await answersUse()).toEqual({ shown: place, disabled: false });
     expect(await listedTitles()).toEqual([leaseQuestion]);
+    // A new chat starts there.
+    await ask(followUp);
+    expect(await person.textOf("chat-place")).toBe(`Using ${place}. Hidden words are put back on this computer.`);
+    expect(await listedTitles()).toEqual([followUp, leaseQuestion]);
     await person.clicksButton("All places");
-    expect(await listedTitles()).toEqual([renamed, leaseQuestion]);
+    expect(await listedTitles()).toEqual([followUp, renamed, leaseQuestion]);
     await search("hauptstraße");
     expect(await listedTitles()).toEqual([renamed]);
     await look("chat-after-restart");

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -25,17 +26,34 @@ using GText = std::unique_ptr<gchar, GFreeDeleter>;
 
 // A text made comparable: `shown` is the text compatibility-normalised (so a ligature or a
 // decomposed accent compares as what it looks like), `folded` the same case-folded, and
-// `from[i]` the byte in `shown` where the character behind folded byte i starts.
+// `from[i]` the byte in `shown` where the character behind folded byte i starts (empty when
+// every byte is its own, as in ASCII text).
 struct Folded {
   std::string shown;
   std::string folded;
   std::vector<std::uint32_t> from;
+
+  std::size_t shownAt(std::size_t foldedAt) const {
+    return from.empty() ? foldedAt : from[foldedAt];
+  }
 };
 
+char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+}
+
 Folded fold(std::string_view original) {
+  Folded out;
+  // Most text is ASCII, which normalising leaves as it is: it is only lower-cased.
+  if (std::all_of(original.begin(), original.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    out.shown = std::string(original);
+    out.folded.resize(original.size());
+    std::transform(original.begin(), original.end(), out.folded.begin(), asciiLower);
+    return out;
+  }
   std::string repaired;
   const std::string_view valid = base::validUtf8(original, repaired);
-  Folded out;
   GText normal(g_utf8_normalize(valid.data(), static_cast<gssize>(valid.size()), G_NORMALIZE_NFKC));
   out.shown = normal ? std::string(normal.get()) : std::string(valid);
   out.folded.reserve(out.shown.size());
@@ -44,10 +62,8 @@ Folded fold(std::string_view original) {
   const char* end = begin + out.shown.size();
   for (const char* p = begin; p < end;) {
     const auto at = static_cast<std::uint32_t>(p - begin);
-    const auto byte = static_cast<unsigned char>(*p);
-    if (byte < 0x80) {
-      // Most text is ASCII: fold it without a call.
-      out.folded.push_back(byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : *p);
+    if (static_cast<unsigned char>(*p) < 0x80) {
+      out.folded.push_back(asciiLower(*p));
       out.from.push_back(at);
       ++p;
       continue;
@@ -172,7 +188,7 @@ std::vector<ConversationMatch> searchConversations(sqlite3* db, const VaultKey& 
       if (at < first) first = at;
     }
     if (!p.match.excerpt && first != std::string::npos) {
-      p.match.excerpt = excerptAround(turn.shown, turn.from[first]);
+      p.match.excerpt = excerptAround(turn.shown, turn.shownAt(first));
     }
   }
 
