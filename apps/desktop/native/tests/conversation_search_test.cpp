@@ -94,12 +94,16 @@ TEST_F(ConversationSearch, SaysWhereTheWordsWereFound) {
   // From the first turn that holds it, on one line.
   EXPECT_EQ(period["excerpt"], "Can you check the notice period in the lease for Unit 4?");
 
-  turn("tax", "assistant", std::string(200, 'x') + " Quittung " + std::string(200, 'y'));
-  const std::string piece = ok("conversation_search", {{"text", "quittung"}})[0]["excerpt"];
-  EXPECT_EQ(piece.rfind("…", 0), 0u) << piece;
-  EXPECT_NE(piece.find(" Quittung "), std::string::npos) << piece;
+  // "İ" folds to more bytes than it takes: the piece is still cut around the word as shown.
+  std::string dotted;
+  for (int i = 0; i < 100; ++i) dotted += "İ";
+  turn("tax", "assistant", dotted + " Quittung\n\n" + std::string(200, 'y'));
+  const std::string piece = ok("conversation_search", {{"text", "QUITTUNG"}})[0]["excerpt"];
+  EXPECT_EQ(piece.substr(0, std::string("…").size() + 39 * 2 + 10),
+            "…" + dotted.substr(0, 39 * 2) + " Quittung ")
+      << piece;
   EXPECT_EQ(piece.substr(piece.size() - std::string("…").size()), "…") << piece;
-  EXPECT_LT(piece.size(), 200u);
+  EXPECT_EQ(piece.find('\n'), std::string::npos) << piece;
 }
 
 TEST_F(ConversationSearch, AnUnreadableTurnFailsTheSearch) {
