@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "accounts/account_switch.hpp"
 #include "app_state.hpp"
+#include "base/base64.hpp"
+#include "commands/account_switch.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
-#include "platform/key_store_memory.hpp"
+#include "common/worker_pool.hpp"
 #include "startup.hpp"
-#include "vault/base64.hpp"
+#include "system/key_store_memory.hpp"
 #include "vault/conversation_search.hpp"
 #include "vault/open_vault.hpp"
 #include "vault/statement.hpp"
-#include "worker_pool.hpp"
 
 using namespace tessaline;
 using Clock = std::chrono::steady_clock;
@@ -69,7 +69,7 @@ std::string turnId(int i) {
 // so the commands need one signed in.
 std::string benchToken() {
   auto part = [](const std::string& text) {
-    std::string out = base64Encode(text);
+    std::string out = base::base64Encode(text);
     for (char& c : out) {
       if (c == '+') c = '-';
       if (c == '/') c = '_';

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "json.hpp"
+#include "common/json.hpp"
 #include "vault/vault_slot.hpp"
 
 namespace tessaline {
