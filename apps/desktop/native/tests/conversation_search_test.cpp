@@ -1,6 +1,8 @@
 // Finding conversations by their titles and the words of their turns, on a real vault file.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "tests/vault_fixture.hpp"
 
 namespace tessaline {
@@ -99,11 +101,16 @@ TEST_F(ConversationSearch, SaysWhereTheWordsWereFound) {
   for (int i = 0; i < 100; ++i) dotted += "İ";
   turn("tax", "assistant", dotted + " Quittung\n\n" + std::string(200, 'y'));
   const std::string piece = ok("conversation_search", {{"text", "QUITTUNG"}})[0]["excerpt"];
-  EXPECT_EQ(piece.substr(0, std::string("…").size() + 39 * 2 + 10),
-            "…" + dotted.substr(0, 39 * 2) + " Quittung ")
-      << piece;
-  EXPECT_EQ(piece.substr(piece.size() - std::string("…").size()), "…") << piece;
-  EXPECT_EQ(piece.find('\n'), std::string::npos) << piece;
+  EXPECT_EQ(piece, "…Quittung…");
+
+  // Cut between words on both sides.
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "Beleg" + std::to_string(i) + " ";
+  turn("tax", "user", words + "Kontoauszug " + words);
+  const std::string cut = ok("conversation_search", {{"text", "kontoauszug"}})[0]["excerpt"];
+  EXPECT_TRUE(
+      std::regex_match(cut, std::regex("…Beleg\\d+ (Beleg\\d+ )*Kontoauszug( Beleg\\d+)+…")))
+      << cut;
 }
 
 TEST_F(ConversationSearch, AnUnreadableTurnFailsTheSearch) {

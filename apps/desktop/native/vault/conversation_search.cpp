@@ -84,8 +84,8 @@ bool isContinuation(char c) {
   return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
 }
 
-// One line of `shown` around byte `at`: white space runs become one space, and a cut end
-// shows "…".
+// One line of `shown` around byte `at`, cut between words: white space runs become one space,
+// and a cut end shows "…".
 std::string excerptAround(const std::string& shown, std::size_t at) {
   std::size_t start = at;
   for (std::size_t n = 0; n < kBefore && start > 0; ++n) {
@@ -96,6 +96,15 @@ std::string excerptAround(const std::string& shown, std::size_t at) {
   for (std::size_t n = 0; n < kAfter && stop < shown.size(); ++n) {
     do ++stop;
     while (stop < shown.size() && isContinuation(shown[stop]));
+  }
+  // A cut end falls between words where there is a space to fall on.
+  if (start > 0) {
+    const std::size_t space = shown.find_first_of(base::kAsciiSpace, start);
+    if (space != std::string::npos && space < at) start = space + 1;
+  }
+  if (stop < shown.size()) {
+    const std::size_t space = shown.find_last_of(base::kAsciiSpace, stop);
+    if (space != std::string::npos && space > at) stop = space;
   }
   std::string line;
   bool space = false;
