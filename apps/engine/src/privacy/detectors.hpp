@@ -1,6 +1,7 @@
 #pragma once
 // The detectors behind findSensitive. Each appends its findings (possibly overlapping) to `out`;
 // the scanner resolves overlaps and applies the mode's thresholds.
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -22,8 +23,11 @@ void findTerms(std::string_view text, const std::vector<std::string>& terms,
 
 // Values already hidden in the scope's documents: like hidden words, each with its own category
 // (detector "rules.knownValue"); the scan store gives them their documents' placeholders.
-void findKnownValues(std::string_view text, const std::vector<KnownValue>& known,
-                     std::vector<Finding>& out);
+void findKnownValues(std::string_view text, const KnownValueSet* known, std::vector<Finding>& out);
+
+// A list of hidden words compiled for matching (term_matcher.cpp); `terms` in any order, with
+// repeats. Known-value sets hold theirs; hidden words keep a few recent lists compiled.
+std::shared_ptr<const CompiledTerms> compileTermsOnce(const std::vector<std::string>& terms);
 
 // After overlaps are resolved, over every detector's findings (`kept`: sorted by start,
 // disjoint): each later mention of a value found once, a hidden person's surname on its own,

@@ -59,7 +59,7 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
                                 const std::vector<Span>& protect, std::vector<bool>& keep) {
   std::vector<Finding> all;
   detail::findTerms(text, options.protectedTerms, all);
-  detail::findKnownValues(text, options.knownValues, all);
+  detail::findKnownValues(text, options.knownValues.get(), all);
   detail::findPatterns(text, options.mode, all);
   detail::findColumnValues(text, all);
   if (options.mode != Mode::fast) {
