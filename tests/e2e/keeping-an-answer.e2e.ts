@@ -12,7 +12,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { freshHome, placeholderPattern } from "./support/host";
+import { artifactsDir, freshHome, placeholderPattern } from "./support/host";
 import { cognitoEnv, registeredPerson, startCognito, startStandin, steerStandin, type Cognito } from "./support/standins";
 import { Person, seriousViolationsIn, startWindow, type DrivenWindow } from "./support/window";
 
@@ -21,17 +21,20 @@ const email = "meera.iyer@example.com";
 const author = "Meera Iyer";
 const place = "Kapoor cheque matter";
 const question = "What notice must be sent for a dishonoured cheque under section 138 of the Negotiable Instruments Act?";
-// The answer a model might write, citing the knowledge base's passage on section 138 as [S1].
+// The answer a model might write, citing the knowledge base's passage on section 138 as [S1], and
+// a source it was never given as [S9], which the citation check flags.
 const answerTitle = "Notice for a dishonoured cheque";
 const steered = [
   `## ${answerTitle}`,
   "",
   "Send a written demand to the drawer within 30 days of hearing from the bank that the cheque was returned unpaid [S1].",
   "",
-  "The drawer then has 15 days to pay before a complaint can be filed [S1].",
+  "The drawer then has 15 days to pay before a complaint can be filed [S1], within a month after that [S9].",
 ].join("\n");
+const citationCheck = /Citation check: 0 of 1 references were found in the sources\. Not found, so check before relying on it: \[S9\]\./;
 
 let cognito: Cognito;
+let password = "";
 let standin: { url: string; stop: () => Promise<void> };
 let home: string;
 let window: DrivenWindow;
@@ -46,7 +49,7 @@ beforeAll(async () => {
   expect(process.env.DISPLAY, "run under xvfb-run").toBeTruthy();
   cognito = await startCognito();
   standin = await startStandin(cognito, 8080, ["--answer-pace-ms", "1", "--heartbeat-seconds", "1"]);
-  const password = await registeredPerson(cognito, email);
+  password = await registeredPerson(cognito, email);
   home = freshHome();
   // Her desktop names a documents folder of its own, as xdg-user-dirs writes it.
   mkdirSync(papers());
@@ -54,30 +57,7 @@ beforeAll(async () => {
   writeFileSync(join(home, ".config", "user-dirs.dirs"), 'XDG_DESKTOP_DIR="$HOME/Desktop"\nXDG_DOCUMENTS_DIR="$HOME/Papers"\n');
   window = await startWindow({ home, env: { ...cognitoEnv(cognito), XDG_CONFIG_HOME: join(home, ".config") } });
   person = new Person(window);
-
-  await person.seesHeading("Sign in");
-  await person.types("Your email", email);
-  await person.types("Your password", password);
-  await person.clicksButton("Sign in");
-  await person.seesHeading("Before you start");
-  await person.ticksEveryBox();
-  await person.clicksButton("I agree");
-  await person.seesHeading("A few quick things");
-  await person.types("What should we call you?", author);
-  await person.types("What kind of work do you do?", "lawye", "combobox");
-  await person.sees("listbox", "Occupations");
-  await person.presses("What kind of work do you do?", "Enter", "combobox");
-  await person.clicksButton("Continue");
-  await person.seesHeading("Where do you practise?");
-  await person.clicks("radio", /^India/);
-  await person.clicksButton("Finish");
-  await person.textOf("home");
-
-  await person.clicksButton("Workspaces", mainNavigation);
-  await person.types("Name, such as a client or project", place);
-  await person.clicksButton("Create");
-  await person.seesHeading(place);
-}, 120_000);
+});
 
 afterAll(async () => {
   await window?.stop();
@@ -113,17 +93,29 @@ function oneLine(text: string): string {
   return text.replace(/\s+/g, " ");
 }
 
+/** Without any white space: a long address may wrap anywhere in a file's text. */
+function unspaced(text: string): string {
+  return text.replace(/\s+/g, "");
+}
+
 async function pdfText(path: string): Promise<string> {
   return oneLine((await run("pdftotext", ["-enc", "UTF-8", path, "-"])).stdout);
 }
 
-/** Every way the window's own locale writes a minute from `from` to `to`: the answer was stored in one of them. */
+/**
+ * Every way the window itself writes a minute from `from` to `to` in the locale it reports (or,
+ * for one its date formats do not know, its own default): the answer was stored in one of them.
+ */
 async function minutesShown(from: Date, to: Date): Promise<string[]> {
-  const locale = await window.script<string>("return navigator.language;");
-  const format = new Intl.DateTimeFormat(locale, { day: "numeric", month: "short", year: "numeric", hour: "numeric", minute: "2-digit" });
-  const shown: string[] = [];
-  for (let at = Math.floor(from.getTime() / 60_000) * 60_000; at <= to.getTime(); at += 60_000) shown.push(format.format(new Date(at)));
-  return shown;
+  return window.script<string[]>(
+    `const options = { day: "numeric", month: "short", year: "numeric", hour: "numeric", minute: "2-digit" };
+     let format;
+     try { format = new Intl.DateTimeFormat(navigator.language, options); } catch { format = new Intl.DateTimeFormat(undefined, options); }
+     const minutes = [];
+     for (let at = Math.floor(args.from / 60000) * 60000; at <= args.to; at += 60000) minutes.push(format.format(new Date(at)));
+     return minutes;`,
+    { from: from.getTime(), to: to.getTime() },
+  );
 }
 
 const soffice = (profile: string, args: string[]) =>
@@ -133,6 +125,32 @@ let headings: string[] = [];
 let sourceLine = "";
 
 describe("keeping an answer, in the real window", () => {
+  it("signs in, gives her name and practice at onboarding, and creates the client's workspace", async () => {
+
+      await person.seesHeading("Sign in");
+    await person.types("Your email", email);
+    await person.types("Your password", password);
+    await person.clicksButton("Sign in");
+    await person.seesHeading("Before you start");
+    await person.ticksEveryBox();
+    await person.clicksButton("I agree");
+    await person.seesHeading("A few quick things");
+    await person.types("What should we call you?", author);
+    await person.types("What kind of work do you do?", "lawye", "combobox");
+    await person.sees("listbox", "Occupations");
+    await person.presses("What kind of work do you do?", "Enter", "combobox");
+    await person.clicksButton("Continue");
+    await person.seesHeading("Where do you practise?");
+    await person.clicks("radio", /^India/);
+    await person.clicksButton("Finish");
+    await person.textOf("home");
+
+    await person.clicksButton("Workspaces", mainNavigation);
+    await person.types("Name, such as a client or project", place);
+    await person.clicksButton("Create");
+    await person.seesHeading(place);
+  });
+
   it("answers in the client's workspace with its sources and citation check under it", async () => {
     await person.clicksButton("Chat", mainNavigation);
     await person.textOf("chat-screen");
@@ -148,7 +166,7 @@ describe("keeping an answer, in the real window", () => {
 
     const shown = await person.textOf("turn-assistant");
     expect(shown).toContain("[S1]");
-    expect(shown).toMatch(/Citation check: all \d+ references were found in the sources above\./);
+    expect(shown).toMatch(citationCheck);
     const source = /\[S1\] [^()]*\((?:cited|given, not cited)[^)]*\)/.exec(shown);
     expect(source, "a source line under the answer").not.toBeNull();
     sourceLine = source?.[0] ?? "";
@@ -171,8 +189,8 @@ describe("keeping an answer, in the real window", () => {
       expect(text).toContain(answerTitle);
       expect(text).toContain("returned unpaid [S1].");
       expect(text).toContain("Sources and checks");
-      expect(text).toContain(oneLine(sourceLine));
-      expect(text).toMatch(/Citation check: all \d+ references were found in the sources above\./);
+      expect(unspaced(text)).toContain(unspaced(sourceLine));
+      expect(text).toMatch(citationCheck);
       expect(text).not.toContain("Privacy:");
       expect(text).not.toContain("Time saved");
       expect(text).not.toMatch(placeholderPattern);
@@ -194,14 +212,17 @@ describe("keeping an answer, in the real window", () => {
     const text = await pdfText(chosen);
     expect(headings.some((heading) => text.startsWith(heading)), `${text.slice(0, 90)} starts with one of ${headings.join(" | ")}`).toBe(true);
     expect(text).toContain("returned unpaid [S1].");
-    expect(text).toContain(oneLine(sourceLine));
-    expect(text).toMatch(/Citation check: all \d+ references were found in the sources above\./);
+    expect(unspaced(text)).toContain(unspaced(sourceLine));
+    expect(text).toMatch(citationCheck);
     expect(text).not.toContain("Privacy:");
     const info = (await run("pdfinfo", [chosen])).stdout;
     expect(info).toMatch(new RegExp(`Author:\\s+${author}`));
     expect(info).toMatch(new RegExp(`Title:\\s+${answerTitle}`));
     expect(info).toMatch(/Creator:\s+Tessaline/);
     await run("qpdf", ["--check", chosen]);
+    // The file's first page, to look at beside the window.
+    await run("pdftoppm", ["-r", "60", "-f", "1", "-l", "1", "-singlefile", "-png", chosen, join(artifactsDir, "keeping-an-answer", "saved-answer-pdf")]);
+    await window.script(`document.querySelector('[data-testid="turn-assistant"] .save-answer').scrollIntoView({ block: "center" }); return true;`);
     await picture("answer-saved");
     expect(await seriousViolationsIn(window), "the saved answer: serious accessibility faults").toEqual([]);
   });
@@ -212,6 +233,7 @@ describe("keeping an answer, in the real window", () => {
     const pressed = new Date();
     await person.clicksButton("Privacy receipt");
     await person.seesText(`Saved to ${chosen}`, ".receipt-button");
+    await run("pdftoppm", ["-r", "60", "-f", "1", "-l", "1", "-singlefile", "-png", chosen, join(artifactsDir, "keeping-an-answer", "saved-receipt-pdf")]);
     const prepared = await minutesShown(pressed, new Date());
     expect((await lastSaveDialog())?.folder).toBe(clientFolder);
     const text = await pdfText(chosen);
