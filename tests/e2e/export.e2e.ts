@@ -106,7 +106,7 @@ function expectTheAnswerItself(text: string) {
 }
 
 describe("saving an answer from the chat screen", () => {
-  it("writes a Word document LibreOffice reads with the real values and nothing else", async () => {
+  it("writes a Word document LibreOffice reads with the real values and none of the bookkeeping", async () => {
     const chosen = join(out, "letter.docx");
     await saveFromScreen("Save as Word", chosen);
     expect(await outcome().textContent()).toBe(`Saved to ${chosen}`);
