@@ -134,16 +134,7 @@ describe("keeping an answer, in the real window", () => {
     await person.seesHeading("Before you start");
     await person.ticksEveryBox();
     await person.clicksButton("I agree");
-    await person.seesHeading("A few quick things");
-    await person.types("What should we call you?", author);
-    await person.types("What kind of work do you do?", "lawye", "combobox");
-    await person.sees("listbox", "Occupations");
-    await person.presses("What kind of work do you do?", "Enter", "combobox");
-    await person.clicksButton("Continue");
-    await person.seesHeading("Where do you practise?");
-    await person.clicks("radio", /^India/);
-    await person.clicksButton("Finish");
-    await person.textOf("home");
+    await person.onboardsAsLawyerInIndia(author);
 
     await person.clicksButton("Workspaces", mainNavigation);
     await person.types("Name, such as a client or project", place);
