@@ -2,9 +2,9 @@
 // holding up the commands that run on the main thread.
 #include "app_state.hpp"
 #include "commands/registry.hpp"
-#include "export.hpp"
-#include "host_error.hpp"
-#include "platform/documents_dir.hpp"
+#include "common/host_error.hpp"
+#include "export/export.hpp"
+#include "system/documents_dir.hpp"
 #include "vault/host_time.hpp"
 #include "vault/settings.hpp"
 

@@ -5,10 +5,10 @@
 
 #include <fstream>
 
-#include "export.hpp"
-#include "platform/documents_dir.hpp"
-#include "platform/scripted_dialogs.hpp"
-#include "vault/base64.hpp"
+#include "base/base64.hpp"
+#include "bridge/scripted_dialogs.hpp"
+#include "export/export.hpp"
+#include "system/documents_dir.hpp"
 #include "vault_fixture.hpp"
 
 namespace tessaline {
@@ -81,9 +81,10 @@ class SaveFolderTest : public testing::VaultTest {
   // Saves a PDF with the dialog answering `path` (null: cancelled); the folder it opened in.
   Json saveAnswering(const Json& path) {
     dialogs->script(Json::array({Json{{"kind", "save"}, {"path", path}}}));
-    call("export_save", Json{{"suggestedName", "Lease"},
-                             {"kind", "pdf"},
-                             {"contentBase64", base64Encode(std::string("%PDF-1.7\n%%EOF\n"))}});
+    call("export_save",
+         Json{{"suggestedName", "Lease"},
+              {"kind", "pdf"},
+              {"contentBase64", base::base64Encode(std::string("%PDF-1.7\n%%EOF\n"))}});
     const Json shown = dialogs->shown();
     return shown.empty() ? Json("no dialog") : shown.back()["folder"];
   }
