@@ -39,6 +39,12 @@ export interface ConversationTurnRecord {
   readonly occurredAt: string;
 }
 
+export interface ConversationMatch {
+  readonly conversationId: string;
+  readonly inTitle: boolean;
+  readonly excerpt: string | null;
+}
+
 export interface DocumentRecord {
   readonly id: string;
   readonly workspaceId: string | null;
@@ -313,6 +319,13 @@ export interface HostCommands {
       readonly conversationId: string;
     };
     result: ConversationTurnRecord[];
+  };
+  conversation_search: {
+    runs: "Task";
+    args: {
+      readonly text: string;
+    };
+    result: ConversationMatch[];
   };
   protected_terms_save: {
     runs: "Sync";
@@ -738,6 +751,8 @@ export function makeHostClient(send: BridgeSend) {
       send<HostCommands["conversation_append_turn"]["result"]>("conversation_append_turn", args),
     conversation_turns: (args: HostCommands["conversation_turns"]["args"]) =>
       send<HostCommands["conversation_turns"]["result"]>("conversation_turns", args),
+    conversation_search: (args: HostCommands["conversation_search"]["args"]) =>
+      send<HostCommands["conversation_search"]["result"]>("conversation_search", args),
     protected_terms_save: (args: HostCommands["protected_terms_save"]["args"]) =>
       send<HostCommands["protected_terms_save"]["result"]>("protected_terms_save", args),
     protected_terms_load: (args: HostCommands["protected_terms_load"]["args"]) =>
