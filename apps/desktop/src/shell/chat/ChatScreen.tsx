@@ -2,7 +2,7 @@
 // privacy gate while a question waits for approval), and the input row. Every operation that can
 // fail has its own slot for its words, so one broken read never passes for another's success.
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
-import { CommandRequests } from "@tessaline/expertise";
+import { CommandRequests, SanitisedQuestion } from "@tessaline/expertise";
 import { LocalEngine } from "../../engine/localEngine";
 import { useChatStore } from "../../session/ChatStoreProvider";
 import { OwnKeys } from "../../session/ownKeys";
@@ -46,15 +46,6 @@ const idle: SendPipelineState = {
   scanDegraded: [],
 };
 
-/** The shell answers may write commands for, from the web view's own description of itself. */
-const taskHeading = "# CURRENT TASK\n";
-
-/** The question as it would leave: the outbound text's task section, already sanitised. */
-export function sanitisedQuestion(outbound: string): string {
-  const at = outbound.lastIndexOf(taskHeading);
-  return at < 0 ? outbound : outbound.slice(at + taskHeading.length);
-}
-
 /** A question waiting to be checked again once the scope's hidden words are read afresh. */
 interface Recheck {
   readonly question: string;
@@ -95,9 +86,9 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
 
   // What the pipeline reads at the start of each operation: the store's state as it is now, and
   // the screen's choices as of the latest render.
-  const screen = useRef({ nextWorkspace, scope, terms, checkMyQuestion, preferences, chosenLabel, placeName });
+  const screen = useRef({ nextWorkspace, terms, checkMyQuestion, preferences, chosenLabel, placeName });
   useLayoutEffect(() => {
-    screen.current = { nextWorkspace, scope, terms, checkMyQuestion, preferences, chosenLabel, placeName };
+    screen.current = { nextWorkspace, terms, checkMyQuestion, preferences, chosenLabel, placeName };
   });
   // Set only while a question is checked again after a word was hidden: it must come back to the
   // gate, whatever the check box says, since the person was in the middle of approving it.
@@ -355,7 +346,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
                   <p className="small muted">{chatScreenTexts.pickerNote}</p>
                   {wordProblem !== null && <ErrorNotice testId="word-problem">{wordProblem}</ErrorNotice>}
                   <WordPicker
-                    text={sanitisedQuestion(pending.outbound)}
+                    text={SanitisedQuestion.extract(pending.outbound)}
                     protectedTerms={terms.terms}
                     onToggle={(word) => void toggleWord(word)}
                     disabled={busy || savingWord}

@@ -35,12 +35,8 @@ describe("LocalCommands.run", () => {
 });
 
 describe("LocalCommands", () => {
-  it.each([
-    ["Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/605.1.15", "powershell"],
-    ["Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15", "zsh"],
-    ["Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15", "zsh"],
-  ])("chooses the shell for %s", (agent, shell) => {
-    expect(LocalCommands.shell(agent)).toBe(shell);
+  it("writes for zsh, the shell the host runs every command in", () => {
+    expect(LocalCommands.shell()).toBe("zsh");
   });
 
   it.each([

@@ -42,9 +42,9 @@ export const LocalCommands = {
     }
   },
 
-  /** The shell answers should write for, from the web view's own description of itself. */
-  shell(userAgent: string = typeof navigator === "undefined" ? "" : navigator.userAgent): CommandShell {
-    return /windows/i.test(userAgent) ? "powershell" : "zsh";
+  /** The shell answers should write for: the one the host runs every command in. */
+  shell(): CommandShell {
+    return "zsh";
   },
 
   /** Whether a person's turn is a command's output they shared. */
