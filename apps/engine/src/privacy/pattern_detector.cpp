@@ -400,14 +400,11 @@ std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t fr
         if (isAsciiAlnum(before(text, from)) || isAsciiAlnum(after(text, to))) return std::nullopt;
       if (value.rfind("sk-", 0) == 0) {
         if (value.size() < 23) return std::nullopt;
-        // "sk-" also starts ordinary hyphenated words; a key has digits and mixed case.
-        bool digit = false, upper = false;
-        for (const char c : value) {
-          digit |= c >= '0' && c <= '9';
-          upper |= c >= 'A' && c <= 'Z';
-        }
+        // "sk-" also starts ordinary hyphenated words; a key has digits and the spread of a
+        // random string.
+        const bool digit =
+            std::any_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
         if (!digit || v::entropy(value) < 3.5) return std::nullopt;
-        (void)upper;
       }
       return make(from, to, kind == Kind::providerKey ? "apiKey" : "accessToken", 0.98,
                   kind == Kind::providerKey ? "pattern.providerKey" : "pattern.providerToken");
