@@ -4,7 +4,7 @@
 import { CommandRequests } from "@tessaline/expertise";
 import { Markdown } from "../document/Markdown";
 import { CommandCard } from "./CommandCard";
-import type { CommandResult } from "./LocalCommands";
+import type { CommandResult } from "../../session/localCommands";
 
 export interface AssistantContentProps {
   /** The restored answer followed by its notes. */

@@ -17,7 +17,7 @@ import { Composer } from "./Composer";
 import { ownKeyDeliveryOf } from "./ownKeyAnswer";
 import { ConversationList } from "./ConversationList";
 import { HeaderReceiptSlot } from "./HeaderReceiptSlot";
-import { LocalCommands, type CommandResult } from "./LocalCommands";
+import { LocalCommands, type CommandResult } from "../../session/localCommands";
 import { PrivacyGate } from "./PrivacyGate";
 import { SendPipeline, type PipelineEdges, type PipelineInputs, type SendPipelineState } from "./sendPipeline";
 import { Transcript } from "./Transcript";

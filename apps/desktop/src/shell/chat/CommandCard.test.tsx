@@ -21,7 +21,7 @@ vi.mock("../../bridge/invoke", () => ({
 }));
 
 import { CommandCard } from "./CommandCard";
-import type { CommandResult } from "./LocalCommands";
+import type { CommandResult } from "../../session/localCommands";
 
 const ok: CommandResult = { exitCode: 0, output: "a.txt\nb.txt", truncated: false, timedOut: false };
 

@@ -9,7 +9,7 @@ import { useEffect, useRef, useState } from "react";
 import type { CommandShell } from "@tessaline/expertise";
 import { ErrorNotice } from "../ErrorNotice";
 import { Icon } from "../Icon";
-import { LocalCommands, type CommandResult, type CommandRisk } from "./LocalCommands";
+import { LocalCommands, type CommandResult, type CommandRisk } from "../../session/localCommands";
 import { visibleCommand } from "./visibleCommand";
 import "./commandCard.css";
 

@@ -10,7 +10,7 @@ import { AnswerSaveSlot } from "./AnswerSaveSlot";
 import { answerForSaving } from "./answerForSaving";
 import { AssistantContent } from "./AssistantContent";
 import { LiveAnswer, ThreeDots } from "./LiveAnswer";
-import { LocalCommands, type CommandResult } from "./LocalCommands";
+import { LocalCommands, type CommandResult } from "../../session/localCommands";
 import { MadeHow } from "./MadeHow";
 import { placeholderPattern } from "./placeholderGrammar";
 

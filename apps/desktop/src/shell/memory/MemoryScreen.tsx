@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { LocalEngine } from "../../engine/localEngine";
 import type { Memory } from "../../engine/records";
 import type { WorkspaceRecord } from "../../session/vaultRecords";
-import { confirmed } from "../confirmed";
+import { confirmed } from "../../session/dialogs";
 import { Markdown } from "../document/Markdown";
 import { ErrorNotice } from "../ErrorNotice";
 import { Icon } from "../Icon";

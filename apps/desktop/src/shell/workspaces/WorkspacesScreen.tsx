@@ -3,7 +3,7 @@ import { LocalEngine } from "../../engine/localEngine";
 import { useOptionalChatStore } from "../../session/ChatStoreProvider";
 import { VaultStore } from "../../session/vaultStore";
 import type { WorkspaceRecord } from "../../session/vaultRecords";
-import { confirmed } from "../confirmed";
+import { confirmed } from "../../session/dialogs";
 import { ErrorNotice } from "../ErrorNotice";
 import { Icon } from "../Icon";
 import { useDocumentCounts, type DocumentCounts } from "./useDocumentCounts";

@@ -3,7 +3,7 @@
 // own: the command card calls `run` only after the person clicked Run.
 import type { CommandResult, CommandRisk } from "@tessaline/contracts";
 import { outputMessageOpening, type CommandShell } from "@tessaline/expertise";
-import { host } from "../../bridge/host";
+import { host } from "../bridge/host";
 
 export type { CommandResult, CommandRisk };
 

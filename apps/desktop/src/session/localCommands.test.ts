@@ -2,14 +2,14 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 
 const calls: unknown[][] = [];
 let answer: () => Promise<unknown> = () => Promise.resolve(null);
-vi.mock("../../bridge/invoke", () => ({
+vi.mock("../bridge/invoke", () => ({
   invoke: (...a: unknown[]) => {
     calls.push(a);
     return answer();
   },
 }));
 
-import { CommandRunFailed, LocalCommands } from "./LocalCommands";
+import { CommandRunFailed, LocalCommands } from "./localCommands";
 
 beforeEach(() => {
   calls.length = 0;
