@@ -1,4 +1,7 @@
+// The host's native dialogs, for the screens.
 import { host } from "../bridge/host";
+
+type OpenRequest = Parameters<typeof host.dialog_open>[0];
 
 /**
  * Asks the person with the host's native confirm, which answers asynchronously. A dialog that
@@ -10,4 +13,9 @@ export async function confirmed(message: string): Promise<boolean> {
   } catch {
     return false;
   }
+}
+
+/** The host's native file chooser: the path chosen, or null when the person cancelled. */
+export function askForFile(request: OpenRequest): Promise<string | null> {
+  return host.dialog_open(request);
 }

@@ -1,6 +1,6 @@
 import { TimeSaved } from "@tessaline/expertise";
 import type { ValueTotals } from "@tessaline/expertise";
-import { host } from "../../bridge/host";
+import { VaultStore } from "../../session/vaultStore";
 
 /** The vault setting that keeps the running total, as a JSON object. */
 export const valueMeterKey = "ui.valueMeter";
@@ -9,13 +9,13 @@ export const valueMeterKey = "ui.valueMeter";
 let additions: Promise<unknown> = Promise.resolve();
 
 async function readTotals(): Promise<ValueTotals | null> {
-  return TimeSaved.parse(await host.setting_read({ key: valueMeterKey }));
+  return TimeSaved.parse(await VaultStore.readSetting(valueMeterKey));
 }
 
 async function addNow(minutes: number, now: Date): Promise<ValueTotals> {
   const totals = TimeSaved.added(await readTotals(), minutes, now.toISOString());
   const stored = { minutes: totals.minutes, answers: totals.answers, since: totals.since };
-  await host.setting_write({ key: valueMeterKey, value: JSON.stringify(stored) });
+  await VaultStore.writeSetting(valueMeterKey, JSON.stringify(stored));
   return totals;
 }
 

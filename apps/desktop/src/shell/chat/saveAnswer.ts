@@ -1,7 +1,7 @@
 // Saving an answer (or a privacy receipt) as a file: the interface makes the file, and the host
 // checks it, asks the person where it goes, and writes it. The interface never writes files.
 import { AnswerNotes } from "@tessaline/expertise";
-import { host } from "../../bridge/host";
+import { FileExport } from "../../session/fileExport";
 import type { DocumentStyle } from "../document/DocumentStyle";
 import { failureWords } from "../failureMessage";
 import { MarkdownDocument } from "../document/MarkdownDocument";
@@ -34,7 +34,7 @@ export async function saveAnswer(kind: DocumentKind, markdown: string, style: Do
     throw new SaveFailed(`The ${kindNames[kind]} could not be made: ${failureWords(error) ?? String(error)}`);
   }
   try {
-    return await host.export_save({ suggestedName: title, kind, contentBase64 });
+    return await FileExport.save({ suggestedName: title, kind, contentBase64 });
   } catch (error) {
     throw new SaveFailed(failureWords(error) ?? saveFallback);
   }

@@ -5,7 +5,7 @@
 // or saved, because a scan without them could keep what they exist to hide. In the window a file
 // can also be dropped onto the screen while it is choosing (step 1).
 import { useCallback, useEffect, useRef, useState, type FormEvent } from "react";
-import { host } from "../../bridge/host";
+import { askForFile } from "../../session/dialogs";
 import { onHostEvent } from "../../bridge/hostEvents";
 import { EngineFailure } from "../../engine/engineFailure";
 import { LocalEngine } from "../../engine/localEngine";
@@ -15,7 +15,7 @@ import type { DocumentRecord, WorkspaceRecord } from "../../session/vaultRecords
 import { VaultStore } from "../../session/vaultStore";
 import { EngineMissing } from "../EngineMissing";
 import { ErrorNotice } from "../ErrorNotice";
-import { fileDropsOffered, useFileDrop, type DroppedFile } from "../fileDrop";
+import { fileDropsOffered, useFileDrop, type DroppedFile } from "../../session/fileDrop";
 import { Icon } from "../Icon";
 import { Stepper } from "../Stepper";
 import { DocumentReview } from "./DocumentReview";
@@ -206,7 +206,7 @@ export function DocumentsScreen({ workspaces, workspace, onActivate }: Documents
     if (refusedWhileTermsBusy()) return;
     let path: string | null;
     try {
-      path = await host.dialog_open({
+      path = await askForFile({
         title: "Choose a document",
         filters: [{ name: "Documents", extensions: [...documentExtensions] }],
       });

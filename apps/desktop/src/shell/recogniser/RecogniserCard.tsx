@@ -2,7 +2,7 @@
 // and the download or the install from a folder, with progress, Cancel and the failure's words.
 import { useEffect, useId, useState } from "react";
 import { RecogniserModel, type RecogniserStatus } from "@tessaline/contracts";
-import { engineMethod } from "../../bridge/host";
+import { Recogniser } from "../../session/recogniser";
 import { ErrorNotice } from "../ErrorNotice";
 import { RecogniserProgress } from "./RecogniserProgress";
 import { RecogniserWords } from "./recogniserWords";
@@ -20,7 +20,7 @@ export function RecogniserCard() {
     if (!installed) return;
     let live = true;
     // The engine's own word on the model; an engine that cannot say leaves the host's.
-    engineMethod("recogniser.status", {}).then(
+    Recogniser.status().then(
       (status) => live && setEngine(status),
       () => undefined,
     );

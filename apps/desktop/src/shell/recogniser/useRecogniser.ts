@@ -3,7 +3,7 @@
 // screen showing it shares the host's one install: a download started on one is seen on all.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { RecogniserState } from "@tessaline/contracts";
-import { host } from "../../bridge/host";
+import { Recogniser } from "../../session/recogniser";
 import { onHostEvent } from "../../bridge/hostEvents";
 import { failureWords } from "../failureMessage";
 import { RecogniserWords } from "./recogniserWords";
@@ -33,7 +33,7 @@ export function useRecogniser(): Recogniser {
     const stop = onHostEvent("recogniser.progress", (next) => {
       if (live.current) setState(next);
     });
-    host.recogniser_state().then(
+    Recogniser.state().then(
       (read) => {
         if (live.current) setState((known) => known ?? read);
       },
@@ -58,14 +58,14 @@ export function useRecogniser(): Recogniser {
     } catch (failure) {
       if (!live.current) return;
       setOwnProblem(failureWords(failure) ?? RecogniserWords.failedFallback);
-      host.recogniser_state().then((read) => live.current && setState(read), () => undefined);
+      Recogniser.state().then((read) => live.current && setState(read), () => undefined);
     }
   }, []);
 
-  const download = useCallback(() => install(() => host.recogniser_download()), [install]);
-  const installFromFolder = useCallback(() => install(() => host.recogniser_install_folder()), [install]);
+  const download = useCallback(() => install(() => Recogniser.download()), [install]);
+  const installFromFolder = useCallback(() => install(() => Recogniser.installFromFolder()), [install]);
   const cancel = useCallback(async () => {
-    await host.recogniser_cancel().catch(() => false);
+    await Recogniser.cancel().catch(() => false);
   }, []);
 
   const problem = ownProblem ?? (state !== null && state.activity === "idle" ? state.problem : null);
