@@ -8,7 +8,7 @@ import { HiddenRows, type HiddenRow } from "../chat/HiddenRows";
 import { useRestoredOriginals } from "../chat/useRestoredOriginals";
 import { RecogniserNotice } from "../recogniser/RecogniserNotice";
 import { RecogniserWords } from "../recogniser/recogniserWords";
-import type { Stage } from "./DocumentsScreen";
+import type { Stage } from "./Stage";
 import { formatSize, hiddenCount, levelTitleOf, reviewHeading, thousands, uncertainLine } from "./documentWords";
 import { TermChips } from "./TermChips";
 import { WordPicker } from "../chat/WordPicker";

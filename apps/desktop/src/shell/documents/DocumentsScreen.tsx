@@ -9,7 +9,6 @@ import { askForFile } from "../../session/dialogs";
 import { onHostEvent } from "../../bridge/hostEvents";
 import { EngineFailure } from "../../engine/engineFailure";
 import { LocalEngine } from "../../engine/localEngine";
-import type { ExtractedDocument, ScanResult } from "../../engine/records";
 import { scopeDisplayName, scopeKey, scopeOf } from "../../session/scope";
 import type { DocumentRecord, WorkspaceRecord } from "../../session/vaultRecords";
 import { VaultStore } from "../../session/vaultStore";
@@ -19,6 +18,7 @@ import { fileDropsOffered, useFileDrop, type DroppedFile } from "../../session/f
 import { Icon } from "../Icon";
 import { Stepper } from "../Stepper";
 import { DocumentReview } from "./DocumentReview";
+import type { Stage } from "./Stage";
 import {
   checkLevels,
   documentExtensions,
@@ -35,19 +35,6 @@ import { TermChips } from "./TermChips";
 import { useScanTerms } from "./useScanTerms";
 import "../chat/chat.css";
 import "./documents.css";
-
-export type Stage =
-  | { readonly kind: "idle" }
-  | { readonly kind: "confirming"; readonly path: string; readonly fileName: string }
-  | { readonly kind: "processing"; readonly fileName: string }
-  | {
-      readonly kind: "review";
-      readonly fileName: string;
-      readonly document: ExtractedDocument;
-      readonly scan: ScanResult;
-      readonly saved: boolean;
-      readonly termsVersion: number;
-    };
 
 const stepOf: Record<Stage["kind"], string> = {
   idle: "choose",
