@@ -4,7 +4,7 @@
 
 namespace tessaline {
 
-void registerShellCommands(Registry& registry) {
+void registerInstallationCommands(Registry& registry) {
   registry.add("global_scope_name", [](AppState&, const Args&) -> Json { return "global"; });
   registry.add("installation_identity", [](AppState& state, const Args&) -> Json {
     return installationIdentity(state.dataDir);
