@@ -17,10 +17,10 @@ export default tseslint.config(
     },
   },
   {
-    // Screens reach the host only through its clients (session/, engine/), which own each
+    // Screens reach the host only through its clients (clients/, engine/), which own each
     // command's words and failures; the bridge is theirs alone.
     files: ["apps/desktop/src/**/*.{ts,tsx}"],
-    ignores: ["apps/desktop/src/bridge/**", "apps/desktop/src/session/**", "apps/desktop/src/engine/**", "**/*.test.{ts,tsx}"],
+    ignores: ["apps/desktop/src/bridge/**", "apps/desktop/src/clients/**", "apps/desktop/src/engine/**", "**/*.test.{ts,tsx}"],
     rules: {
       "no-restricted-imports": [
         "error",
@@ -28,7 +28,7 @@ export default tseslint.config(
           patterns: [
             {
               group: ["**/bridge/host", "**/bridge/invoke"],
-              message: "Call the host through a client in session/ or engine/, not the bridge itself.",
+              message: "Call the host through a client in clients/ or engine/, not the bridge itself.",
             },
           ],
         },
