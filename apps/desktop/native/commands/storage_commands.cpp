@@ -44,7 +44,11 @@ void registerStorageCommands(Registry& registry) {
 
   registry.add("workspace_delete", [](AppState& state, const Args& args) {
     const std::string id = args.text("id");
-    state.withVault([&](sqlite3* db, const VaultKey&) { deleteWorkspace(db, id); });
+    // The workspace's documents and their map go with it.
+    state.withVaultKept([&](sqlite3* db, const VaultKey&, KeptValues& kept) {
+      kept.forget(id);
+      deleteWorkspace(db, id);
+    });
     return Json(nullptr);
   });
 

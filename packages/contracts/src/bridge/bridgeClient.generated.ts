@@ -197,6 +197,18 @@ export interface BuiltContext {
   readonly verification: VerificationVerdict;
 }
 
+export interface ContextDocument {
+  readonly id: string;
+  readonly version: string;
+  readonly text?: string | null;
+}
+
+export interface ContextBuildReply {
+  readonly pack?: ContextPack | null;
+  readonly verification?: VerificationVerdict | null;
+  readonly missingDocuments?: readonly string[] | null;
+}
+
 export interface Memory {
   readonly id: string;
   readonly content: string;
@@ -645,8 +657,9 @@ export interface EngineMethods {
       readonly query: string;
       readonly workspaceId: string | null;
       readonly documentContext?: readonly string[] | null;
+      readonly documents?: readonly ContextDocument[] | null;
     };
-    result: BuiltContext;
+    result: ContextBuildReply;
   };
   "memory.remember": {
     params: {
