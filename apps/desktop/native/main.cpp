@@ -99,11 +99,14 @@ int main(int argc, char** argv) {
     }
     auto dialogs = std::make_shared<ScriptedDialogs>();
     state.dialogs = dialogs;
+    // Serve mode opens no browser and touches no clipboard: it records, for the test to read.
+    auto desktop = std::make_shared<RecordedDesktop>();
+    state.desktop = desktop;
     if (auto failure = startup()) {
       reportStartupFailure(*failure);
       return 1;
     }
-    return runServeMode(*address, state, dispatcher, dialogs);
+    return runServeMode(*address, state, dispatcher, dialogs, desktop);
   }
 
   std::optional<ServeAddress> driveAddress;

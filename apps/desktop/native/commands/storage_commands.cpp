@@ -1,4 +1,4 @@
-// The twelve storage commands: workspaces, conversations and their turns, hidden words and the
+// The storage commands: workspaces, conversations and their turns, hidden words and the
 // interface's settings. Each reads its arguments first, then does its statements under the
 // vault lock (vault slot, then key slot).
 #include "app_state.hpp"
@@ -74,6 +74,13 @@ void registerStorageCommands(Registry& registry) {
   registry.add("conversation_append_turn", [](AppState& state, const Args& args) {
     const ConversationTurnRecord record = args.record("record", readConversationTurnRecord);
     state.withVault([&](sqlite3* db, const VaultKey& key) { appendTurn(db, key, record); });
+    return Json(nullptr);
+  });
+
+  registry.add("conversation_delete_turns", [](AppState& state, const Args& args) {
+    const std::string conversationId = args.text("conversationId");
+    const std::vector<std::string> ids = args.textList("ids");
+    state.withVault([&](sqlite3* db, const VaultKey&) { deleteTurns(db, conversationId, ids); });
     return Json(nullptr);
   });
 

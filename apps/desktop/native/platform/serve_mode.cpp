@@ -24,6 +24,7 @@
 #include "platform/main_thread.hpp"
 #include "platform/request_deadline.hpp"
 #include "platform/resources.hpp"
+#include "platform/desktop.hpp"
 #include "platform/scripted_dialogs.hpp"
 
 namespace tessaline {
@@ -127,7 +128,13 @@ bool sameRunToken(const std::string& given, const std::string& expected) {
 
 void addDialogScriptRoutes(httplib::Server& server,
                            std::function<bool(const httplib::Request&)> allowed,
-                           std::shared_ptr<ScriptedDialogs> dialogs) {
+                           std::shared_ptr<ScriptedDialogs> dialogs,
+                           std::shared_ptr<RecordedDesktop> desktop) {
+  server.Get("/test/desktop",
+             [allowed, desktop](const httplib::Request& req, httplib::Response& res) {
+               if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+               sendJson(res, 200, desktop->recorded());
+             });
   server.Post("/test/dialogs",
               [allowed, dialogs](const httplib::Request& req, httplib::Response& res) {
                 if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
@@ -161,7 +168,8 @@ std::optional<ServeAddress> parseServeAddress(const std::string& text) {
 }
 
 int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispatcher,
-                 std::shared_ptr<ScriptedDialogs> dialogs) {
+                 std::shared_ptr<ScriptedDialogs> dialogs,
+                 std::shared_ptr<RecordedDesktop> desktop) {
   httplib::Server server;
   const std::string token = newRunToken();
   const std::string csp = contentSecurityPolicy();
@@ -237,7 +245,7 @@ int runServeMode(const ServeAddress& address, AppState& state, Dispatcher& dispa
   });
 
   // The scripted dialog double: a test queues answers and reads what was shown.
-  addDialogScriptRoutes(server, allowed, dialogs);
+  addDialogScriptRoutes(server, allowed, dialogs, desktop);
 
   // Last: the page and its files.
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {

@@ -8,6 +8,7 @@
 #include "app_origin.hpp"
 #include "app_state.hpp"
 #include "platform/file_drop.hpp"
+#include "platform/gtk_desktop.hpp"
 #include "platform/gtk_dialogs.hpp"
 #include "platform/scripted_dialogs.hpp"
 #include "platform/streamed_replies.hpp"
@@ -40,18 +41,24 @@ int runWindow(AppState& state, Dispatcher& dispatcher,
   gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
   auto scripted = drive ? std::make_shared<ScriptedDialogs>() : nullptr;
+  // A driven window opens no browser and leaves the clipboard alone: it records, for the journey.
+  auto recorded = drive ? std::make_shared<RecordedDesktop>() : nullptr;
   if (scripted) {
     state.dialogs = scripted;
+    state.desktop = recorded;
   } else {
     state.dialogs = std::make_shared<GtkDialogs>(GTK_WINDOW(window));
+    state.desktop = std::make_shared<GtkDesktop>();
   }
 
-  WebKitWebView* view = createAppWebView(dispatcher, openWithDesktop);
+  // A link the person follows in the page goes where the desktop sends addresses.
+  WebKitWebView* view = createAppWebView(
+      dispatcher, [desktop = state.desktop](const std::string& uri) { desktop->openAddress(uri); });
   deliverHostEvents(view, state.events);
   acceptDroppedFiles(view, state.events);
   std::unique_ptr<WindowDriver> driver;
   if (drive) {
-    driver = WindowDriver::start(*drive, view, scripted);
+    driver = WindowDriver::start(*drive, view, scripted, recorded);
     if (!driver) return 1;
   }
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

@@ -20,7 +20,7 @@ import { HeaderReceiptSlot } from "./HeaderReceiptSlot";
 import { LocalCommands, type CommandResult } from "./LocalCommands";
 import { PrivacyGate } from "./PrivacyGate";
 import { SendPipeline, type PipelineEdges, type PipelineInputs, type SendPipelineState } from "./sendPipeline";
-import { Transcript } from "./Transcript";
+import { Transcript, type EditDraft } from "./Transcript";
 import { useChatPreferences, type PreferenceStore } from "./useChatPreferences";
 import { useProtectedTerms } from "./useProtectedTerms";
 import { ValueMeter } from "./ValueMeter";
@@ -44,6 +44,7 @@ const idle: SendPipelineState = {
   activity: null,
   madeHow: {},
   scanDegraded: [],
+  replacing: [],
 };
 
 /** The shell answers may write commands for, from the web view's own description of itself. */
@@ -61,6 +62,8 @@ interface Recheck {
   readonly workflowId: string | null;
   /** The question is already in the transcript: ask again without adding it twice. */
   readonly alreadyShown: boolean;
+  /** The question turn an edited question replaces, or null. */
+  readonly editOf: string | null;
 }
 
 export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecord[] }) {
@@ -105,6 +108,9 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
   // Set while a command's output is on its way as a question (see onQuestionSent).
   const sharingOutput = useRef(false);
 
+  // An edited question stays in its box until it has truly been sent, as a typed one does; it
+  // names its turn, so it shows only in the conversation it was started in.
+  const [editing, setEditing] = useState<EditDraft | null>(null);
   const [pipeline, setPipeline] = useState<SendPipeline | null>(null);
   const [state, setState] = useState<SendPipelineState>(idle);
   useEffect(() => {
@@ -135,6 +141,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
       ownKeyAnswer: ownKeyDeliveryOf(session),
       restoreAnswer: (request) => VaultStore.restoreAnswer(request),
       append: (conversationId, turn) => store.append(conversationId, turn),
+      dropTurns: (conversationId, ids) => store.dropTurns(conversationId, ids),
       addMinutes: (minutes) => ValueMeter.add(minutes),
       startNew: (workspaceId) => {
         const made = store.startNew(workspaceId);
@@ -151,6 +158,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
         setQuestion("");
         setArmed(null);
       },
+      onEditSent: () => setEditing(null),
       now: () => Date.now(),
     };
     const made = new SendPipeline(inputs, edges);
@@ -195,6 +203,15 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
 
   const stop = useCallback(() => pipeline?.stop(), [pipeline]);
 
+  const resend = useCallback(
+    (turnId: string, text: string) => {
+      if (pipeline === null) return;
+      setAnsweringFor(activeId);
+      void pipeline.resend(turnId, text);
+    },
+    [pipeline, activeId],
+  );
+
   const newChat = useCallback(() => {
     store.select(null);
     setQuestion("");
@@ -236,7 +253,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
       }
       await pipeline.cancel();
       if (pipeline.current.pending !== null) return;
-      recheck.current = { question: held.question, workflowId: held.workflowId, alreadyShown: held.alreadyShown };
+      recheck.current = { question: held.question, workflowId: held.workflowId, alreadyShown: held.alreadyShown, editOf: held.editOf };
       terms.retry();
     },
     [pipeline, terms],
@@ -256,7 +273,11 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
     recheck.current = null;
     forceReview.current = true;
     try {
-      void (waiting.alreadyShown ? pipeline.retry() : pipeline.ask(waiting.question, waiting.workflowId));
+      void (waiting.editOf !== null
+        ? pipeline.resend(waiting.editOf, waiting.question)
+        : waiting.alreadyShown
+          ? pipeline.retry()
+          : pipeline.ask(waiting.question, waiting.workflowId));
     } finally {
       forceReview.current = false;
     }
@@ -378,6 +399,11 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
               onStop={stop}
               onExample={setQuestion}
               onShareOutput={shareOutput}
+              replacing={state.replacing}
+              onRegenerate={retry}
+              editing={editing}
+              onEditChange={setEditing}
+              onResend={resend}
             />
           )}
         </div>

@@ -1,4 +1,12 @@
-import type { Content, ContentText, CustomTableLayout, TDocumentDefinitions } from "pdfmake/interfaces";
+import type {
+  Column,
+  Content,
+  ContentOrderedList,
+  ContentText,
+  ContentUnorderedList,
+  CustomTableLayout,
+  TDocumentDefinitions,
+} from "pdfmake/interfaces";
 import type { DocumentStyle } from "./DocumentStyle";
 import { MarkdownDocument, type Block, type ListBlock, type ListItem } from "./MarkdownDocument";
 import { bodyFamily, devanagariFamily } from "./pdfFonts";
@@ -46,7 +54,7 @@ type Piece = ContentText & { text: string };
 const BOX = 8;
 
 /** A task's box, drawn rather than written: the embedded faces have no ballot-box characters. */
-function taskBox(checked: boolean): Content {
+function taskBox(checked: boolean): Column {
   const box = { type: "rect" as const, x: 0, y: 3, w: BOX, h: BOX, r: 1, lineWidth: 0.8, lineColor: "#555555" };
   const tick = {
     type: "polyline" as const,
@@ -101,7 +109,7 @@ class PdfBuilder {
   }
 
   /** A list with the lists nested under its items; a task list draws its boxes instead of bullets. */
-  list(block: ListBlock): Content {
+  list(block: ListBlock): ContentOrderedList | ContentUnorderedList {
     const items = block.items.map((item) => this.listItem(item));
     if (block.ordered) return { ol: items, start: block.start };
     const tasks = block.items.some((item) => item.checked !== undefined);
@@ -109,7 +117,7 @@ class PdfBuilder {
   }
 
   private listItem(item: ListItem): Content {
-    const text: Content = { text: this.pieces(item.text) };
+    const text: ContentText = { text: this.pieces(item.text) };
     const line: Content = item.checked === undefined ? text : { columns: [taskBox(item.checked), { ...text, width: "*" }], columnGap: 6 };
     if (item.children.length === 0) return line;
     return { stack: [line, ...item.children.map((child) => this.list(child))] };
