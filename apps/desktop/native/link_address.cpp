@@ -12,8 +12,8 @@ constexpr size_t kMaxAddress = 2048;
 
 bool startsWithNoCase(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == b;
+         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char lower, char given) {
+           return std::tolower(static_cast<unsigned char>(given)) == lower;
          });
 }
 

@@ -27,7 +27,9 @@ void give(GtkClipboard*, GtkSelectionData* data, guint info, gpointer owner) {
   }
 }
 
-void release(GtkClipboard*, gpointer owner) { delete static_cast<Copied*>(owner); }
+void release(GtkClipboard*, gpointer owner) {
+  delete static_cast<Copied*>(owner);
+}
 
 }  // namespace
 
@@ -41,7 +43,8 @@ bool GtkDesktop::copy(const std::string& text, const std::string& html) {
   GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
   if (clipboard == nullptr) return false;
   GtkTargetList* list = gtk_target_list_new(nullptr, 0);
-  if (!html.empty()) gtk_target_list_add(list, gdk_atom_intern_static_string("text/html"), 0, kHtml);
+  if (!html.empty())
+    gtk_target_list_add(list, gdk_atom_intern_static_string("text/html"), 0, kHtml);
   gtk_target_list_add_text_targets(list, kText);
   gint count = 0;
   GtkTargetEntry* targets = gtk_target_table_new_from_list(list, &count);

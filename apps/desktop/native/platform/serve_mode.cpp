@@ -21,10 +21,10 @@
 #include "commands/dispatcher.hpp"
 #include "content_policy.hpp"
 #include "platform/call_pieces.hpp"
+#include "platform/desktop.hpp"
 #include "platform/main_thread.hpp"
 #include "platform/request_deadline.hpp"
 #include "platform/resources.hpp"
-#include "platform/desktop.hpp"
 #include "platform/scripted_dialogs.hpp"
 
 namespace tessaline {

@@ -64,8 +64,9 @@ TEST_F(DesktopCommands, AWebAddressGoesToTheBrowserAndAnythingElseIsRefusedWithW
   EXPECT_EQ(credentials.value["message"],
             "this address cannot be opened: the address names a user or password before its site");
   EXPECT_FALSE(call("link_open", {{"address", 7}}).value.is_object()) << "an argument error";
-  EXPECT_EQ(desktop->recorded(),
-            Json::array({{{"kind", "open"}, {"address", "https://www.sci.gov.in/judgment/2024/138"}}}));
+  EXPECT_EQ(
+      desktop->recorded(),
+      Json::array({{{"kind", "open"}, {"address", "https://www.sci.gov.in/judgment/2024/138"}}}));
 }
 
 TEST_F(DesktopCommands, CopyingTakesTheTextAndItsRichForm) {

@@ -40,13 +40,17 @@ export function AnswerActions({ content, onRegenerate }: AnswerActionsProps) {
   return (
     <span className="answer-actions">
       <button type="button" className="button button-quiet button-small" aria-label={answerActionTexts.copyLabel} title={answerActionTexts.copyLabel} onClick={copyAnswer} data-testid="copy-answer">
-        {copy === "copied" ? answerActionTexts.copied : answerActionTexts.copy}
+        {answerActionTexts.copy}
       </button>
       {onRegenerate !== null && (
         <button type="button" className="button button-quiet button-small" title={answerActionTexts.regenerateLabel} onClick={onRegenerate} data-testid="regenerate">
           {answerActionTexts.regenerate}
         </button>
       )}
+      {/* Told beside the button, whose name stays the words it shows. */}
+      <span className="small muted" role="status">
+        {copy === "copied" ? answerActionTexts.copied : ""}
+      </span>
       {copy === "failed" && (
         <span className="small answer-problem" role="alert">
           {answerActionTexts.copyFailed}

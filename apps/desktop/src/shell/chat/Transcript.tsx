@@ -172,7 +172,7 @@ const UserTurn = memo(function UserTurn(props: {
   const { turn, privacy, busy, editing, onEditChange, onResend } = props;
   if (editing !== null && onEditChange !== null && onResend !== null) {
     return (
-      <article className="turn turn-user" data-testid="turn-user">
+      <article className="turn turn-user turn-editing" data-testid="turn-user">
         <EditBox turnId={turn.id} text={editing} busy={busy} onChange={onEditChange} onResend={onResend} />
       </article>
     );

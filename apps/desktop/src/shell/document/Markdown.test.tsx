@@ -93,7 +93,7 @@ describe("Markdown", () => {
     render(<Markdown source={"```\nls -la ~/Cases\n  grep -r lease .\n```"} />);
     fireEvent.click(screen.getByRole("button", { name: markdownTexts.copyCodeLabel }));
     expect(invoke).toHaveBeenCalledWith("clipboard_write", { text: "ls -la ~/Cases\n  grep -r lease ." });
-    expect((await screen.findByText(markdownTexts.copied)).tagName).toBe("BUTTON");
+    expect((await screen.findByText(markdownTexts.copied)).getAttribute("role")).toBe("status");
 
     invoke.mockRejectedValueOnce({ code: "vault_error", message: "there is no clipboard to copy to" });
     fireEvent.click(screen.getByRole("button", { name: markdownTexts.copyCodeLabel }));

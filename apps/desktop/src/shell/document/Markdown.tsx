@@ -87,9 +87,15 @@ function CodeBlock({ text }: { text: string }) {
   };
   return (
     <div className="md-code-block">
-      <button type="button" className="md-copy" aria-label={markdownTexts.copyCodeLabel} title={markdownTexts.copyCodeLabel} onClick={copy}>
-        {state === "copied" ? markdownTexts.copied : state === "failed" ? markdownTexts.copyFailed : markdownTexts.copyCode}
-      </button>
+      <span className="md-copy">
+        {/* The name holds the words shown, and the outcome is told beside it, so both are heard. */}
+        <span className="md-copy-outcome" role="status">
+          {state === "copied" ? markdownTexts.copied : state === "failed" ? markdownTexts.copyFailed : ""}
+        </span>
+        <button type="button" className="md-copy-button" aria-label={markdownTexts.copyCodeLabel} title={markdownTexts.copyCodeLabel} onClick={copy}>
+          {markdownTexts.copyCode}
+        </button>
+      </span>
       <pre className="md-pre">
         <code>{text}</code>
       </pre>
