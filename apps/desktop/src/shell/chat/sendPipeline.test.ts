@@ -505,6 +505,8 @@ describe("SendPipeline, replacing an exchange", () => {
     expect(r.vault.turns.map((t) => AnswerNotes.strip(t.content))).toEqual(contents(r.store));
     expect(r.pipeline.current).toMatchObject({ replacing: [], problem: null, busy: false });
     expect(r.open.size).toBe(0);
+    // The person still has one answer to the question: its time saved was counted once.
+    expect(r.addMinutes).toHaveBeenCalledTimes(2);
   });
 
   it("keeps the old answer when a new one fails, and when the vault will not let it go", async () => {

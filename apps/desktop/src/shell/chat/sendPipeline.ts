@@ -288,6 +288,16 @@ export class SendPipeline {
     };
   }
 
+  /**
+   * The edges one exchange is delivered through. One that replaces earlier turns adds no time
+   * saved: the answers it replaces were credited already, and the person still has one answer.
+   */
+  private exchangeEdges(append: DeliveryEdges["append"], replace: Replacement): DeliveryEdges {
+    return replace.ids.length === 0
+      ? { ...this.edges, append }
+      : { ...this.edges, append, addMinutes: () => Promise.resolve() };
+  }
+
   /** The question has truly left: the input box, or the edit box of an edited question, clears. */
   private sent(editOf: string | null): void {
     if (editOf === null) this.edges.onQuestionSent();
@@ -327,7 +337,7 @@ export class SendPipeline {
       }
       await deliver(
         this.deliveryInput(question, gathered.outbound, scanId, conversationId, inputs.workspaceId),
-        { ...this.edges, append },
+        this.exchangeEdges(append, replace),
         this.deliveryContext(inputs),
       );
     } finally {
@@ -474,7 +484,8 @@ export class SendPipeline {
       }
       this.sent(held.editOf);
       let review = held;
-      const append = this.appender(review.conversationId, { ids: review.replaces, editOf: review.editOf });
+      const replace = { ids: review.replaces, editOf: review.editOf };
+      const append = this.appender(review.conversationId, replace);
       if (!review.alreadyShown) {
         // Appended once, before anything can fail, so approving again never writes it twice.
         await append(review.conversationId, { role: "user", content: review.question, model: null });
@@ -492,7 +503,7 @@ export class SendPipeline {
       this.gateWaitingSince = null;
       await deliver(
         this.deliveryInput(review.question, review.outbound, review.scanId, review.conversationId, review.workspaceId, review.workflowId),
-        { ...this.edges, append },
+        this.exchangeEdges(append, replace),
         this.deliveryContext(this.inputs()),
       );
       this.set({ pending: null });
