@@ -1,9 +1,9 @@
 // The desktop's services for answers: a web address opened in the person's browser (never in
 // the window, which shows only the interface) and text put on the clipboard.
 #include "app_state.hpp"
+#include "bridge/link_address.hpp"
 #include "commands/command_error.hpp"
 #include "commands/registry.hpp"
-#include "link_address.hpp"
 
 namespace tessaline {
 

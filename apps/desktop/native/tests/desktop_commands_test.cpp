@@ -2,8 +2,8 @@
 // commands: only plain web addresses reach the desktop, and what is copied arrives as given.
 #include <gtest/gtest.h>
 
-#include "link_address.hpp"
-#include "platform/desktop.hpp"
+#include "bridge/link_address.hpp"
+#include "bridge/recorded_desktop.hpp"
 #include "tests/vault_fixture.hpp"
 
 namespace tessaline::testing {
