@@ -217,11 +217,12 @@ const AssistantTurn = memo(function AssistantTurn(props: {
   isLast: boolean;
   busy: boolean;
   title: string;
+  placeName: string;
   madeHow: Activity | null;
   onShareOutput: (command: string, result: CommandResult) => void;
   onRegenerate: (() => void) | null;
 }) {
-  const { turn, isLast, busy, title, madeHow, onShareOutput, onRegenerate } = props;
+  const { turn, isLast, busy, title, placeName, madeHow, onShareOutput, onRegenerate } = props;
   return (
     <article className="turn turn-assistant" data-testid="turn-assistant">
       <RoleLine />
@@ -236,7 +237,12 @@ const AssistantTurn = memo(function AssistantTurn(props: {
       {madeHow !== null && <MadeHow activity={madeHow} />}
       <div className="turn-foot">
         {turn.model !== null && turn.model !== "" && <span className="small muted turn-model">{turn.model}</span>}
-        <AnswerSaveSlot content={answerForSaving(turn.content)} title={title} />
+        <AnswerSaveSlot
+          content={answerForSaving(turn.content)}
+          title={title}
+          answeredAt={turn.occurredAt}
+          placeName={placeName}
+        />
         <AnswerActions content={turn.content} onRegenerate={onRegenerate} />
       </div>
     </article>
@@ -298,6 +304,7 @@ export const Transcript = memo(function Transcript(props: TranscriptProps) {
             isLast={index === turns.length - 1}
             busy={busy}
             title={props.title}
+            placeName={props.placeName}
             madeHow={index === lastAssistant && !busy ? props.madeHow : null}
             onShareOutput={props.onShareOutput}
             onRegenerate={index === lastAssistant ? regenerate : null}
