@@ -135,6 +135,7 @@ const harness = {
         if (turn.role === "assistant") timings.filed = performance.now();
         return made;
       },
+      dropTurns: (id, ids) => store.dropTurns(id, ids),
       addMinutes: (minutes) => ValueMeter.add(minutes),
       onQuestionSent: () => undefined,
       now: () => Date.now(),

@@ -59,6 +59,7 @@ Registry buildRegistry(const BridgeContract& contract) {
   registerCommandRunCommands(registry);
   registerExportCommands(registry);
   registerDialogCommands(registry);
+  registerDesktopCommands(registry);
   registerRecogniserCommands(registry);
   return registry;
 }

@@ -62,6 +62,7 @@ void registerOwnKeyCommands(Registry& registry);
 void registerCommandRunCommands(Registry& registry);
 void registerExportCommands(Registry& registry);
 void registerDialogCommands(Registry& registry);
+void registerDesktopCommands(Registry& registry);
 void registerRecogniserCommands(Registry& registry);
 
 }  // namespace tessaline

@@ -88,6 +88,11 @@ export const VaultStore = {
     return nothing(host.conversation_append_turn({ record }));
   },
 
+  /** Deletes these turns of the conversation; ids it does not hold are passed over. */
+  deleteTurns(conversationId: string, ids: readonly string[]): Promise<void> {
+    return nothing(host.conversation_delete_turns({ conversationId, ids: [...ids] }));
+  },
+
   /** The conversation's turns, oldest first. */
   turns(conversationId: string): Promise<ConversationTurnRecord[]> {
     return host.conversation_turns({ conversationId });

@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { ChatStore, chatStoreTexts } from "./chatStore";
 import type { ConversationRecord, ConversationTurnRecord } from "../clients/vaultRecords";
 
-type Operation = "conversations" | "turns" | "saveConversation" | "deleteConversation" | "appendTurn";
+type Operation = "conversations" | "turns" | "saveConversation" | "deleteConversation" | "appendTurn" | "deleteTurns";
 
 /** An in-memory vault whose commands can be made to fail one by one. */
 function fakeVault(listed: ConversationRecord[] = []) {
@@ -31,6 +31,11 @@ function fakeVault(listed: ConversationRecord[] = []) {
       appendTurn: async (record: ConversationTurnRecord) => {
         await check("appendTurn");
         turns.push(record);
+      },
+      deleteTurns: async (conversationId: string, ids: readonly string[]) => {
+        await check("deleteTurns");
+        const kept = turns.filter((t) => t.conversationId !== conversationId || !ids.includes(t.id));
+        turns.splice(0, turns.length, ...kept);
       },
     },
   };
@@ -146,6 +151,25 @@ describe("ChatStore", () => {
     after(store);
     store.dismissVaultProblem();
     expect(store.current.vaultProblem).toBeNull();
+  });
+
+  it("takes replaced turns out of the vault and the screen, and keeps them both when the vault refuses", async () => {
+    const { store, vault } = makeStore(fakeVault([older]));
+    await store.start();
+    store.select("old");
+    await flush();
+    for (const content of ["Q1", "A1", "Q2", "A2"]) {
+      await store.append("old", { role: content.startsWith("Q") ? "user" : "assistant", content, model: null });
+    }
+    const [, , q2, a2] = store.current.turns;
+    vault.failing.add("deleteTurns");
+    expect(await store.dropTurns("old", [q2?.id ?? "", a2?.id ?? ""])).toBe(false);
+    expect(store.current.vaultProblem).toBe(chatStoreTexts.dropFailed);
+    expect(store.current.turns).toHaveLength(4);
+    vault.failing.delete("deleteTurns");
+    expect(await store.dropTurns("old", [q2?.id ?? "", a2?.id ?? ""])).toBe(true);
+    expect(store.current.turns.map((t) => t.content)).toEqual(["Q1", "A1"]);
+    expect(vault.storedTurns.map((t) => t.content)).toEqual(["Q1", "A1"]);
   });
 
   it("deleting the conversation on screen returns to a new, unsaved chat", async () => {

@@ -44,7 +44,7 @@ export interface ChatStoreSnapshot {
 export interface ChatStoreDeps {
   readonly vault: Pick<
     VaultStoreClient,
-    "conversations" | "turns" | "saveConversation" | "deleteConversation" | "appendTurn"
+    "conversations" | "turns" | "saveConversation" | "deleteConversation" | "appendTurn" | "deleteTurns"
   >;
   readonly memory: {
     summarise(text: string, sentences: number): Promise<string>;
@@ -61,6 +61,7 @@ export const chatStoreTexts = {
   deleteFailed: "The chat could not be deleted from the vault, so it is still there.",
   renameFailed: "The chat could not be renamed in the vault, so the old name will come back.",
   turnFailed: "The last message could not be saved to the vault, so it will be lost when Tessaline closes.",
+  dropFailed: "The earlier messages could not be taken out of the vault, so they are still there.",
 } as const;
 
 /** Every fifth reply folds the recent exchange into the engine's memory. */
@@ -253,6 +254,26 @@ export class ChatStore {
       if (count === 0 && record !== undefined) void this.condense(record, made, saved);
     }
     return made;
+  }
+
+  /**
+   * Takes these turns out of a conversation, in the vault first: a new answer or an edited
+   * question replaces them. False (with the problem told) when the vault kept them, and then
+   * the screen keeps them too.
+   */
+  async dropTurns(conversationId: string, ids: readonly string[]): Promise<boolean> {
+    if (ids.length === 0) return true;
+    try {
+      await this.deps.vault.deleteTurns(conversationId, ids);
+    } catch {
+      this.problem(chatStoreTexts.dropFailed);
+      return false;
+    }
+    if (this.snapshot.activeId === conversationId) {
+      this.appendedDuringRead = this.appendedDuringRead.filter((turn) => !ids.includes(turn.id));
+      this.set({ turns: this.snapshot.turns.filter((turn) => !ids.includes(turn.id)) });
+    }
+    return true;
   }
 
   /**

@@ -20,7 +20,7 @@ import { HeaderReceiptSlot } from "./HeaderReceiptSlot";
 import { LocalCommands, type CommandResult } from "../../clients/localCommands";
 import { PrivacyGate } from "./PrivacyGate";
 import { SendPipeline, type PipelineEdges, type PipelineInputs, type SendPipelineState } from "./sendPipeline";
-import { Transcript } from "./Transcript";
+import { Transcript, type EditDraft } from "./Transcript";
 import { useChatPreferences, type PreferenceStore } from "./useChatPreferences";
 import { useProtectedTerms } from "./useProtectedTerms";
 import { ValueMeter } from "./ValueMeter";
@@ -44,6 +44,7 @@ const idle: SendPipelineState = {
   activity: null,
   madeHow: {},
   scanDegraded: [],
+  replacing: [],
 };
 
 /** A question waiting to be checked again once the scope's hidden words are read afresh. */
@@ -52,6 +53,8 @@ interface Recheck {
   readonly workflowId: string | null;
   /** The question is already in the transcript: ask again without adding it twice. */
   readonly alreadyShown: boolean;
+  /** The question turn an edited question replaces, or null. */
+  readonly editOf: string | null;
 }
 
 export interface ChatScreenProps {
@@ -103,6 +106,9 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
   // Set while a command's output is on its way as a question (see onQuestionSent).
   const sharingOutput = useRef(false);
 
+  // An edited question stays in its box until it has truly been sent, as a typed one does; it
+  // names its turn, so it shows only in the conversation it was started in.
+  const [editing, setEditing] = useState<EditDraft | null>(null);
   const [pipeline, setPipeline] = useState<SendPipeline | null>(null);
   const [state, setState] = useState<SendPipelineState>(idle);
   useEffect(() => {
@@ -133,6 +139,7 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
       ownKeyAnswer: ownKeyDeliveryOf(session),
       restoreAnswer: (request) => VaultStore.restoreAnswer(request),
       append: (conversationId, turn) => store.append(conversationId, turn),
+      dropTurns: (conversationId, ids) => store.dropTurns(conversationId, ids),
       addMinutes: (minutes) => ValueMeter.add(minutes),
       startNew: (workspaceId) => {
         const made = store.startNew(workspaceId);
@@ -149,6 +156,7 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
         setQuestion("");
         setArmed(null);
       },
+      onEditSent: () => setEditing(null),
       now: () => Date.now(),
     };
     const made = new SendPipeline(inputs, edges);
@@ -192,6 +200,15 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
   }, [pipeline, activeId]);
 
   const stop = useCallback(() => pipeline?.stop(), [pipeline]);
+
+  const resend = useCallback(
+    (turnId: string, text: string) => {
+      if (pipeline === null) return;
+      setAnsweringFor(activeId);
+      void pipeline.resend(turnId, text);
+    },
+    [pipeline, activeId],
+  );
 
   const newChat = useCallback(() => {
     store.select(null);
@@ -245,7 +262,7 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
       }
       await pipeline.cancel();
       if (pipeline.current.pending !== null) return;
-      recheck.current = { question: held.question, workflowId: held.workflowId, alreadyShown: held.alreadyShown };
+      recheck.current = { question: held.question, workflowId: held.workflowId, alreadyShown: held.alreadyShown, editOf: held.editOf };
       terms.retry();
     },
     [pipeline, terms],
@@ -265,7 +282,11 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
     recheck.current = null;
     forceReview.current = true;
     try {
-      void (waiting.alreadyShown ? pipeline.retry() : pipeline.ask(waiting.question, waiting.workflowId));
+      void (waiting.editOf !== null
+        ? pipeline.resend(waiting.editOf, waiting.question)
+        : waiting.alreadyShown
+          ? pipeline.retry()
+          : pipeline.ask(waiting.question, waiting.workflowId));
     } finally {
       forceReview.current = false;
     }
@@ -389,6 +410,11 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
               onStop={stop}
               onExample={setQuestion}
               onShareOutput={shareOutput}
+              replacing={state.replacing}
+              onRegenerate={retry}
+              editing={editing}
+              onEditChange={setEditing}
+              onResend={resend}
             />
           )}
         </div>

@@ -3,13 +3,19 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Turn } from "../../state/chatStore";
 import type { Activity } from "./activity/Activity";
 import { hiddenWordsNote } from "./Composer";
+import { answerActionTexts } from "./AnswerActions";
 import { madeHowSummary } from "./MadeHow";
-import { Transcript, type TranscriptProps } from "./Transcript";
+import { editTexts, Transcript, type TranscriptProps } from "./Transcript";
 
 // The save buttons under each answer read the signed-in account and are tested on their own.
 vi.mock("./AnswerSaveSlot", () => ({ AnswerSaveSlot: () => null }));
+const invoke = vi.fn();
+vi.mock("../../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a) }));
 
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  invoke.mockReset();
+});
 
 const turn = (id: string, role: Turn["role"], content: string, model: string | null = null): Turn => ({
   id,
@@ -113,6 +119,65 @@ describe("the transcript", () => {
     expect(failure.textContent).toContain("or pick another model below");
     fireEvent.click(screen.getByRole("button", { name: "Try again" }));
     expect(props.onRetry).toHaveBeenCalled();
+  });
+
+  it("copies an answer as restored Markdown with its rich-text form, and says when it could not", async () => {
+    invoke.mockResolvedValueOnce(null).mockRejectedValueOnce({ code: "vault_error", message: "there is no clipboard to copy to" });
+    const answer = `Dear **Priya Nair**,\n\n| Due | Amount |\n|---|---|\n| 1 May | ₹ 5,000 |${notes}`;
+    transcript({ turns: [turn("1", "user", "Q"), turn("2", "assistant", answer)] });
+    fireEvent.click(screen.getByRole("button", { name: answerActionTexts.copyLabel }));
+    expect(invoke).toHaveBeenCalledWith("clipboard_write", {
+      text: answer,
+      html: expect.stringContaining("<strong>Priya Nair</strong>"),
+    });
+    const html = (invoke.mock.calls[0]?.[1] as { html: string }).html;
+    expect(html).toContain("<th");
+    expect(html).toContain("Sources and checks");
+    expect(await screen.findByText(answerActionTexts.copied)).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: answerActionTexts.copyLabel }));
+    expect((await screen.findByRole("alert")).textContent).toBe(answerActionTexts.copyFailed);
+  });
+
+  it("offers a new answer under the last answer only, and not while busy or after a failure", () => {
+    const turns = [turn("1", "user", "Q1"), turn("2", "assistant", "A1"), turn("3", "user", "Q2"), turn("4", "assistant", "A2")];
+    const { props, rerender } = transcript({ turns, onRegenerate: vi.fn() });
+    const [first, last] = screen.getAllByTestId("turn-assistant");
+    expect(first?.querySelector("[data-testid=regenerate]")).toBeNull();
+    fireEvent.click(last!.querySelector("[data-testid=regenerate]")!);
+    expect(props.onRegenerate).toHaveBeenCalledTimes(1);
+    for (const over of [{ busy: true }, { problem: "The model is busy." }, { turns: turns.slice(0, 3) }]) {
+      rerender(<Transcript {...props} {...over} />);
+      expect(screen.queryByTestId("regenerate")).toBeNull();
+    }
+  });
+
+  it("edits a question in place: Enter sends the edit, Escape gives it up, and replaced turns are held back", () => {
+    const turns = [turn("q1", "user", "When was the lease signed?"), turn("a1", "assistant", "In May."), turn("q2", "user", "And renewed?")];
+    const onEditChange = vi.fn();
+    const onResend = vi.fn();
+    const { props, rerender } = transcript({ turns, onEditChange, onResend, editing: null });
+    fireEvent.click(screen.getAllByRole("button", { name: editTexts.editLabel })[0]!);
+    expect(onEditChange).toHaveBeenCalledWith({ turnId: "q1", text: "When was the lease signed?" });
+
+    rerender(<Transcript {...props} editing={{ turnId: "q1", text: "When was the lease renewed?" }} />);
+    const box = screen.getByRole("textbox", { name: editTexts.box });
+    expect(document.activeElement).toBe(box);
+    fireEvent.change(box, { target: { value: "When did it end?" } });
+    expect(onEditChange).toHaveBeenLastCalledWith({ turnId: "q1", text: "When did it end?" });
+    fireEvent.keyDown(box, { key: "Enter", shiftKey: true });
+    expect(onResend).not.toHaveBeenCalled();
+    fireEvent.keyDown(box, { key: "Enter" });
+    expect(onResend).toHaveBeenCalledWith("q1", "When was the lease renewed?");
+    fireEvent.keyDown(box, { key: "Escape" });
+    expect(onEditChange).toHaveBeenLastCalledWith(null);
+
+    rerender(<Transcript {...props} editing={{ turnId: "q1", text: "  " }} />);
+    expect((screen.getByTestId("edit-send") as HTMLButtonElement).disabled).toBe(true);
+    rerender(<Transcript {...props} busy={true} />);
+    expect(screen.queryByRole("button", { name: editTexts.editLabel })).toBeNull();
+    rerender(<Transcript {...props} replacing={["a1", "q2"]} />);
+    expect(screen.getAllByTestId("turn-user")).toHaveLength(1);
+    expect(screen.queryByTestId("turn-assistant")).toBeNull();
   });
 
   it("folds how the last answer was made under it", () => {

@@ -1,11 +1,12 @@
 // The conversation as it is read: questions, answers with their notes, the answer being
 // prepared where it will land, and a failure where the answer would have been. Each turn is
 // drawn once and kept, so typing in the input box never redraws a long conversation.
-import { memo, useState } from "react";
+import { memo, useState, type KeyboardEvent } from "react";
 import { AnswerNotes } from "@tessaline/expertise";
 import type { Turn } from "../../state/chatStore";
 import { Icon } from "../../pieces/Icon";
 import type { Activity } from "./activity/Activity";
+import { AnswerActions } from "./AnswerActions";
 import { AnswerSaveSlot } from "./AnswerSaveSlot";
 import { answerForSaving } from "./answerForSaving";
 import { AssistantContent } from "./AssistantContent";
@@ -47,7 +48,31 @@ export interface TranscriptProps {
   readonly onExample: (text: string) => void;
   /** Sends a command's output back as the person's next question; must keep its identity. */
   readonly onShareOutput: (command: string, result: CommandResult) => void;
+  /** Turns on their way to being replaced, not shown meanwhile. */
+  readonly replacing?: readonly string[];
+  /** Asks the last question again for a new answer in place of the last one. */
+  readonly onRegenerate?: () => void;
+  /** The question being edited and its text so far, or null; the screen holds it until sent. */
+  readonly editing?: EditDraft | null;
+  readonly onEditChange?: (draft: EditDraft | null) => void;
+  /** Sends an edited question in place of the one it edits. */
+  readonly onResend?: (turnId: string, text: string) => void;
 }
+
+/** A question being edited: which turn, and its text so far. */
+export interface EditDraft {
+  readonly turnId: string;
+  readonly text: string;
+}
+
+export const editTexts = {
+  edit: "Edit",
+  editLabel: "Edit this question and send it again",
+  box: "Edit your question",
+  send: "Send",
+  cancel: "Cancel",
+  note: "Sending replaces the answers after this question.",
+} as const;
 
 function RoleLine() {
   return <div className="turn-role">Tessaline</div>;
@@ -81,7 +106,77 @@ export function QuestionText({ text }: { text: string }) {
   );
 }
 
-const UserTurn = memo(function UserTurn({ turn, privacy }: { turn: Turn; privacy: string | null }) {
+function EditBox(props: {
+  turnId: string;
+  text: string;
+  busy: boolean;
+  onChange: (draft: EditDraft | null) => void;
+  onResend: (turnId: string, text: string) => void;
+}) {
+  const { turnId, text, busy, onChange, onResend } = props;
+  const blank = text.trim() === "";
+  const send = () => {
+    if (!busy && !blank) onResend(turnId, text);
+  };
+  // Enter sends and Shift+Enter starts a new line, as in the question box; Escape gives up.
+  const keyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    if (event.key === "Enter" && !event.shiftKey && !event.nativeEvent.isComposing) {
+      event.preventDefault();
+      send();
+    } else if (event.key === "Escape") {
+      event.preventDefault();
+      onChange(null);
+    }
+  };
+  return (
+    <form
+      className="question-edit"
+      onSubmit={(event) => {
+        event.preventDefault();
+        send();
+      }}
+    >
+      <textarea
+        className="input question-edit-box"
+        aria-label={editTexts.box}
+        value={text}
+        rows={Math.min(8, Math.max(2, text.split("\n").length))}
+        // The person just asked to edit here.
+        autoFocus
+        onChange={(event) => onChange({ turnId, text: event.target.value })}
+        onKeyDown={keyDown}
+        data-testid="edit-box"
+      />
+      <p className="small muted">{editTexts.note}</p>
+      <div className="question-edit-actions">
+        <button type="submit" className="button button-primary button-small" disabled={busy || blank} data-testid="edit-send">
+          {editTexts.send}
+        </button>
+        <button type="button" className="button button-quiet button-small" onClick={() => onChange(null)}>
+          {editTexts.cancel}
+        </button>
+      </div>
+    </form>
+  );
+}
+
+const UserTurn = memo(function UserTurn(props: {
+  turn: Turn;
+  privacy: string | null;
+  busy: boolean;
+  /** The text being edited into this question, or null. */
+  editing: string | null;
+  onEditChange: ((draft: EditDraft | null) => void) | null;
+  onResend: ((turnId: string, text: string) => void) | null;
+}) {
+  const { turn, privacy, busy, editing, onEditChange, onResend } = props;
+  if (editing !== null && onEditChange !== null && onResend !== null) {
+    return (
+      <article className="turn turn-user turn-editing" data-testid="turn-user">
+        <EditBox turnId={turn.id} text={editing} busy={busy} onChange={onEditChange} onResend={onResend} />
+      </article>
+    );
+  }
   if (LocalCommands.isOutputTurn(turn.content)) {
     return (
       <article className="turn turn-user" data-testid="turn-user">
@@ -95,6 +190,18 @@ const UserTurn = memo(function UserTurn({ turn, privacy }: { turn: Turn; privacy
   return (
     <article className="turn turn-user" data-testid="turn-user">
       <QuestionText text={turn.content} />
+      {onEditChange !== null && !busy && (
+        <button
+          type="button"
+          className="button button-quiet button-small question-edit-button"
+          title={editTexts.editLabel}
+          aria-label={editTexts.editLabel}
+          onClick={() => onEditChange({ turnId: turn.id, text: turn.content })}
+          data-testid="edit-question"
+        >
+          {editTexts.edit}
+        </button>
+      )}
       {privacy !== null && (
         <p className="small muted question-privacy" data-testid="privacy-tally">
           <Icon name="privacy" size={13} />
@@ -113,8 +220,9 @@ const AssistantTurn = memo(function AssistantTurn(props: {
   placeName: string;
   madeHow: Activity | null;
   onShareOutput: (command: string, result: CommandResult) => void;
+  onRegenerate: (() => void) | null;
 }) {
-  const { turn, isLast, busy, title, placeName, madeHow, onShareOutput } = props;
+  const { turn, isLast, busy, title, placeName, madeHow, onShareOutput, onRegenerate } = props;
   return (
     <article className="turn turn-assistant" data-testid="turn-assistant">
       <RoleLine />
@@ -135,6 +243,7 @@ const AssistantTurn = memo(function AssistantTurn(props: {
           answeredAt={turn.occurredAt}
           placeName={placeName}
         />
+        <AnswerActions content={turn.content} onRegenerate={onRegenerate} />
       </div>
     </article>
   );
@@ -162,16 +271,32 @@ function EmptyState({ placeName, isGlobal, onExample }: Pick<TranscriptProps, "p
 }
 
 export const Transcript = memo(function Transcript(props: TranscriptProps) {
-  const { turns, busy, live, answering, problem } = props;
+  const { busy, live, answering, problem, editing = null } = props;
+  const replacing = props.replacing ?? [];
+  const turns = replacing.length === 0 ? props.turns : props.turns.filter((turn) => !replacing.includes(turn.id));
   if (turns.length === 0 && !answering && problem === null) {
     return <EmptyState placeName={props.placeName} isGlobal={props.isGlobal} onExample={props.onExample} />;
   }
   const lastAssistant = turns.findLastIndex((t) => t.role === "assistant");
+  // A new answer is offered for the last one only, and not while anything is in progress or failed.
+  const regenerate =
+    props.onRegenerate !== undefined && !busy && problem === null && lastAssistant === turns.length - 1 && lastAssistant > 0
+      ? props.onRegenerate
+      : null;
+  const editable = props.onEditChange !== undefined && props.onResend !== undefined && !answering;
   return (
     <div className="transcript" data-testid="transcript">
       {turns.map((turn, index) =>
         turn.role === "user" ? (
-          <UserTurn key={turn.id} turn={turn} privacy={privacyOf(turns[index + 1])} />
+          <UserTurn
+            key={turn.id}
+            turn={turn}
+            privacy={privacyOf(turns[index + 1])}
+            busy={busy}
+            editing={editing !== null && editing.turnId === turn.id ? editing.text : null}
+            onEditChange={editable && !LocalCommands.isOutputTurn(turn.content) ? (props.onEditChange ?? null) : null}
+            onResend={props.onResend ?? null}
+          />
         ) : (
           <AssistantTurn
             key={turn.id}
@@ -182,6 +307,7 @@ export const Transcript = memo(function Transcript(props: TranscriptProps) {
             placeName={props.placeName}
             madeHow={index === lastAssistant && !busy ? props.madeHow : null}
             onShareOutput={props.onShareOutput}
+            onRegenerate={index === lastAssistant ? regenerate : null}
           />
         ),
       )}

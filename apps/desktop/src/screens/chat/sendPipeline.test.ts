@@ -11,7 +11,7 @@ import { ChatStore } from "../../state/chatStore";
 import type { ConversationRecord, ConversationTurnRecord, DocumentRecord, ScanRequest } from "../../clients/vaultRecords";
 import { untilStopped } from "./answerDelivery";
 import { madeHowSummary } from "./MadeHow";
-import { SendPipeline, type PipelineInputs } from "./sendPipeline";
+import { pipelineTexts, SendPipeline, type PipelineInputs } from "./sendPipeline";
 
 const client = "Asha Rao";
 const placeholder = "[PERSON_001]";
@@ -54,6 +54,13 @@ function memoryVault() {
       saveConversation: (record: ConversationRecord) => Promise.resolve(void conversations.set(record.id, record)),
       deleteConversation: (id: string) => Promise.resolve(void conversations.delete(id)),
       appendTurn: (record: ConversationTurnRecord) => Promise.resolve(void turns.push(record)),
+      deleteTurns: (conversationId: string, ids: readonly string[]) => {
+        for (let at = turns.length - 1; at >= 0; at -= 1) {
+          const turn = turns[at];
+          if (turn !== undefined && turn.conversationId === conversationId && ids.includes(turn.id)) turns.splice(at, 1);
+        }
+        return Promise.resolve();
+      },
     },
   };
 }
@@ -109,6 +116,7 @@ function rig(overrides: Partial<PipelineInputs> = {}) {
     ),
   };
   const sent = vi.fn();
+  const editSent = vi.fn();
   const addMinutes = vi.fn(() => Promise.resolve());
   const inputs: { -readonly [K in keyof PipelineInputs]: PipelineInputs[K] } = {
     activeId: null,
@@ -138,11 +146,13 @@ function rig(overrides: Partial<PipelineInputs> = {}) {
     completeStream: service.completeStream,
     startNew: (workspaceId) => store.startNew(workspaceId),
     append: (id, turn) => store.append(id, turn),
+    dropTurns: (id, ids) => store.dropTurns(id, ids),
     addMinutes,
     onQuestionSent: sent,
+    onEditSent: editSent,
     now: () => clock.now,
   });
-  return { pipeline, store, vault, bridge, service, sent, addMinutes, open, documents, inputs, clock };
+  return { pipeline, store, vault, bridge, service, sent, editSent, addMinutes, open, documents, inputs, clock };
 }
 
 const roles = (store: ChatStore) => store.current.turns.map((t) => t.role);
@@ -454,6 +464,123 @@ describe("SendPipeline, through the gate", () => {
     await r.pipeline.approve([]);
     await r.pipeline.approve([]);
     expect(roles(r.store)).toEqual(["user", "assistant"]);
+  });
+});
+
+describe("SendPipeline, replacing an exchange", () => {
+  const answered = (text: string) => ({ text, model: "large", modelLabel: "Tessaline Large", costMicros: 1, expertise });
+  const contents = (store: ChatStore) => store.current.turns.map((t) => AnswerNotes.strip(t.content));
+  const sentText = (r: ReturnType<typeof rig>, call: number) => r.service.completeStream.mock.calls[call]?.[0].messages[0]?.content ?? "";
+
+  /** A conversation of two exchanges, each question naming the client. */
+  async function twoExchanges() {
+    const r = rig();
+    r.service.completeStream.mockResolvedValueOnce(answered(`First answer for ${placeholder}.`));
+    await r.pipeline.ask(`When did ${client} sign the lease?`);
+    r.service.completeStream.mockResolvedValueOnce(answered(`Second answer for ${placeholder}.`));
+    await r.pipeline.ask(`Can ${client} leave early?`);
+    return r;
+  }
+
+  it("regenerates the last answer in its place: the same question and history, scanned again, not added twice", async () => {
+    const r = await twoExchanges();
+    const streaming = deferred<CompletionResult>();
+    r.service.completeStream.mockImplementationOnce(() => streaming.promise);
+    const regenerated = r.pipeline.retry();
+    await vi.waitFor(() => expect(r.service.completeStream).toHaveBeenCalledTimes(3));
+    // The old answer is out of sight while the new one is made, and still in the vault.
+    const old = r.store.current.turns[3]?.id;
+    expect(r.pipeline.current.replacing).toEqual([old]);
+    expect(r.vault.turns).toHaveLength(4);
+    streaming.resolve(answered(`A new answer for ${placeholder}.`));
+    await regenerated;
+
+    const text = sentText(r, 2);
+    expect(text).toContain(`Can ${placeholder} leave early?`);
+    expect(text).toContain(`First answer for ${placeholder}.`);
+    expect(text).not.toContain("Second answer");
+    expect(text).not.toContain(client);
+    expect(r.bridge.scanOutbound).toHaveBeenCalledTimes(3);
+    expect(contents(r.store)).toEqual([
+      `When did ${client} sign the lease?`,
+      `First answer for ${client}.`,
+      `Can ${client} leave early?`,
+      `A new answer for ${client}.`,
+    ]);
+    expect(r.vault.turns.map((t) => AnswerNotes.strip(t.content))).toEqual(contents(r.store));
+    expect(r.pipeline.current).toMatchObject({ replacing: [], problem: null, busy: false });
+    expect(r.open.size).toBe(0);
+    // The person still has one answer to the question: its time saved was counted once.
+    expect(r.addMinutes).toHaveBeenCalledTimes(2);
+  });
+
+  it("keeps the old answer when a new one fails, and when the vault will not let it go", async () => {
+    const r = await twoExchanges();
+    r.service.completeStream.mockRejectedValueOnce(new ApiRejected(503, "busy", "The model is busy."));
+    await r.pipeline.retry();
+    expect(r.pipeline.current).toMatchObject({ problem: "The model is busy.", replacing: [] });
+    expect(contents(r.store)[3]).toBe(`Second answer for ${client}.`);
+    expect(r.vault.turns).toHaveLength(4);
+
+    // A new answer the vault could not put in the old one's place is kept beside it.
+    vi.spyOn(r.vault.client, "deleteTurns").mockRejectedValueOnce({ code: "vault_error", message: "the vault is busy" });
+    r.service.completeStream.mockResolvedValueOnce(answered("Another answer."));
+    await r.pipeline.retry();
+    expect(contents(r.store).slice(3)).toEqual([`Second answer for ${client}.`, "Another answer."]);
+    expect(r.store.current.vaultProblem).not.toBeNull();
+  });
+
+  it("sends an edited question in place of the one it edits, with only the turns before it as history", async () => {
+    const r = await twoExchanges();
+    const first = r.store.current.turns[0]?.id ?? "";
+    r.service.completeStream.mockResolvedValueOnce(answered(`Edited answer for ${placeholder}.`));
+    await r.pipeline.resend(first, `  When did ${client} sign the renewal?  `);
+
+    const text = sentText(r, 2);
+    expect(text).toContain(`When did ${placeholder} sign the renewal?`);
+    expect(text).not.toContain("# RECENT CONVERSATION");
+    expect(text).not.toContain(client);
+    expect(contents(r.store)).toEqual([`When did ${client} sign the renewal?`, `Edited answer for ${client}.`]);
+    expect(r.vault.turns.map((t) => AnswerNotes.strip(t.content))).toEqual(contents(r.store));
+    // The edit box closes; the question box, which may hold another draft, is left alone.
+    expect(r.editSent).toHaveBeenCalledTimes(1);
+    expect(r.sent).toHaveBeenCalledTimes(2);
+  });
+
+  it("an edit through the gate changes nothing until it is sent, and a cancelled one leaves the conversation as it was", async () => {
+    const r = await twoExchanges();
+    r.inputs.checkMyQuestion = true;
+    const second = r.store.current.turns[2]?.id ?? "";
+    await r.pipeline.resend(second, `Can ${client} leave in May?`);
+    expect(r.pipeline.current.pending).toMatchObject({ editOf: second, alreadyShown: false, outbound: expect.not.stringContaining(client) });
+    expect(r.pipeline.current.replacing).toHaveLength(2);
+    await r.pipeline.cancel();
+    expect(r.pipeline.current.replacing).toEqual([]);
+    expect(r.vault.turns).toHaveLength(4);
+
+    await r.pipeline.resend(second, `Can ${client} leave in May?`);
+    await r.pipeline.approve([]);
+    expect(r.vault.turns).toHaveLength(4);
+    r.service.completeStream.mockResolvedValueOnce(answered("In May, yes."));
+    await r.pipeline.approve([]);
+    expect(contents(r.store).slice(2)).toEqual([`Can ${client} leave in May?`, "In May, yes."]);
+    expect(r.vault.turns).toHaveLength(4);
+    expect(r.open.size).toBe(0);
+  });
+
+  it("an edit whose later turns the vault keeps is not sent, and trying again sends the edit", async () => {
+    const r = await twoExchanges();
+    const first = r.store.current.turns[0]?.id ?? "";
+    vi.spyOn(r.vault.client, "deleteTurns").mockRejectedValueOnce({ code: "vault_error", message: "the vault is busy" });
+    await r.pipeline.resend(first, "Edited question");
+    expect(r.service.completeStream).toHaveBeenCalledTimes(2);
+    expect(r.pipeline.current.problem).toBe(pipelineTexts.editNotReplaced);
+    expect(r.store.current.turns).toHaveLength(4);
+    expect(r.open.size).toBe(0);
+
+    r.service.completeStream.mockResolvedValueOnce(answered("Answer to the edit."));
+    await r.pipeline.retry();
+    expect(contents(r.store)).toEqual(["Edited question", "Answer to the edit."]);
   });
 });
 

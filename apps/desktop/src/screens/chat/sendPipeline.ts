@@ -48,8 +48,12 @@ export interface PipelineEdges extends DeliveryEdges {
     closeScan(scanId: string): Promise<void>;
   };
   readonly startNew: (workspaceId: string | null) => Promise<string>;
+  /** Takes replaced turns out of a conversation; false when the vault kept them. */
+  readonly dropTurns: (conversationId: string, ids: readonly string[]) => Promise<boolean>;
   /** The question has truly left the input box: the screen clears it. */
   readonly onQuestionSent: () => void;
+  /** An edited question has truly been sent: the screen closes its edit box. */
+  readonly onEditSent?: () => void;
   readonly now: () => number;
 }
 
@@ -67,6 +71,10 @@ export interface Pending {
   /** The keep-in-clear decisions are applied; the next approval sends. */
   readonly decided: boolean;
   readonly workflowId: string | null;
+  /** Turns this exchange replaces, taken out just before its first turn is added. */
+  readonly replaces: readonly string[];
+  /** The question turn being edited, or null. */
+  readonly editOf: string | null;
   /** What was scanned: the pack with the recent turns in it. */
   readonly payloadText: string;
   readonly pack: ContextPack;
@@ -85,7 +93,22 @@ export interface SendPipelineState {
   readonly madeHow: Readonly<Record<string, Activity>>;
   /** What the latest scan could not do fully (its `degraded` sentences). */
   readonly scanDegraded: readonly string[];
+  /** Turns on their way to being replaced (a new answer, an edited question), not shown meanwhile. */
+  readonly replacing: readonly string[];
 }
+
+/** What an exchange replaces: the turns it takes out, and the question it edits (or null). */
+interface Replacement {
+  readonly ids: readonly string[];
+  readonly editOf: string | null;
+}
+
+const replacesNothing: Replacement = { ids: [], editOf: null };
+
+export const pipelineTexts = {
+  editNotReplaced:
+    "The messages after your question could not be taken out of the vault, so the edited question was not sent. Try again.",
+} as const;
 
 const engineSilent = "The local processing engine did not respond. Restart Tessaline and try again.";
 
@@ -138,11 +161,14 @@ export class SendPipeline {
     activity: null,
     madeHow: {},
     scanDegraded: [],
+    replacing: [],
   };
   private readonly listeners = new Set<(state: SendPipelineState) => void>();
   private stopControl: AbortController | null = null;
   private lastWorkflowId: string | null = null;
   private approvalInFlight = false;
+  /** An edited question that failed before it was sent: "Try again" sends it, not the old one. */
+  private unsentEdit: { conversationId: string; turnId: string; text: string } | null = null;
   /** When the gate last started waiting for the person; that wait is not the answer's time. */
   private gateWaitingSince: number | null = null;
   private gone = false;
@@ -218,7 +244,14 @@ export class SendPipeline {
     }
   }
 
-  private review(gathered: Gathered, question: string, conversationId: string, workspaceId: string | null, alreadyShown: boolean): Pending {
+  private review(
+    gathered: Gathered,
+    question: string,
+    conversationId: string,
+    workspaceId: string | null,
+    alreadyShown: boolean,
+    replace: Replacement,
+  ): Pending {
     const { scan } = gathered;
     return {
       question,
@@ -229,12 +262,51 @@ export class SendPipeline {
       alreadyShown,
       decided: false,
       workflowId: this.lastWorkflowId,
+      replaces: replace.ids,
+      editOf: replace.editOf,
       payloadText: gathered.payloadText,
       pack: gathered.built.pack,
       verification: gathered.verification,
       automatic: scan.redactions.filter((r) => r.disposition === "autoRedact"),
       needsReview: scan.needsReview,
     };
+  }
+
+  /**
+   * The store's append for one exchange: the turns it replaces are taken out just before its
+   * first turn goes in (the edited question, or the new answer), so nothing is lost before the
+   * exchange truly goes ahead. An edit whose later turns the vault kept is not sent; a new
+   * answer is kept beside an old one the vault kept, rather than thrown away.
+   */
+  private appender(conversationId: string, replace: Replacement): DeliveryEdges["append"] {
+    let due = replace.ids.length > 0;
+    return async (id, turn) => {
+      if (due) {
+        due = false;
+        const dropped = await this.edges.dropTurns(conversationId, replace.ids);
+        this.set({ replacing: [] });
+        if (!dropped && replace.editOf !== null) throw new Error(pipelineTexts.editNotReplaced);
+      }
+      const made = await this.edges.append(id, turn);
+      if (turn.role === "user") this.unsentEdit = null;
+      return made;
+    };
+  }
+
+  /**
+   * The edges one exchange is delivered through. One that replaces earlier turns adds no time
+   * saved: the answers it replaces were credited already, and the person still has one answer.
+   */
+  private exchangeEdges(append: DeliveryEdges["append"], replace: Replacement): DeliveryEdges {
+    return replace.ids.length === 0
+      ? { ...this.edges, append }
+      : { ...this.edges, append, addMinutes: () => Promise.resolve() };
+  }
+
+  /** The question has truly left: the input box, or the edit box of an edited question, clears. */
+  private sent(editOf: string | null): void {
+    if (editOf === null) this.edges.onQuestionSent();
+    else this.edges.onEditSent?.();
   }
 
   /**
@@ -247,6 +319,7 @@ export class SendPipeline {
     history: readonly TurnText[],
     inputs: PipelineInputs,
     alreadyShown: boolean,
+    replace: Replacement = replacesNothing,
   ): Promise<void> {
     const gathered = await this.gather(question, history, inputs.workspaceId, inputs.placeName);
     const scanId = gathered.scan.scanId;
@@ -256,17 +329,22 @@ export class SendPipeline {
     }
     // A verdict unsure of what the scan hid waits for the person, checking on or not.
     if (inputs.checkMyQuestion || gathered.verification.outcome === "needsReview") {
-      this.set({ pending: this.review(gathered, question, conversationId, inputs.workspaceId, alreadyShown) });
+      this.set({ pending: this.review(gathered, question, conversationId, inputs.workspaceId, alreadyShown, replace) });
       this.gateWaitingSince = this.edges.now();
       return;
     }
     try {
       if (!gathered.verification.mayTransmit) throw new Refused(gathered.verification.message);
+      const append = this.appender(conversationId, replace);
       if (!alreadyShown) {
-        await this.edges.append(conversationId, { role: "user", content: question, model: null });
-        this.edges.onQuestionSent();
+        await append(conversationId, { role: "user", content: question, model: null });
+        this.sent(replace.editOf);
       }
-      await deliver(this.deliveryInput(question, gathered.outbound, scanId, conversationId, inputs.workspaceId), this.edges, this.deliveryContext(inputs));
+      await deliver(
+        this.deliveryInput(question, gathered.outbound, scanId, conversationId, inputs.workspaceId),
+        this.exchangeEdges(append, replace),
+        this.deliveryContext(inputs),
+      );
     } finally {
       // A retry scans afresh, so the mapping has no further reader.
       this.closeQuietly(scanId);
@@ -297,8 +375,13 @@ export class SendPipeline {
     };
   }
 
-  private begin(): void {
-    this.set({ busy: true, problem: null, activity: Activities.start(this.edges.now()) });
+  private begin(replacing: readonly string[] = []): void {
+    this.set({ busy: true, problem: null, activity: Activities.start(this.edges.now()), replacing });
+  }
+
+  /** Busy ends; turns held back for a replacement show again unless a review still holds them. */
+  private settle(): void {
+    this.set(this.state.pending === null ? { busy: false, replacing: [] } : { busy: false });
   }
 
   async ask(text: string, workflowId: string | null = null): Promise<void> {
@@ -309,6 +392,7 @@ export class SendPipeline {
       this.set({ problem: termsRefusal(inputs.termsReadFailed, "above the conversation") });
       return;
     }
+    this.unsentEdit = null;
     this.begin();
     try {
       // From here the conversation id travels with the question: the first message of a new
@@ -319,15 +403,21 @@ export class SendPipeline {
     } catch (failure) {
       this.report(failure);
     } finally {
-      this.set({ busy: false });
+      this.settle();
     }
   }
 
-  /** Sends the conversation's last question again, without adding it a second time. */
+  /**
+   * Sends the conversation's last question again, without adding it a second time. When it was
+   * answered already, the new answer takes the old one's place (regenerating); an edited question
+   * that failed before it was sent is sent again instead.
+   */
   async retry(): Promise<void> {
     if (this.state.busy || this.state.pending !== null) return;
     const inputs = this.inputs();
     if (inputs.activeId === null) return;
+    const edit = this.unsentEdit;
+    if (edit !== null && edit.conversationId === inputs.activeId) return this.resend(edit.turnId, edit.text);
     const at = inputs.turns.findLastIndex((turn) => turn.role === "user");
     const last = inputs.turns[at];
     if (last === undefined) return;
@@ -335,13 +425,42 @@ export class SendPipeline {
       this.set({ problem: termsRefusal(inputs.termsReadFailed, "above the transcript") });
       return;
     }
-    this.begin();
+    const replaced = inputs.turns.slice(at + 1).map((turn) => turn.id);
+    this.begin(replaced);
     try {
-      await this.send(last.content, inputs.activeId, inputs.turns.slice(0, at), inputs, true);
+      await this.send(last.content, inputs.activeId, inputs.turns.slice(0, at), inputs, true, { ids: replaced, editOf: null });
     } catch (failure) {
       this.report(failure);
     } finally {
-      this.set({ busy: false });
+      this.settle();
+    }
+  }
+
+  /**
+   * Sends an edited question of the conversation on screen in place of the question it edits:
+   * the turns from that question on are replaced, and the history is what came before it. It
+   * goes through the same scan and gate as any question.
+   */
+  async resend(turnId: string, text: string): Promise<void> {
+    const question = text.trim();
+    if (question === "" || this.state.busy || this.state.pending !== null) return;
+    const inputs = this.inputs();
+    const conversationId = inputs.activeId;
+    const at = inputs.turns.findIndex((turn) => turn.id === turnId && turn.role === "user");
+    if (conversationId === null || at < 0) return;
+    if (!inputs.termsReady) {
+      this.set({ problem: termsRefusal(inputs.termsReadFailed, "above the conversation") });
+      return;
+    }
+    const replaced = inputs.turns.slice(at).map((turn) => turn.id);
+    this.unsentEdit = { conversationId, turnId, text: question };
+    this.begin(replaced);
+    try {
+      await this.send(question, conversationId, inputs.turns.slice(0, at), inputs, false, { ids: replaced, editOf: turnId });
+    } catch (failure) {
+      this.report(failure);
+    } finally {
+      this.settle();
     }
   }
 
@@ -368,12 +487,14 @@ export class SendPipeline {
         this.set({ pending: { ...held, verification }, problem: verification.message });
         return;
       }
-      this.edges.onQuestionSent();
+      this.sent(held.editOf);
       let review = held;
+      const replace = { ids: review.replaces, editOf: review.editOf };
+      const append = this.appender(review.conversationId, replace);
       if (!review.alreadyShown) {
         // Appended once, before anything can fail, so approving again never writes it twice.
-        await this.edges.append(review.conversationId, { role: "user", content: review.question, model: null });
-        review = { ...review, alreadyShown: true };
+        await append(review.conversationId, { role: "user", content: review.question, model: null });
+        review = { ...review, alreadyShown: true, replaces: [] };
         this.set({ pending: review });
       }
       const sentAt = this.edges.now();
@@ -387,7 +508,7 @@ export class SendPipeline {
       this.gateWaitingSince = null;
       await deliver(
         this.deliveryInput(review.question, review.outbound, review.scanId, review.conversationId, review.workspaceId, review.workflowId),
-        this.edges,
+        this.exchangeEdges(append, replace),
         this.deliveryContext(this.inputs()),
       );
       this.set({ pending: null });
@@ -398,7 +519,7 @@ export class SendPipeline {
       this.report(failure);
     } finally {
       this.approvalInFlight = false;
-      this.set({ busy: false });
+      this.settle();
       const left = this.state.pending;
       if (this.gone && left !== null) {
         this.set({ pending: null });
@@ -411,7 +532,7 @@ export class SendPipeline {
   async cancel(): Promise<void> {
     const held = this.state.pending;
     if (held === null || this.approvalInFlight) return;
-    this.set({ pending: null });
+    this.set({ pending: null, replacing: [] });
     this.endActivity(null);
     try {
       await this.edges.engine.closeScan(held.scanId);
@@ -426,6 +547,7 @@ export class SendPipeline {
   }
 
   clearProblem(): void {
+    this.unsentEdit = null;
     this.set({ problem: null });
   }
 

@@ -1,6 +1,6 @@
 import fc from "fast-check";
 import { describe, expect, it } from "vitest";
-import { MarkdownDocument, type Block } from "./MarkdownDocument";
+import { MarkdownDocument, type Block, type ListBlock } from "./MarkdownDocument";
 
 const { parse, runs, title } = MarkdownDocument;
 
@@ -14,6 +14,10 @@ const piece = fc.constantFrom(
 const markdown = fc.array(piece, { maxLength: 60 }).map((parts) => parts.join(""));
 const anyText = fc.oneof(markdown, fc.string({ unit: "binary", maxLength: 200 }));
 
+function listTexts(block: ListBlock): string[] {
+  return block.items.flatMap((item) => [item.text, ...item.children.flatMap(listTexts)]);
+}
+
 function blockTexts(block: Block): string[] {
   switch (block.kind) {
     case "heading":
@@ -23,7 +27,7 @@ function blockTexts(block: Block): string[] {
     case "quote":
       return block.lines;
     case "list":
-      return block.items;
+      return listTexts(block);
     case "table":
       return [...block.header, ...block.rows.flat()];
     case "rule":

@@ -1,7 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { MarkdownDocument, type Block } from "./MarkdownDocument";
+import { MarkdownDocument, type Block, type ListBlock, type ListItem } from "./MarkdownDocument";
 
 const { parse, runs, plain, title } = MarkdownDocument;
+
+const item = (text: string, children: ListBlock[] = []): ListItem => ({ text, children });
+const task = (text: string, checked: boolean): ListItem => ({ text, checked, children: [] });
+const list = (ordered: boolean, start: number, ...items: (string | ListItem)[]): ListBlock => ({
+  kind: "list",
+  ordered,
+  start,
+  items: items.map((each) => (typeof each === "string" ? item(each) : each)),
+});
 
 describe("MarkdownDocument.parse", () => {
   it.each<[string, string, Block[]]>([
@@ -16,40 +25,70 @@ describe("MarkdownDocument.parse", () => {
     [
       "numbers 1 and 3 are one list from 1",
       "1. one\n3. three",
-      [{ kind: "list", ordered: true, start: 1, items: ["one", "three"] }],
+      [list(true, 1, "one", "three")],
     ],
     [
       "a list resumed after a paragraph starts where it says",
       "1. one\n2. two\n\nBetween.\n\n3) three",
       [
-        { kind: "list", ordered: true, start: 1, items: ["one", "two"] },
+        list(true, 1, "one", "two"),
         { kind: "paragraph", lines: ["Between."] },
-        { kind: "list", ordered: true, start: 3, items: ["three"] },
+        list(true, 3, "three"),
       ],
     ],
     [
       "bullets of every kind, nested bullets and continuations",
       "- a\n* b\n  • nested\n    carried on  \n- c",
-      [{ kind: "list", ordered: false, start: 1, items: ["a", "b", "nested carried on", "c"] }],
+      [list(false, 1, "a", item("b", [list(false, 1, "nested carried on")]), "c")],
     ],
     [
-      "an indented bullet ends an ordered list",
-      "1. one\n   - sub",
+      "lists nest under ordered items, at any depth, and come back out",
+      "1. Serve notice\n   - by post\n     1) recorded\n     2) signed for\n   - by hand\n2. Wait\n\tcarried on\n3. File",
       [
-        { kind: "list", ordered: true, start: 1, items: ["one"] },
-        { kind: "list", ordered: false, start: 1, items: ["sub"] },
+        list(
+          true,
+          1,
+          item("Serve notice", [list(false, 1, item("by post", [list(true, 1, "recorded", "signed for")]), "by hand")]),
+          "Wait carried on",
+          "File",
+        ),
+      ],
+    ],
+    [
+      "a tab indents like four spaces",
+      "- a\n\t- b",
+      [list(false, 1, item("a", [list(false, 1, "b")]))],
+    ],
+    [
+      "a list of the other kind at the same depth is a list of its own",
+      "- a\n1. one\n  - x\n  1. y",
+      [list(false, 1, "a"), list(true, 1, item("one", [list(false, 1, "x"), list(true, 1, "y")]))],
+    ],
+    [
+      "task lists keep their boxes, nested or not",
+      "- [x] Sign the lease\n- [ ] Pay the deposit\n  - [X] Ask the bank\n- [ ]\n- [y] not a box\n- [link](https://a.b)",
+      [
+        list(
+          false,
+          1,
+          task("Sign the lease", true),
+          { ...task("Pay the deposit", false), children: [list(false, 1, task("Ask the bank", true))] },
+          "[ ]",
+          "[y] not a box",
+          "[link](https://a.b)",
+        ),
       ],
     ],
     [
       "a rule ends a list",
       "- a\n* * *",
-      [{ kind: "list", ordered: false, start: 1, items: ["a"] }, { kind: "rule" }],
+      [list(false, 1, "a"), { kind: "rule" }],
     ],
     [
       "an unindented line ends a list and starts a paragraph",
       "- a\nafter",
       [
-        { kind: "list", ordered: false, start: 1, items: ["a"] },
+        list(false, 1, "a"),
         { kind: "paragraph", lines: ["after"] },
       ],
     ],
@@ -150,6 +189,33 @@ describe("MarkdownDocument.runs", () => {
     ["empty text has no runs", "", []],
     ["brackets without a link stay", "[a [b] (c) [d](e f) [x](https://a.b)", [{ text: "[a [b] (c) [d](e f) " }, { text: "x", link: "https://a.b" }]],
     ["a label may hold an opening bracket", "[see [x](https://a.b)", [{ text: "see [x", link: "https://a.b" }]],
+    [
+      "a written-out address is a link without the sentence's punctuation",
+      "See https://indiankanoon.org/doc/1712542/. Or (https://en.wikipedia.org/wiki/Tort_(law)), HTTPS://A.B/x?y=1#z!",
+      [
+        { text: "See " },
+        { text: "https://indiankanoon.org/doc/1712542/", link: "https://indiankanoon.org/doc/1712542/" },
+        { text: ". Or (" },
+        { text: "https://en.wikipedia.org/wiki/Tort_(law)", link: "https://en.wikipedia.org/wiki/Tort_(law)" },
+        { text: "), " },
+        { text: "HTTPS://A.B/x?y=1#z", link: "HTTPS://A.B/x?y=1#z" },
+        { text: "!" },
+      ],
+    ],
+    [
+      "an address inside a word, without a site, or of another scheme stays as written",
+      "xhttps://a.b https:// https://. ftp://a.b file:///etc `https://c.d`",
+      [{ text: "xhttps://a.b https:// https://. ftp://a.b file:///etc " }, { text: "https://c.d", code: true }],
+    ],
+    [
+      "a source note's address",
+      "- [S1] Rent Act 1977 — https://www.legislation.gov.uk/ukpga/1977/42 (cited)",
+      [
+        { text: "- [S1] Rent Act 1977 — " },
+        { text: "https://www.legislation.gov.uk/ukpga/1977/42", link: "https://www.legislation.gov.uk/ukpga/1977/42" },
+        { text: " (cited)" },
+      ],
+    ],
   ])("%s", (_name, text, expected) => {
     expect(runs(text)).toEqual(expected);
   });

@@ -2,10 +2,26 @@
 // build files from it. It holds strings and structure only, never markup, and anything it does not
 // understand stays as literal text so nothing in an answer is silently lost.
 
+/** One item of a list, with the lists written indented under it. */
+export interface ListItem {
+  text: string;
+  /** A task list's box: true when ticked ("[x]"), false when open ("[ ]"); absent otherwise. */
+  checked?: boolean;
+  /** Lists indented under the item, kept nested as they were written. */
+  children: ListBlock[];
+}
+
+export interface ListBlock {
+  kind: "list";
+  ordered: boolean;
+  start: number;
+  items: ListItem[];
+}
+
 export type Block =
   | { kind: "heading"; level: 1 | 2 | 3 | 4; text: string }
   | { kind: "paragraph"; lines: string[] }
-  | { kind: "list"; ordered: boolean; start: number; items: string[] }
+  | ListBlock
   | { kind: "code"; text: string }
   | { kind: "quote"; lines: string[] }
   | { kind: "table"; header: string[]; rows: string[][] }
@@ -27,6 +43,7 @@ const NUMBERED = /^\s*(\d{1,4})[.)]\s+(.*)$/;
 const RULE = /^\s*([-*_])(?:\s*\1){2,}\s*$/;
 const TABLE_ROW = /^\s*\|.*\|\s*$/;
 const TABLE_SEPARATOR = /^\s*\|?\s*:?-{2,}:?\s*(?:\|\s*:?-{2,}:?\s*)*\|?\s*$/;
+const TASK = /^\[([ xX])\]\s+(\S.*)$/;
 const TITLE_LIMIT = 70;
 
 const isFence = (line: string): boolean => line.trim().startsWith("```");
@@ -58,6 +75,68 @@ function fitRow(cells: string[], width: number): string[] {
   const row = cells.slice(0, width);
   while (row.length < width) row.push("");
   return row;
+}
+
+/** Leading white space, a tab counting as four spaces. */
+function indentOf(line: string): number {
+  let width = 0;
+  for (const character of line) {
+    if (character === " ") width += 1;
+    else if (character === "\t") width += 4;
+    else break;
+  }
+  return width;
+}
+
+function listItem(text: string): ListItem {
+  const task = TASK.exec(text);
+  if (task === null) return { text, children: [] };
+  return { text: task[2] ?? "", checked: task[1] !== " ", children: [] };
+}
+
+/**
+ * The list whose first item is at `from`, its items indented like that one (`base`). An item
+ * indented two or more further starts a list nested under the item before it; one indented less
+ * belongs to an outer list, and an item of the other kind at this depth ends the list.
+ */
+function listAt(lines: string[], from: number, base: number): { block: ListBlock; next: number } {
+  const ordered = NUMBERED.test(lines[from] ?? "");
+  const firstNumber = NUMBERED.exec(lines[from] ?? "");
+  const items: ListItem[] = [];
+  let i = from;
+  while (i < lines.length) {
+    const current = lines[i] ?? "";
+    const indent = indentOf(current);
+    const numbered = RULE.test(current) ? null : NUMBERED.exec(current);
+    const bullet = RULE.test(current) || numbered ? null : BULLET.exec(current);
+    const last = items[items.length - 1];
+    if (numbered || bullet) {
+      if (indent < base) break;
+      if (indent < base + 2 || last === undefined) {
+        if ((numbered !== null) !== ordered) break;
+        items.push(listItem((numbered ? numbered[2] : bullet?.[1]) ?? ""));
+        i += 1;
+        continue;
+      }
+      const nested = listAt(lines, i, indent);
+      last.children.push(nested.block);
+      i = nested.next;
+      continue;
+    }
+    if (
+      last !== undefined &&
+      indent >= base + 2 &&
+      !isBlank(current) &&
+      !startsBlock(current.trim(), lines[i + 1])
+    ) {
+      last.text += " " + current.trim();
+      i += 1;
+      continue;
+    }
+    break;
+  }
+  const start = firstNumber ? Number(firstNumber[1]) : 1;
+  return { block: { kind: "list", ordered, start, items }, next: i };
 }
 
 function parse(source: string): Block[] {
@@ -113,30 +192,10 @@ function parse(source: string): Block[] {
       continue;
     }
 
-    const firstNumber = NUMBERED.exec(line);
-    if (firstNumber || BULLET.test(line)) {
-      const ordered = firstNumber !== null;
-      const marker = ordered ? NUMBERED : BULLET;
-      const items: string[] = [];
-      while (i < lines.length) {
-        const current = lines[i] ?? "";
-        const item = RULE.test(current) ? null : marker.exec(current);
-        if (item) {
-          items.push((ordered ? item[2] : item[1]) ?? "");
-        } else if (
-          /^\s{2,}/.test(current) &&
-          !isBlank(current) &&
-          !startsBlock(current.trim(), lines[i + 1]) &&
-          items.length > 0
-        ) {
-          items[items.length - 1] += " " + current.trim();
-        } else {
-          break;
-        }
-        i += 1;
-      }
-      const start = firstNumber ? Number(firstNumber[1]) : 1;
-      blocks.push({ kind: "list", ordered, start, items });
+    if (NUMBERED.test(line) || BULLET.test(line)) {
+      const list = listAt(lines, i, indentOf(line));
+      blocks.push(list.block);
+      i = list.next;
       continue;
     }
 
@@ -158,7 +217,7 @@ function parse(source: string): Block[] {
   return blocks;
 }
 
-type TokenKind = "bold" | "code" | "link" | "italic";
+type TokenKind = "bold" | "code" | "link" | "italic" | "address";
 
 // In order of preference at one position.
 const TOKENS: { pattern: RegExp; kind: TokenKind }[] = [
@@ -168,10 +227,35 @@ const TOKENS: { pattern: RegExp; kind: TokenKind }[] = [
   { pattern: /\[([^\]]*)\]\(([^)\s]+)\)/y, kind: "link" },
   { pattern: /\*([^*\s][^*]*)\*/y, kind: "italic" },
   { pattern: /_([^_\s][^_]*)_/y, kind: "italic" },
+  // A web address written out, as in the sources under an answer.
+  { pattern: /https?:\/\/[^\s<>]+/iy, kind: "address" },
 ];
 
 const WORD_CHARACTER = /[\p{L}\p{N}_]/u;
 const WEB_ADDRESS = /^https?:\/\//i;
+const CLOSING_PUNCTUATION = /[.,;:!?'"’”»*_]$/;
+
+/**
+ * A written-out address without the punctuation of the sentence around it: a final full stop or
+ * comma, and a closing bracket that has no opening one inside the address. Empty when nothing is
+ * left after the scheme.
+ */
+function writtenAddress(token: string): string {
+  let address = token;
+  for (;;) {
+    if (CLOSING_PUNCTUATION.test(address)) {
+      address = address.slice(0, -1);
+      continue;
+    }
+    const closer = address.endsWith(")") ? ["(", ")"] : address.endsWith("]") ? ["[", "]"] : null;
+    if (closer !== null && address.split(closer[0] ?? "").length < address.split(closer[1] ?? "").length) {
+      address = address.slice(0, -1);
+      continue;
+    }
+    break;
+  }
+  return /^https?:\/\/[^/?#]/i.test(address) ? address : "";
+}
 
 function runs(text: string): Run[] {
   const result: Run[] = [];
@@ -202,6 +286,16 @@ function runs(text: string): Run[] {
       if (!match) {
         if (kind === "link" && text[i] === "[") failedLabelEnd = labelEnd;
         continue;
+      }
+      if (kind === "address") {
+        // Only an address that stands on its own: "xhttps://" is part of a word.
+        const address = i > 0 && WORD_CHARACTER.test(text[i - 1] ?? "") ? "" : writtenAddress(match[0]);
+        if (address === "") continue;
+        flushPlain();
+        result.push({ text: address, link: address });
+        i += address.length;
+        matched = true;
+        break;
       }
       const token = match[0];
       const end = i + token.length;

@@ -48,6 +48,21 @@ describe("pdfDefinition", () => {
     expect(legal.defaultStyle?.font).toBe("NotoSerif");
   });
 
+  it("nests lists under their items and draws a task's box", () => {
+    const [outer, tasks] = pdfDefinition("1. Serve notice\n   - by post\n2. Wait\n\n- [x] Signed\n- [ ] Witnessed", "T", A4)
+      .content as unknown as Record<string, unknown>[];
+    expect(outer).toMatchObject({ start: 1, margin: [0, 0, 0, 8] });
+    expect((outer?.ol as unknown[])[0]).toEqual({
+      stack: [{ text: [{ text: "Serve notice" }] }, { ul: [{ text: [{ text: "by post" }] }] }],
+    });
+    expect((outer?.ol as unknown[])[1]).toEqual({ text: [{ text: "Wait" }] });
+    expect(tasks).toMatchObject({ type: "none" });
+    const [signed, witnessed] = tasks?.ul as { columns: { canvas?: unknown[]; text?: unknown }[] }[];
+    expect(signed?.columns[0]?.canvas).toHaveLength(2);
+    expect(signed?.columns[1]?.text).toEqual([{ text: "Signed" }]);
+    expect(witnessed?.columns[0]?.canvas).toHaveLength(1);
+  });
+
   it("lays out every block kind", () => {
     const [heading, address, , , steps, , resumed, bullets, , quote, rule, , table, code] = pdfDefinition(
       EVERY_BLOCK,

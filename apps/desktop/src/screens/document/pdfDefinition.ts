@@ -1,7 +1,15 @@
-import type { Content, ContentText, CustomTableLayout, TDocumentDefinitions } from "pdfmake/interfaces";
+import type {
+  Column,
+  Content,
+  ContentOrderedList,
+  ContentText,
+  ContentUnorderedList,
+  CustomTableLayout,
+  TDocumentDefinitions,
+} from "pdfmake/interfaces";
 import { DocumentFrame } from "./DocumentFrame";
 import type { DocumentStyle } from "./DocumentStyle";
-import { MarkdownDocument, type Block } from "./MarkdownDocument";
+import { MarkdownDocument, type Block, type ListBlock, type ListItem } from "./MarkdownDocument";
 import { bodyFamily, devanagariFamily } from "./pdfFonts";
 
 // Sizes in points; margins listed left, top, right, bottom. This module only describes the
@@ -43,6 +51,24 @@ export const pdfTableLayouts: Record<string, CustomTableLayout> = {
 const DEVANAGARI = /\p{scx=Deva}(?:\p{scx=Deva}|\u200C|\u200D|\s+(?=\p{scx=Deva}))*/gu;
 
 type Piece = ContentText & { text: string };
+
+const BOX = 8;
+
+/** A task's box, drawn rather than written: the embedded faces have no ballot-box characters. */
+function taskBox(checked: boolean): Column {
+  const box = { type: "rect" as const, x: 0, y: 3, w: BOX, h: BOX, r: 1, lineWidth: 0.8, lineColor: "#555555" };
+  const tick = {
+    type: "polyline" as const,
+    points: [
+      { x: 1.6, y: 7 },
+      { x: 3.4, y: 9 },
+      { x: 6.6, y: 4.6 },
+    ],
+    lineWidth: 1.1,
+    lineColor: "#2f6b4f",
+  };
+  return { width: BOX + 2, canvas: checked ? [box, tick] : [box] };
+}
 
 class PdfBuilder {
   private readonly scriptFont: string;
@@ -88,18 +114,29 @@ class PdfBuilder {
     return lines.flatMap((line, index) => [...(index > 0 ? [{ text: "\n" }] : []), ...this.pieces(line)]);
   }
 
+  /** A list with the lists nested under its items; a task list draws its boxes instead of bullets. */
+  list(block: ListBlock): ContentOrderedList | ContentUnorderedList {
+    const items = block.items.map((item) => this.listItem(item));
+    if (block.ordered) return { ol: items, start: block.start };
+    const tasks = block.items.some((item) => item.checked !== undefined);
+    return tasks ? { ul: items, type: "none" } : { ul: items };
+  }
+
+  private listItem(item: ListItem): Content {
+    const text: ContentText = { text: this.pieces(item.text) };
+    const line: Content = item.checked === undefined ? text : { columns: [taskBox(item.checked), { ...text, width: "*" }], columnGap: 6 };
+    if (item.children.length === 0) return line;
+    return { stack: [line, ...item.children.map((child) => this.list(child))] };
+  }
+
   block(block: Block): Content {
     switch (block.kind) {
       case "heading":
         return { text: this.pieces(block.text), style: `h${block.level}` };
       case "paragraph":
         return { text: this.lines(block.lines), margin: [0, 0, 0, 8] };
-      case "list": {
-        const items = block.items.map((item) => ({ text: this.pieces(item) }));
-        return block.ordered
-          ? { ol: items, start: block.start, margin: [0, 0, 0, 8] }
-          : { ul: items, margin: [0, 0, 0, 8] };
-      }
+      case "list":
+        return { ...this.list(block), margin: [0, 0, 0, 8] };
       case "code":
         return {
           table: {

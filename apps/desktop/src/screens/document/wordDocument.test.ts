@@ -45,6 +45,22 @@ describe("wordDocument", () => {
     expect(used.size).toBe(3);
   });
 
+  it("keeps nested lists one step further in, and writes a task's box", async () => {
+    const source = "- Lease\n  - Rent\n    1. March\n- [x] Signed\n  - [ ] Witnessed";
+    const { document, numbering } = await parts(source, A4);
+    const paragraphs = [...document.matchAll(/<w:p>[\s\S]*?<\/w:p>/g)].map((m) => m[0]);
+    const of = (text: string) => paragraphs.find((p) => p.includes(text)) ?? "";
+    expect(of("Lease")).toContain('<w:ilvl w:val="0"/>');
+    expect(of("Rent")).toContain('<w:ilvl w:val="1"/>');
+    // The ordered list under "Rent" numbers on its own, two steps in.
+    expect(of("March")).toMatch(/<w:numId w:val="\d+"\/>/);
+    expect(numbering).toMatch(/<w:ind w:left="2160" w:hanging="360"\/>/);
+    expect(of("Signed")).toContain("☑ ");
+    expect(of("Signed")).not.toContain("<w:numPr>");
+    expect(of("Witnessed")).toContain("☐ ");
+    expect(of("Witnessed")).toMatch(/<w:ind w:left="1080"\/>/);
+  });
+
   it("lays a three-column table on A4 at 3,008 twips a column", async () => {
     const { document } = await parts("| a | b | c |\n|--|--|--|\n| 1 | 2 | 3 |", A4);
     expect(document).toContain('<w:tblW w:type="dxa" w:w="9026"/>');

@@ -22,7 +22,7 @@ import {
 } from "docx";
 import { DocumentFrame } from "./DocumentFrame";
 import type { DocumentStyle } from "./DocumentStyle";
-import { MarkdownDocument, type Block } from "./MarkdownDocument";
+import { MarkdownDocument, type Block, type ListBlock } from "./MarkdownDocument";
 
 // Sizes of text in half-points, spacing and indents in twips, border widths in eighths of a point.
 
@@ -94,6 +94,43 @@ class WordBuilder {
     ]);
   }
 
+  /**
+   * One paragraph per item, each list nested under its item one step further in. Each ordered
+   * list numbers on its own, from the number it was written with; a task shows its box instead of
+   * a bullet.
+   */
+  private list(block: ListBlock, depth: number): Paragraph[] {
+    let reference: string | null = null;
+    if (block.ordered) {
+      reference = `ordered-${this.numbering.length + 1}`;
+      this.numbering.push({
+        reference,
+        levels: [
+          {
+            level: 0,
+            format: LevelFormat.DECIMAL,
+            text: "%1.",
+            start: block.start,
+            alignment: AlignmentType.START,
+            style: { paragraph: { indent: { left: 720 * (depth + 1), hanging: 360 } } },
+          },
+        ],
+      });
+    }
+    return block.items.flatMap((item) => {
+      let paragraph: Paragraph;
+      if (reference !== null) {
+        paragraph = new Paragraph({ children: this.runs(item.text, {}), numbering: { reference, level: 0 } });
+      } else if (item.checked !== undefined) {
+        const box = new TextRun({ text: item.checked ? "☑ " : "☐ ", font: this.font });
+        paragraph = new Paragraph({ children: [box, ...this.runs(item.text, {})], indent: { left: 720 * depth + 360 } });
+      } else {
+        paragraph = new Paragraph({ children: this.runs(item.text, {}), bullet: { level: Math.min(depth, 8) } });
+      }
+      return [paragraph, ...item.children.flatMap((child) => this.list(child, depth + 1))];
+    });
+  }
+
   /** The line above the body: plain text, smaller and quieter than the answer. */
   heading(text: string): Paragraph {
     return new Paragraph({
@@ -113,29 +150,8 @@ class WordBuilder {
       }
       case "paragraph":
         return [new Paragraph({ children: this.lines(block.lines, {}), spacing: { after: 160 } })];
-      case "list": {
-        if (!block.ordered) {
-          return block.items.map((item) => new Paragraph({ children: this.runs(item, {}), bullet: { level: 0 } }));
-        }
-        // Each ordered list numbers on its own, from the number it was written with.
-        const reference = `ordered-${this.numbering.length + 1}`;
-        this.numbering.push({
-          reference,
-          levels: [
-            {
-              level: 0,
-              format: LevelFormat.DECIMAL,
-              text: "%1.",
-              start: block.start,
-              alignment: AlignmentType.START,
-              style: { paragraph: { indent: { left: 720, hanging: 360 } } },
-            },
-          ],
-        });
-        return block.items.map(
-          (item) => new Paragraph({ children: this.runs(item, {}), numbering: { reference, level: 0 } }),
-        );
-      }
+      case "list":
+        return this.list(block, 0);
       case "code":
         return [
           new Paragraph({

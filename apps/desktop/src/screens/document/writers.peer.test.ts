@@ -50,6 +50,7 @@ const ODD_ANSWERS: Record<string, string> = {
   empty: "",
   tamil: "# தமிழ்\n\nஒப்பந்தம் முடிந்தது.",
   control: "bell \u0007 form feed \f nul \u0000 lone \ud800 end",
+  lists: "1. Serve the notice\n   - by recorded post\n     - [x] signed for by the tenant\n2. Wait thirty days",
 };
 
 const run = (command: string, args: string[]) => execFileSync(command, args, { encoding: "utf8", timeout: 120_000 });
@@ -147,5 +148,16 @@ describe.each(Object.keys(ODD_ANSWERS))("an answer that is %s", (name) => {
     run("qpdf", ["--check", join(work, `odd-${name}.pdf`)]);
     const text = pdfText(join(work, `odd-${name}.pdf`));
     if (name === "control") expect(text).toContain("end");
+    if (name === "lists") {
+      for (const file of [join(work, `odd-${name}.pdf`), join(work, "from-word", `odd-${name}.pdf`)]) {
+        const layout = run("pdftotext", ["-layout", file, "-"]).split("\n");
+        const indent = (words: string) => layout.find((line) => line.includes(words))?.search(/\S/) ?? -1;
+        // Each nested item reads back, further in than the item it sits under.
+        expect(indent("Serve the notice")).toBeGreaterThanOrEqual(0);
+        expect(indent("by recorded post")).toBeGreaterThan(indent("Serve the notice"));
+        expect(indent("signed for by the tenant")).toBeGreaterThan(indent("by recorded post"));
+        expect(indent("Wait thirty days")).toBe(indent("Serve the notice"));
+      }
+    }
   });
 });
