@@ -58,7 +58,8 @@ describe("SignIn", () => {
     type("Your password", "short");
     fireEvent.click(button("Sign in"));
     await screen.findByRole("heading", { name: "Check your email" });
-    expect(document.activeElement).toBe(field("Your code"));
+    // The step's focus moves in an effect React may run just after the heading is drawn.
+    await waitFor(() => expect(document.activeElement).toBe(field("Your code")));
     expect(screen.getByRole("status").textContent).toBe("Confirm your email first. We sent a new code.");
     expect(screen.getByText("ana@example.com").tagName).toBe("STRONG");
 
