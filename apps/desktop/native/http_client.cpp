@@ -58,14 +58,24 @@ size_t onStreamBody(char* data, size_t size, size_t count, void* out) {
   return size * count;
 }
 
+// Called now and then while a stream waits for its next piece, so a stop is heard even then.
+int onStreamWait(void* out, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* sink = static_cast<StreamSink*>(out);
+  if (!(*sink->onBody)(std::string_view())) {
+    sink->stopped = true;
+    return 1;  // ends the transfer
+  }
+  return 0;
+}
+
 }  // namespace
 
 HttpResponse HttpClient::send(const HttpRequest& request) const {
   return perform(request, nullptr).response;
 }
 
-HttpClient::Streamed HttpClient::stream(
-    const HttpRequest& request, const std::function<bool(std::string_view)>& onBody) const {
+HttpClient::Streamed HttpClient::stream(const HttpRequest& request,
+                                        const std::function<bool(std::string_view)>& onBody) const {
   return perform(request, &onBody);
 }
 
@@ -97,6 +107,9 @@ HttpClient::Streamed HttpClient::perform(
   } else {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onStreamBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onStreamWait);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &sink);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
   }
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);

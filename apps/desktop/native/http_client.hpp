@@ -2,10 +2,10 @@
 // The host's outbound HTTP client (libcurl), with a total time limit per request.
 #include <chrono>
 #include <functional>
-#include <string_view>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaline {
@@ -40,7 +40,9 @@ class HttpClient {
   HttpResponse send(const HttpRequest& request) const;
   // Sends the request and hands each piece of a 2xx reply's body to `onBody` as it arrives,
   // instead of the total limit giving up only when nothing arrives for that long; `onBody`
-  // answers false to stop the transfer, which then answers with `stopped` set. A reply outside
+  // answers false to stop the transfer, which then answers with `stopped` set. While the
+  // transfer waits, `onBody` is also called now and then with an empty piece, so that a stop
+  // is heard even when nothing arrives. A reply outside
   // 2xx is collected whole into the response's body. Transport failures throw as for `send`.
   struct Streamed {
     HttpResponse response;

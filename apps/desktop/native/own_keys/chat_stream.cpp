@@ -112,7 +112,10 @@ std::string ChatStreamReader::finish() {
     }
     return event(value);
   }
-  return line(rest);
+  std::string last = line(rest);
+  // Neither an event nor the end came: whatever this was, it was not an answer.
+  if (!sawEvent_ && !done_) unreadable_ = true;
+  return last;
 }
 
 }  // namespace tessaline

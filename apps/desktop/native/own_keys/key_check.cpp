@@ -144,16 +144,14 @@ std::vector<std::string> checkModelServer(const HttpClient& client, const Provid
   } catch (const OwnKeyFailure& failure) {
     // Older Ollama servers know only their own list; anything else is the server's answer.
     const OwnKeyProblemKind kind = failure.problem.kind;
-    if (kind != OwnKeyProblemKind::ModelNotOffered && kind != OwnKeyProblemKind::Unreadable)
-      throw;
+    if (kind != OwnKeyProblemKind::ModelNotOffered && kind != OwnKeyProblemKind::Unreadable) throw;
     ProviderRequest tags;
     tags.path = "/api/tags";
     reply = callProvider(client, OwnKeyProvider::Server, target, tags, key);
   }
   std::vector<std::string> models = chatModelsOf(OwnKeyProvider::Server, reply);
   if (!key.empty()) {
-    std::erase_if(models,
-                  [&](const std::string& id) { return id.find(key) != std::string::npos; });
+    std::erase_if(models, [&](const std::string& id) { return id.find(key) != std::string::npos; });
   }
   return models;
 }

@@ -76,7 +76,11 @@ namespace {
 // The host's addresses when every one of them is a loopback address; none otherwise.
 std::optional<std::vector<std::string>> loopbackAddresses(const std::string& host,
                                                           Resolver resolve) {
-  std::vector<std::string> addresses = resolve(host);
+  in6_addr v6{};
+  in_addr v4{};
+  const bool numeric =
+      inet_pton(AF_INET6, host.c_str(), &v6) == 1 || inet_pton(AF_INET, host.c_str(), &v4) == 1;
+  std::vector<std::string> addresses = numeric ? std::vector<std::string>{host} : resolve(host);
   if (addresses.empty()) return std::nullopt;
   if (!std::all_of(addresses.begin(), addresses.end(), isLoopbackAddress)) return std::nullopt;
   return addresses;
@@ -153,8 +157,8 @@ std::variant<ModelServerAddress, std::string> readModelServerAddress(std::string
   address.base = scheme + "://" + address.name + path;
   in6_addr v6{};
   in_addr v4{};
-  const bool numeric = inet_pton(AF_INET6, host.c_str(), &v6) == 1 ||
-                       inet_pton(AF_INET, host.c_str(), &v4) == 1;
+  const bool numeric =
+      inet_pton(AF_INET6, host.c_str(), &v6) == 1 || inet_pton(AF_INET, host.c_str(), &v4) == 1;
   if (!address.secure) {
     const std::optional<std::vector<std::string>> loopback = loopbackAddresses(host, resolve);
     if (!loopback) return std::string(kServerNotHere);

@@ -257,9 +257,9 @@ OwnKeyAnswer completeWithServer(const HttpClient& client, const ProviderTarget& 
   pass(reader.finish());
   if (reader.errorWords()) {
     const std::string words = scrubKey(*reader.errorWords(), key);
-    throw OwnKeyFailure({OwnKeyProblemKind::Refused,
-                         words.empty() ? "status " + std::to_string(response.status)
-                                       : firstCharacters(words, 160)});
+    throw OwnKeyFailure(
+        {OwnKeyProblemKind::Refused, words.empty() ? "status " + std::to_string(response.status)
+                                                   : firstCharacters(words, 160)});
   }
   if (reader.unreadable()) unreadable();
   // The connection closed cleanly, but before the server said the answer was whole.

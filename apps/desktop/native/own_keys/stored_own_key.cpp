@@ -59,10 +59,9 @@ Json savedOwnKeyJson(OwnKeyProvider provider, const StoredOwnKey& stored) {
     const auto address = readModelServerAddress(stored.address, [](const std::string&) {
       return std::vector<std::string>{"127.0.0.1"};  // naming needs no look-up
     });
-    record["serverName"] =
-        std::holds_alternative<ModelServerAddress>(address)
-            ? std::get<ModelServerAddress>(address).name
-            : std::string("your server");
+    record["serverName"] = std::holds_alternative<ModelServerAddress>(address)
+                               ? std::get<ModelServerAddress>(address).name
+                               : std::string("your server");
     record["sendsInClear"] = stored.sendInClear;
   }
   return record;

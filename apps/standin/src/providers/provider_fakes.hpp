@@ -4,12 +4,12 @@
 #include <chrono>
 #include <condition_variable>
 #include <deque>
-#include <vector>
 #include <map>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 

@@ -20,8 +20,7 @@ using json = nlohmann::json;
 using KeyedHandler =
     std::function<void(const httplib::Request&, httplib::Response&, const std::string& key)>;
 
-const std::set<std::string> kProviders = {"openai", "anthropic", "gemini", "openrouter",
-                                          "server"};
+const std::set<std::string> kProviders = {"openai", "anthropic", "gemini", "openrouter", "server"};
 
 void providerJson(httplib::Response& res, int status, const json& body) {
   res.status = status;
@@ -74,10 +73,11 @@ std::string streamEvent(const json& value) {
 }
 
 json deltaEvent(const std::string& model, const std::string& piece) {
-  return {{"id", "chatcmpl-server"},
-          {"object", "chat.completion.chunk"},
-          {"model", model},
-          {"choices", {{{"index", 0}, {"delta", {{"content", piece}}}, {"finish_reason", nullptr}}}}};
+  return {
+      {"id", "chatcmpl-server"},
+      {"object", "chat.completion.chunk"},
+      {"model", model},
+      {"choices", {{{"index", 0}, {"delta", {{"content", piece}}}, {"finish_reason", nullptr}}}}};
 }
 
 // A streamed chat completion as OpenAI-compatible servers write it: one event per piece, a last
@@ -86,25 +86,26 @@ void streamPieces(const std::shared_ptr<ProviderFakes>& fakes, httplib::Response
                   QueuedProviderReply reply, const std::string& model = "standin-server-model") {
   res.status = 200;
   auto shared = std::make_shared<QueuedProviderReply>(std::move(reply));
-  res.set_chunked_content_provider(
-      "text/event-stream", [fakes, shared, model](std::size_t, httplib::DataSink& sink) {
-        for (const std::string& piece : shared->pieces) {
-          const std::string event = streamEvent(deltaEvent(model, piece));
-          if (!sink.write(event.data(), event.size())) return false;
-        }
-        if (shared->end == "cut") return false;  // drops the connection mid-answer
-        if (shared->end == "hold" && !fakes->waitForRelease([&] { return sink.is_writable(); })) {
-          return false;
-        }
-        const std::string last =
-            streamEvent({{"model", model},
-                         {"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}},
-                         {"usage", {{"prompt_tokens", 64}, {"completion_tokens", shared->pieces.size()}}}}) +
-            "data: [DONE]\n\n";
-        sink.write(last.data(), last.size());
-        sink.done();
-        return true;
-      });
+  res.set_chunked_content_provider("text/event-stream", [fakes, shared, model](
+                                                            std::size_t, httplib::DataSink& sink) {
+    for (const std::string& piece : shared->pieces) {
+      const std::string event = streamEvent(deltaEvent(model, piece));
+      if (!sink.write(event.data(), event.size())) return false;
+    }
+    if (shared->end == "cut") return false;  // drops the connection mid-answer
+    if (shared->end == "hold" && !fakes->waitForRelease([&] { return sink.is_writable(); })) {
+      return false;
+    }
+    const std::string last =
+        streamEvent(
+            {{"model", model},
+             {"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}},
+             {"usage", {{"prompt_tokens", 64}, {"completion_tokens", shared->pieces.size()}}}}) +
+        "data: [DONE]\n\n";
+    sink.write(last.data(), last.size());
+    sink.done();
+    return true;
+  });
 }
 
 // Records the request, plays a queued reply if a test set one, checks the key, and only then
@@ -415,37 +416,36 @@ void registerServer(httplib::Server& server, const std::shared_ptr<ProviderFakes
                           }));
   server.Post(
       "/providers/server/v1/chat/completions",
-      providerCall(fakes, "server",
-                   [fakes](const httplib::Request& req, httplib::Response& res,
-                           const std::string&) {
-                     const json body = parseBody(req, res);
-                     if (body.is_null()) return;
-                     const std::string model = body.value("model", "");
-                     if (!lists(kServerModels, "id", model)) {
-                       providerJson(
-                           res, 404,
-                           {{"error", {{"message", "model '" + model + "' not found"}, {"code", 404}}}});
-                       return;
-                     }
-                     const std::string text =
-                         answerTo("server", lastContent(body["messages"], nullptr));
-                     if (body.value("stream", false) != true) {
-                       providerJson(
-                           res, 200,
-                           {{"model", model},
-                            {"choices", {{{"message", {{"role", "assistant"}, {"content", text}}}}}}});
-                       return;
-                     }
-                     // Word by word, as a model writes it.
-                     QueuedProviderReply reply;
-                     for (std::size_t at = 0; at < text.size();) {
-                       const std::size_t space = text.find(' ', at + 1);
-                       const std::size_t end = space == std::string::npos ? text.size() : space;
-                       reply.pieces.push_back(text.substr(at, end - at));
-                       at = end;
-                     }
-                     streamPieces(fakes, res, std::move(reply), model);
-                   }));
+      providerCall(
+          fakes, "server",
+          [fakes](const httplib::Request& req, httplib::Response& res, const std::string&) {
+            const json body = parseBody(req, res);
+            if (body.is_null()) return;
+            const std::string model = body.value("model", "");
+            if (!lists(kServerModels, "id", model)) {
+              providerJson(
+                  res, 404,
+                  {{"error", {{"message", "model '" + model + "' not found"}, {"code", 404}}}});
+              return;
+            }
+            const std::string text = answerTo("server", lastContent(body["messages"], nullptr));
+            if (body.value("stream", false) != true) {
+              providerJson(
+                  res, 200,
+                  {{"model", model},
+                   {"choices", {{{"message", {{"role", "assistant"}, {"content", text}}}}}}});
+              return;
+            }
+            // Word by word, as a model writes it.
+            QueuedProviderReply reply;
+            for (std::size_t at = 0; at < text.size();) {
+              const std::size_t space = text.find(' ', at + 1);
+              const std::size_t end = space == std::string::npos ? text.size() : space;
+              reply.pieces.push_back(text.substr(at, end - at));
+              at = end;
+            }
+            streamPieces(fakes, res, std::move(reply), model);
+          }));
 }
 
 std::string providerParam(const json& body) {
@@ -477,7 +477,8 @@ void registerControls(httplib::Server& server, const std::shared_ptr<ProviderFak
                 reply.delayMs = static_cast<int>(
                     std::min<long long>(optionalCount(body, "delayMs").value_or(0), 30'000));
                 if (body.contains("pieces")) {
-                  if (!body["pieces"].is_array()) throw invalidRequest("The pieces must be a list.");
+                  if (!body["pieces"].is_array())
+                    throw invalidRequest("The pieces must be a list.");
                   for (const json& piece : body["pieces"]) {
                     if (!piece.is_string()) throw invalidRequest("Each piece must be a text.");
                     reply.pieces.push_back(piece.get<std::string>());
