@@ -117,17 +117,45 @@ std::uint64_t readMaxOutputTokens(const Args& args) {
   throw invalidArgument(args, "maxOutputTokens", Args::typeReason(value, "an unsigned integer"));
 }
 
+// The text with its placeholders turned back into the values, by the same restore an answer
+// gets (the chat_restore command's own handler), for a question the person chose to send to
+// their server on this computer without placeholders.
+struct ClearText {
+  Handler restore;
+  const ContractCommand* contract = nullptr;
+  std::optional<std::string> scanId;
+  std::optional<std::string> conversationId;
+
+  std::string operator()(AppState& state, const std::string& text) const {
+    Json request{{"text", text}};
+    if (scanId) request["scanId"] = *scanId;
+    if (conversationId) request["conversationId"] = *conversationId;
+    const Json restored =
+        restore(state, Args("chat_restore", Json{{"request", request}}, contract));
+    if (!restored.is_object() || !restored.contains("text") || !restored["text"].is_string())
+      throw vaultError("the engine returned a malformed restore");
+    return restored["text"].get<std::string>();
+  }
+};
+
 // An answer from the person's own server, streamed to the page as it is written. The saved
 // address is checked again now: a name that no longer resolves to this computer is not used
-// over http.
+// over http, and a question goes without placeholders only when the person chose that for
+// this server and it is on this computer at this moment, whatever the page asked.
 Json answerFromServer(AppState& state, const std::string& id, const StoredOwnKey& stored,
-                      const std::string& system, const std::vector<ConversationTurn>& turns,
-                      std::uint64_t maxOutputTokens) {
+                      std::string system, std::vector<ConversationTurn> turns,
+                      std::uint64_t maxOutputTokens, const std::optional<ClearText>& clear) {
   auto address = readModelServerAddress(stored.address);
   if (std::holds_alternative<std::string>(address)) {
     throw ownKeyError(OwnKeyProvider::Server, {OwnKeyProblemKind::Unreachable, ""}, stored.model);
   }
   const ProviderTarget target = targetOf(std::get<ModelServerAddress>(address));
+  const bool inClear =
+      clear && stored.sendInClear && isOnThisComputer(std::get<ModelServerAddress>(address));
+  if (inClear) {
+    system = (*clear)(state, system);
+    for (ConversationTurn& turn : turns) turn.content = (*clear)(state, turn.content);
+  }
   std::shared_ptr<std::atomic<bool>> stop =
       id.empty() ? std::make_shared<std::atomic<bool>>(false) : runningAnswers().begin(id);
   ServerAnswerHooks hooks;
@@ -140,6 +168,7 @@ Json answerFromServer(AppState& state, const std::string& id, const StoredOwnKey
   try {
     OwnKeyAnswer answer = completeWithServer(state.http120, target, stored.key, stored.model,
                                              system, turns, maxOutputTokens, hooks);
+    answer.sentInClear = inClear;
     if (!id.empty()) runningAnswers().end(id, stop);
     return toJson(answer);
   } catch (const OwnKeyFailure& failure) {
@@ -218,20 +247,31 @@ void registerOwnKeyCommands(Registry& registry) {
     return Json(runningAnswers().stop(args.text("requestId")));
   });
 
-  registry.add("own_key_complete", [](AppState& state, const Args& args) {
+  // Registered after the chat commands, so the restore is there to be lent.
+  const Command* chatRestore = registry.find("chat_restore");
+  const Handler restore = chatRestore != nullptr ? chatRestore->handler : Handler();
+  const ContractCommand* restoreContract = chatRestore != nullptr ? chatRestore->contract : nullptr;
+
+  registry.add("own_key_complete", [restore, restoreContract](AppState& state, const Args& args) {
     const std::string providerArg = args.text("provider");
     const std::string system = args.text("system");
     const std::vector<ConversationTurn> turns = readTurns(args);
     const std::uint64_t maxOutputTokens = readMaxOutputTokens(args);
     const std::optional<std::string> requestId = args.optText("requestId");
+    const std::optional<std::string> scanId = args.optText("scanId");
+    const std::optional<std::string> conversationId = args.optText("conversationId");
     const OwnKeyProvider provider = resolveProvider(providerArg);
     // Read the key and release the vault before the provider is called.
     const std::optional<StoredOwnKey> stored = state.withVault(
         [&](sqlite3* db, const VaultKey& vaultKey) { return readOwnKey(db, vaultKey, provider); });
     if (!stored) throw vaultError(kNoKeySaved);
     if (provider == OwnKeyProvider::Server) {
+      std::optional<ClearText> clear;
+      if ((scanId || conversationId) && restore) {
+        clear = ClearText{restore, restoreContract, scanId, conversationId};
+      }
       return answerFromServer(state, requestId.value_or(""), *stored, system, turns,
-                              maxOutputTokens);
+                              maxOutputTokens, clear);
     }
     try {
       return toJson(completeWithOwnKey(state.http120, provider, stored->key, stored->model, system,

@@ -89,7 +89,8 @@ Json toJson(const OwnKeyAnswer& answer) {
               {"model", answer.model},
               {"inputTokens", answer.inputTokens},
               {"outputTokens", answer.outputTokens},
-              {"latencyMs", answer.latencyMs}};
+              {"latencyMs", answer.latencyMs},
+              {"sentInClear", answer.sentInClear}};
 }
 
 std::uint64_t boundedOutputTokens(std::uint64_t requested) {

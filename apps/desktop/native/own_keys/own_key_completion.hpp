@@ -25,6 +25,8 @@ struct OwnKeyAnswer {
   std::uint64_t inputTokens = 0;
   std::uint64_t outputTokens = 0;
   std::uint64_t latencyMs = 0;
+  // The question went without placeholders (the person's own server on this computer only).
+  bool sentInClear = false;
 };
 
 Json toJson(const OwnKeyAnswer& answer);

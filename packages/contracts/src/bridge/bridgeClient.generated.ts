@@ -109,6 +109,7 @@ export interface OwnKeyAnswer {
   readonly inputTokens: number;
   readonly outputTokens: number;
   readonly latencyMs: number;
+  readonly sentInClear?: boolean | null;
 }
 
 export interface IdentityToken {
@@ -475,6 +476,8 @@ export interface HostCommands {
       readonly turns: readonly OwnKeyTurn[];
       readonly maxOutputTokens: number;
       readonly requestId?: string | null;
+      readonly scanId?: string | null;
+      readonly conversationId?: string | null;
     };
     result: OwnKeyAnswer;
   };
