@@ -91,7 +91,10 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
     [session],
   );
   const preferences = useChatPreferences(preferenceStore);
-  const chosenLabel = preferences.models.find((m) => m.id === preferences.chosenModel)?.label ?? "the model";
+  const chosenModel = preferences.models.find((m) => m.id === preferences.chosenModel);
+  const chosenLabel = chosenModel?.label ?? "the model";
+  // Said for as long as it is in force, so nobody asks thinking placeholders are on.
+  const inClearServer = chosenModel?.sendsInClear === true ? (chosenModel.serverName ?? "your model server") : null;
 
   // What the pipeline reads at the start of each operation: the store's state as it is now, and
   // the screen's choices as of the latest render.
@@ -308,6 +311,12 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
             <p className="small muted" data-testid="chat-place">
               Using {placeName}. Hidden words are put back on this computer.
             </p>
+            {inClearServer !== null && (
+              <p className="small chat-in-clear" role="status" data-testid="chat-in-clear">
+                Placeholders are off: questions go as they stand to your model server at {inClearServer}, on this
+                computer. Change this in Settings.
+              </p>
+            )}
           </div>
           {active !== null && hasAnswer && <HeaderReceiptSlot conversation={active} turns={turns} placeName={placeName} />}
         </header>

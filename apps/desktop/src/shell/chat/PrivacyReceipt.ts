@@ -4,6 +4,7 @@
 // or a hidden value.
 import { AnswerNotes, privacyPrefix } from "@tessaline/expertise";
 import { titleFrom } from "../../session/chatStore";
+import { PrivacyTally } from "./PrivacyTally";
 
 /** What the receipt needs of a turn. */
 export interface ReceiptTurn {
@@ -18,6 +19,9 @@ const howItWorks =
   "Tessaline read the documents for this conversation on this computer. Before each question left it, " +
   "personal and confidential details were replaced with placeholders; the list that turns them back into " +
   "the real values was kept on this computer and never sent. The AI model saw only the placeholders.";
+const someInClear =
+  "Some questions were sent without placeholders to a model server on this computer, as chosen in Settings; " +
+  "their rows below say so.";
 const closing = "This receipt lists kinds and counts only. It contains no question, answer or hidden value.";
 
 const timeFormat = new Intl.DateTimeFormat("en-GB", { dateStyle: "medium", timeStyle: "short" });
@@ -52,6 +56,7 @@ function privacyEntry(content: string): string {
 export const PrivacyReceipt = {
   markdown(title: string, turns: readonly ReceiptTurn[], now: Date = new Date()): string {
     const answers = turns.filter((turn) => turn.role === "assistant");
+    const inClear = answers.some((turn) => privacyEntry(turn.content) === PrivacyTally.inClear);
     const rows = answers.map(
       (turn, index) =>
         `| ${index + 1} | ${timeText(turn.occurredAt)} | ${cell(turn.model ?? "Unknown")} | ${cell(privacyEntry(turn.content))} |`,
@@ -64,6 +69,7 @@ export const PrivacyReceipt = {
       `Questions answered: ${answers.length}`,
       "",
       howItWorks,
+      ...(inClear ? ["", someInClear] : []),
       "",
       "| # | Answered | Model | What was hidden before sending |",
       "|---|---|---|---|",
