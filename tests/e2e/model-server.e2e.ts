@@ -188,9 +188,9 @@ describe("a model server the person runs", () => {
     await page.getByRole("button", { name: "New chat", exact: true }).click();
     server.holdAfterEvents(2);
     const before = chatRequests().length;
-    await page.getByTestId("question").fill("List the documents a landlord keeps for a tenancy.");
-    await page.getByTestId("send").click();
+    await askThroughTheGate("List the documents a landlord keeps for a tenancy.");
     await server.held();
+    await page.screenshot({ path: "/tmp/i45a-held.png", fullPage: true });
     await page.getByTestId("stop").click();
     const failure = page.getByTestId("failure-card");
     await failure.waitFor({ timeout: 30_000 });
@@ -208,9 +208,7 @@ describe("a model server the person runs", () => {
       await openChatIn(place);
       await chooseModel(`${dying.model} · ${dying.origin.replace("http://", "")}`);
       dying.holdAfterEvents(1);
-      const asked = "Summarise what the tenancy agreement says about deposits.";
-      await page.getByTestId("question").fill(asked);
-      await page.getByTestId("send").click();
+      await askThroughTheGate("Summarise what the tenancy agreement says about deposits.");
       await dying.held();
       await dying.kill();
       const failure = page.getByTestId("failure-card");
@@ -219,6 +217,7 @@ describe("a model server the person runs", () => {
         "Your model server could not be reached. Check your internet connection and try again.",
       );
       expect(await page.getByTestId("turn-assistant").count()).toBe(0);
+      expect(await page.getByTestId("turn-user").last().textContent()).toContain("about deposits");
       await lookAt(page, "model-server-gone");
     } finally {
       await dying.stop();
@@ -239,11 +238,10 @@ describe("the stand-in's server, for what a real model cannot be made to do", ()
     const last = (await (await fetch(`${standin.url}/test/providers/last?provider=server`)).json()) as { body: string };
     for (const original of originals) expect(last.body).not.toContain(original);
     expect(last.body).toMatch(placeholderPattern);
-    // The fake answers with the question it was sent; here it reads with the tenant's name again.
+    // The fake answers with the question it was sent; here it reads with the values again.
     const shown = (await answer.textContent()) ?? "";
     expect(shown).toContain("Answer from the server stand-in");
-    expect(shown).toContain(tenant);
-    expect(shown).not.toMatch(placeholderPattern);
+    expect(shown).toContain(`reminder to ${tenant} that the March rent must be paid into ${iban}`);
   }, 120_000);
 
   it("sends questions without placeholders only when chosen, and says so in the chat and the notes", async () => {
