@@ -188,9 +188,11 @@ describe("a model server the person runs", () => {
     await page.getByRole("button", { name: "New chat", exact: true }).click();
     server.holdAfterEvents(2);
     const before = chatRequests().length;
-    await askThroughTheGate("List the documents a landlord keeps for a tenancy.");
+    // Stop sits in the input box, which the gate covers while it sends: asked without the gate.
+    await page.getByTestId("question").fill("List the documents a landlord keeps for a tenancy.");
+    await page.getByTestId("check-my-question").uncheck();
+    await page.getByTestId("send").click();
     await server.held();
-    await page.screenshot({ path: "/tmp/i45a-held.png", fullPage: true });
     await page.getByTestId("stop").click();
     const failure = page.getByTestId("failure-card");
     await failure.waitFor({ timeout: 30_000 });
@@ -201,24 +203,27 @@ describe("a model server the person runs", () => {
     expect(await page.getByTestId("turn-assistant").count()).toBe(0);
   }, 120_000);
 
-  it("says in words when the server dies mid-answer, and keeps the question", async () => {
+  it("says in words when the server dies mid-answer, and keeps the question to send again", async () => {
     const dying = await startLocalModelServer();
     try {
       await setUpServer(dying.origin, "");
       await openChatIn(place);
       await chooseModel(`${dying.model} · ${dying.origin.replace("http://", "")}`);
       dying.holdAfterEvents(1);
-      await askThroughTheGate("Summarise what the tenancy agreement says about deposits.");
+      await askThroughTheGate(`Summarise what the tenancy agreement with ${tenant} says about deposits.`);
       await dying.held();
       await dying.kill();
-      const failure = page.getByTestId("failure-card");
-      await failure.waitFor({ timeout: 60_000 });
-      expect(await failure.textContent()).toContain(
+      // Sent from the gate, the failure is said in the gate, which stays open to send again.
+      const problem = page.getByTestId("gate-problem");
+      await problem.waitFor({ timeout: 60_000 });
+      expect(await problem.textContent()).toBe(
         "Your model server could not be reached. Check your internet connection and try again.",
       );
+      expect(await page.getByTestId("gate-approve").isEnabled()).toBe(true);
+      expect(await page.getByTestId("gate-outbound").textContent()).toMatch(placeholderPattern);
       expect(await page.getByTestId("turn-assistant").count()).toBe(0);
-      expect(await page.getByTestId("turn-user").last().textContent()).toContain("about deposits");
       await lookAt(page, "model-server-gone");
+      await page.getByRole("button", { name: "Cancel" }).click();
     } finally {
       await dying.stop();
     }

@@ -153,6 +153,8 @@ describe("ownKeyDelivery with the person's own server", () => {
     expect(completions.map(({ provider, requestId, scanId, conversationId }) => ({ provider, requestId, scanId, conversationId }))).toEqual([
       { provider: "server", requestId: "req-1", scanId: "scan-1", conversationId: "c1" },
     ]);
+    // Its pieces become the answer's draft while it is written.
+    expect(typeof completions[0]?.onPiece).toBe("function");
     expect(answer.sentInClear).toBeUndefined();
     expect(usage).toEqual([]);
   });

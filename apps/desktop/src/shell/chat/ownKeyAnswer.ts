@@ -89,12 +89,14 @@ function modelPort(edges: OwnKeyEdges, request: OwnKeyRequest, sentInClear: { va
   const persona = AssistantPersona.systemPrompt(request.globalMemory);
   return {
     async answer(call) {
-      // The temperature is not passed on, and no draft is shown: the answer arrives whole.
+      // The temperature is not passed on. Only the person's own server streams, so only its
+      // answers show a draft while they are written.
       const base: OwnKeyCompletionRequest = {
         provider: request.provider,
         system: `${persona}\n\n${call.brief}`,
         turns: [{ role: "user", content: call.user }],
         maxOutputTokens: call.maxOutputTokens,
+        ...(request.provider === serverProvider && call.onDelta !== undefined ? { onPiece: call.onDelta } : {}),
       };
       const reply = request.provider === serverProvider ? await serverCall(edges, request, base) : await edges.complete(base);
       if (reply.sentInClear === true) sentInClear.value = true;
