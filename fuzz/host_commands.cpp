@@ -18,14 +18,14 @@
 
 #include "app_state.hpp"
 #include "base/json_depth.hpp"
+#include "bridge/scripted_dialogs.hpp"
 #include "commands/command_error.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
-#include "json.hpp"
-#include "platform/key_store_memory.hpp"
-#include "platform/scripted_dialogs.hpp"
+#include "common/json.hpp"
+#include "common/worker_pool.hpp"
 #include "startup.hpp"
-#include "worker_pool.hpp"
+#include "system/key_store_memory.hpp"
 
 using namespace tessaline;
 

@@ -14,11 +14,11 @@
 #include "app_state.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
-#include "platform/key_store_memory.hpp"
+#include "common/worker_pool.hpp"
 #include "startup.hpp"
+#include "system/key_store_memory.hpp"
 #include "vault/open_vault.hpp"
 #include "vault/statement.hpp"
-#include "worker_pool.hpp"
 
 using namespace tessaline;
 using Clock = std::chrono::steady_clock;

@@ -1,6 +1,7 @@
 #pragma once
 // The one process-wide state every command receives.
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -9,16 +10,29 @@
 
 #include "accounts/account_vault.hpp"
 #include "auth/auth_settings.hpp"
+#include "common/host_events.hpp"
+#include "common/http_client.hpp"
+#include "engine/engine_candidates.hpp"
 #include "engine/engine_slot.hpp"
-#include "host_events.hpp"
-#include "http_client.hpp"
-#include "platform/dialogs.hpp"
 #include "recogniser/recogniser_install.hpp"
+#include "system/dialogs.hpp"
 #include "vault/vault_slot.hpp"
 
 namespace tessaline {
 
 struct AppState {
+  // The engine is looked for beside the executable (and where TESSALINE_ENGINE_PYTHON names an
+  // interpreter), read at each start so tests may set either before the first request.
+  AppState() {
+    engine.setCandidates([this] {
+      std::optional<std::string> enginePython;
+      if (const char* value = std::getenv("TESSALINE_ENGINE_PYTHON")) enginePython = value;
+      return engineCandidates(enginePython, executableDir);
+    });
+  }
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
   // The device vault, opened at start-up: the session, and which account came first.
   VaultSlot vault;
   KeySlot key;

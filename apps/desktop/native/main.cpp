@@ -8,26 +8,26 @@
 #include <iostream>
 #include <string>
 
-#include "app_config.hpp"
 #include "app_state.hpp"
 #include "base/memory_release.hpp"
+#include "bridge/scripted_dialogs.hpp"
+#include "bridge/serve_mode.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
+#include "common/app_config.hpp"
+#include "common/test_switches.hpp"
+#include "common/worker_pool.hpp"
 #include "engine/engine_environment.hpp"
-#include "platform/data_dir.hpp"
-#include "platform/executable_dir.hpp"
-#include "platform/key_store_secret.hpp"
-#include "platform/restart.hpp"
-#include "platform/scripted_dialogs.hpp"
-#include "platform/serve_mode.hpp"
-#include "platform/window.hpp"
 #include "recogniser/recogniser_link.hpp"
 #include "startup.hpp"
-#include "test_switches.hpp"
+#include "system/data_dir.hpp"
+#include "system/executable_dir.hpp"
+#include "system/key_store_secret.hpp"
+#include "system/restart.hpp"
 #include "updater/semantic_version.hpp"
 #include "updater/update_check.hpp"
 #include "updater/updater_settings.hpp"
-#include "worker_pool.hpp"
+#include "window/window.hpp"
 
 using namespace tessaline;
 
@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   state.engine.setEnvironment(
       [environmentFor = state.engineEnvironmentFor] { return environmentFor(std::nullopt); });
   // Every engine started is pointed at the name recogniser, once it is installed.
-  state.engine.setGreeting(recogniserGreeting(state));
+  state.engine.setGreeting(recogniserGreeting(state.recogniser, state.dataDir));
   state.executableDir = executableDir();
   WorkerPool pool(4);
   Dispatcher dispatcher(state, buildRegistry(), pool);
@@ -103,7 +103,7 @@ int main(int argc, char** argv) {
       reportStartupFailure(*failure);
       return 1;
     }
-    return runServeMode(*address, state, dispatcher, dialogs);
+    return runServeMode(*address, state.events, dispatcher, dialogs);
   }
 
   std::optional<ServeAddress> driveAddress;
@@ -120,5 +120,10 @@ int main(int argc, char** argv) {
               << std::endl;
     return 1;
   }
-  return runWindow(state, dispatcher, startup, driveAddress);
+  auto reportedStartup = [&]() -> std::optional<std::string> {
+    auto failure = startup();
+    if (failure) reportStartupFailure(*failure);
+    return failure;
+  };
+  return runWindow(state.dialogs, state.events, dispatcher, reportedStartup, driveAddress);
 }

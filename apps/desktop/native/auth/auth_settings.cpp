@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "endpoint_address.hpp"
+#include "common/endpoint_address.hpp"
 
 #ifndef TESSALINE_COGNITO_DEFAULT_USER_POOL_ID
 #define TESSALINE_COGNITO_DEFAULT_USER_POOL_ID ""

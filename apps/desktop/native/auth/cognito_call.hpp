@@ -9,8 +9,8 @@
 
 #include "auth/auth_settings.hpp"
 #include "auth/sign_in_problem.hpp"
-#include "http_client.hpp"
-#include "json.hpp"
+#include "common/http_client.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

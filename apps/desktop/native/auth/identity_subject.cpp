@@ -1,7 +1,7 @@
 #include "auth/identity_subject.hpp"
 
-#include "json.hpp"
-#include "vault/base64.hpp"
+#include "base/base64.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 
@@ -19,7 +19,7 @@ std::optional<std::string> identitySubject(const std::string& identityToken) {
     if (c == '_') c = '/';
   }
   while (payload.size() % 4 != 0) payload.push_back('=');
-  const auto bytes = base64DecodeStrict(payload);
+  const auto bytes = base::base64DecodeStrict(payload);
   if (!bytes) return std::nullopt;
   const Json claims = Json::parse(bytes->begin(), bytes->end(), nullptr, false);
   if (!claims.is_object()) return std::nullopt;

@@ -4,7 +4,7 @@
 // rest, unless a command answers it under a code of its own.
 #include <string>
 
-#include "host_error.hpp"
+#include "common/host_error.hpp"
 
 namespace tessaline {
 

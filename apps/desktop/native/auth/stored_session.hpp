@@ -6,18 +6,21 @@
 #include <optional>
 #include <string>
 
+#include "vault/vault_slot.hpp"
+
 namespace tessaline {
 
-struct AppState;
+struct AuthState;
 
 inline constexpr const char* kSessionSettingKey = "session.cognito_refresh_token";
 
 // Upserts the setting with the sealed refresh token, or the empty text when there is none.
 // Vault failures are thrown as their "vault_error" command errors.
-void storeSession(AppState& state, const std::optional<std::string>& refreshToken);
+void storeSession(AuthState& auth, VaultSlot& vault, KeySlot& key,
+                  const std::optional<std::string>& refreshToken);
 
 // The stored refresh token; none for a missing row, a value that is blank, or a value that
 // cannot be unsealed (damaged, or sealed under another key), which is then emptied.
-std::optional<std::string> loadStoredSession(AppState& state);
+std::optional<std::string> loadStoredSession(VaultSlot& vault, KeySlot& key);
 
 }  // namespace tessaline

@@ -21,8 +21,8 @@
 #include "base/utf8.hpp"
 #include "command_runner/command_text.hpp"
 #include "command_runner/running_groups.hpp"
-#include "host_error.hpp"
-#include "spawn_setup.hpp"
+#include "common/host_error.hpp"
+#include "common/spawn_setup.hpp"
 
 extern char** environ;
 

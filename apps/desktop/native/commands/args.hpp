@@ -8,7 +8,7 @@
 
 #include "commands/bridge_contract.hpp"
 #include "commands/command_error.hpp"
-#include "json.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

@@ -1,8 +1,8 @@
 // The sign-in commands. Each runs as a task on a worker thread and reads its arguments before
 // anything else; the work itself is the sign-in client's.
 #include "app_state.hpp"
-#include "auth/sign_in_client.hpp"
 #include "commands/registry.hpp"
+#include "commands/sign_in_client.hpp"
 
 namespace tessaline {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "json.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

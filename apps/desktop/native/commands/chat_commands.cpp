@@ -11,9 +11,9 @@
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
 #include "privacy/placeholders.hpp"
-#include "privacy/terms_in_effect.hpp"
 #include "vault/documents.hpp"
 #include "vault/statement.hpp"
+#include "vault/terms_in_effect.hpp"
 #include "vault/vault_problem.hpp"
 #include "vault/workspaces.hpp"
 
@@ -87,7 +87,7 @@ void registerChatCommands(Registry& registry) {
       }
     });
     // The vault is released before the engine is asked.
-    return CommandValue::streamed(engineRequestStream(state, "privacy.scanText",
+    return CommandValue::streamed(engineRequestStream(state.engine, "privacy.scanText",
                                                       Json{{"text", std::move(text)},
                                                            {"mode", mode ? Json(*mode) : Json()},
                                                            {"protectedTerms", std::move(terms)},
@@ -106,7 +106,7 @@ void registerChatCommands(Registry& registry) {
     });
     std::string text = request.text;
     if (request.scanId) {
-      Json restored = engineRequest(state, "privacy.restore",
+      Json restored = engineRequest(state.engine, "privacy.restore",
                                     Json{{"scanId", *request.scanId}, {"text", text}});
       if (!restored.is_object() || !restored.contains("restoredText") ||
           !restored["restoredText"].is_string()) {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/coded_error.hpp"
-#include "host_error.hpp"
-#include "json.hpp"
+#include "common/host_error.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

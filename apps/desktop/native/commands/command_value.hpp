@@ -10,7 +10,7 @@
 
 #include "base/json_depth.hpp"
 #include "base/text_stream.hpp"
-#include "json.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

@@ -4,7 +4,7 @@
 
 #include "app_state.hpp"
 #include "commands/command_error.hpp"
-#include "worker_pool.hpp"
+#include "common/worker_pool.hpp"
 
 namespace tessaline {
 

@@ -5,7 +5,7 @@
 
 #include "commands/command_value.hpp"
 #include "commands/registry.hpp"
-#include "json.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

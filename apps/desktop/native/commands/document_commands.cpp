@@ -6,9 +6,9 @@
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
 #include "privacy/placeholders.hpp"
-#include "privacy/terms_in_effect.hpp"
 #include "vault/documents.hpp"
 #include "vault/host_time.hpp"
+#include "vault/terms_in_effect.hpp"
 #include "vault/vault_problem.hpp"
 #include "vault/workspaces.hpp"
 
@@ -127,7 +127,7 @@ void registerDocumentCommands(Registry& registry) {
     std::vector<std::string> terms = termsForScope(state, workspaceId);
     // A scanned file can take minutes: the page hears each page as it is read.
     return CommandValue::streamed(engineRequestStream(
-        state, "document.process",
+        state.engine, "document.process",
         Json{{"path", path},
              {"mode", optionalJson(mode)},
              {"allowOcr", allowOcr},
@@ -138,7 +138,7 @@ void registerDocumentCommands(Registry& registry) {
 
   // Stops the file being read; its document_begin then fails with the engine's words.
   registry.add("document_cancel",
-               [](AppState& state, const Args&) -> Json { return stopEngineRead(state); });
+               [](AppState& state, const Args&) -> Json { return stopEngineRead(state.engine); });
 
   registry.add("document_rescan", [](AppState& state, const Args& args) -> CommandValue {
     const std::string scanId = args.text("scanId");
@@ -146,7 +146,7 @@ void registerDocumentCommands(Registry& registry) {
     const std::optional<std::string> mode = args.optText("mode");
     std::vector<std::string> terms = termsForScope(state, workspaceId);
     return CommandValue::streamed(
-        engineRequestStream(state, "document.rescan",
+        engineRequestStream(state.engine, "document.rescan",
                             Json{{"priorScanId", scanId},
                                  {"mode", optionalJson(mode)},
                                  {"protectedTerms", terms},
@@ -168,8 +168,8 @@ void registerDocumentCommands(Registry& registry) {
           return countMapEntries(db, documentId);
         });
     if (filedBefore) return Json{{"id", documentId}, {"stored", *filedBefore}};
-    Filing filing =
-        readFiling(engineRequest(state, "document.filing", Json{{"scanId", scanId}}), workspaceId);
+    Filing filing = readFiling(
+        engineRequest(state.engine, "document.filing", Json{{"scanId", scanId}}), workspaceId);
     filing.row.id = documentId;
     filing.row.createdAt = nowRfc3339();
 
@@ -181,7 +181,7 @@ void registerDocumentCommands(Registry& registry) {
           return std::nullopt;
         });
     if (already) return Json{{"id", documentId}, {"stored", *already}};
-    engineRequest(state, "document.filed", Json{{"scanId", scanId}});
+    engineRequest(state.engine, "document.filed", Json{{"scanId", scanId}});
     return Json{{"id", documentId}, {"stored", filing.entries.size()}};
   });
 

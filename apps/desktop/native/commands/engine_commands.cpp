@@ -43,7 +43,7 @@ void registerEngineCommands(Registry& registry) {
     if (touchesMemory(method) && !someoneSignedIn(state)) {
       throw CommandError("signed_out", "Please sign in again.");
     }
-    return CommandValue::streamed(engineRequestStream(state, method, std::move(params)));
+    return CommandValue::streamed(engineRequestStream(state.engine, method, std::move(params)));
   });
 }
 

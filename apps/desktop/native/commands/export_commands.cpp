@@ -2,8 +2,8 @@
 // holding up the commands that run on the main thread.
 #include "app_state.hpp"
 #include "commands/registry.hpp"
-#include "export.hpp"
-#include "host_error.hpp"
+#include "common/host_error.hpp"
+#include "export/export.hpp"
 
 namespace tessaline {
 

@@ -8,9 +8,9 @@
 #include "app_state.hpp"
 #include "commands/command_error.hpp"
 #include "commands/registry.hpp"
+#include "common/test_switches.hpp"
 #include "recogniser/hub_address.hpp"
 #include "recogniser/recogniser_link.hpp"
-#include "test_switches.hpp"
 
 namespace tessaline {
 
@@ -50,7 +50,7 @@ std::filesystem::path dataDirOf(const AppState& state) {
 
 // After an install ends: the engine is pointed at the model, and the page hears the end.
 Json finish(AppState& state, bool installed) {
-  if (installed) tellRunningEngine(state);
+  if (installed) tellRunningEngine(state.engine, state.recogniser, state.dataDir);
   Json now = state.recogniser.state(state.dataDir);
   state.events.emit(kProgressEvent, now);
   return now;

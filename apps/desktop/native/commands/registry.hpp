@@ -9,7 +9,7 @@
 #include "commands/args.hpp"
 #include "commands/bridge_contract.hpp"
 #include "commands/command_value.hpp"
-#include "json.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

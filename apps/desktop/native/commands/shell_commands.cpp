@@ -1,6 +1,6 @@
 #include "app_state.hpp"
 #include "commands/registry.hpp"
-#include "installation_identity.hpp"
+#include "system/installation_identity.hpp"
 
 namespace tessaline {
 

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "spawn_setup.hpp"
+#include "common/spawn_setup.hpp"
 
 extern char** environ;
 

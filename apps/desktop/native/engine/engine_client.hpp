@@ -1,7 +1,7 @@
 #pragma once
 // The host's one way to call the local engine.
 //
-// Never call engineRequest while holding the vault lock (AppState::withVault): read what is
+// Never call engineRequest while holding the vault lock (withVault): read what is
 // needed from the vault, let the lock go, and only then call the engine. A request can wait
 // on the engine without limit, and the vault must not be held for that time.
 #include <functional>
@@ -9,24 +9,25 @@
 #include <string_view>
 
 #include "base/text_stream.hpp"
-#include "json.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 
-struct AppState;
+class EngineSlot;
 
-// Sends `method` with `params` to the engine (starting it on first use) and returns the
+// Sends `method` with `params` to the engine (starting it on first use, from the slot's
+// candidates) and returns the
 // reply's `result` (null when the reply had none). Fails with an EngineError, which is a
 // base::CodedError carrying "engine_not_installed", "engine_unavailable" or "engine_error".
-Json engineRequest(AppState& state, const std::string& method, const Json& params);
+Json engineRequest(EngineSlot& engine, const std::string& method, const Json& params);
 
 // The same for a long request (reading a file): each progress line the engine writes for it
 // is passed to `onProgress`, and stopEngineRead can ask the engine to stop it.
-Json engineLongRequest(AppState& state, const std::string& method, const Json& params,
+Json engineLongRequest(EngineSlot& engine, const std::string& method, const Json& params,
                        const std::function<void(const Json& progress)>& onProgress);
 
 // Asks the engine to stop the long request in flight; false when none is.
-bool stopEngineRead(AppState& state);
+bool stopEngineRead(EngineSlot& engine);
 
 // The same, returning the result's JSON text as the engine wrote it, checked but never built
 // into a tree, as a stream that reads a long result from the engine's pipe as its consumer runs
@@ -34,7 +35,7 @@ bool stopEngineRead(AppState& state);
 // large. `params` is let go once sent. `onProgress`, when given, makes it a long request as
 // engineLongRequest's.
 base::TextStream engineRequestStream(
-    AppState& state, const std::string& method, Json&& params,
+    EngineSlot& engine, const std::string& method, Json&& params,
     const std::function<void(const Json& progress)>& onProgress = {});
 
 }  // namespace tessaline

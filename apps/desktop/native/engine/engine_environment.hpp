@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_store.hpp"
+#include "system/key_store.hpp"
 
 namespace tessaline {
 

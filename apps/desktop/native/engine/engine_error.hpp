@@ -2,7 +2,7 @@
 // How a call to the local engine fails at the host, each kind with its fixed code and message.
 #include <string>
 
-#include "host_error.hpp"
+#include "common/host_error.hpp"
 
 namespace tessaline {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/text_stream.hpp"
-#include "json.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "base/text_stream.hpp"
+#include "common/json.hpp"
 #include "engine/engine_candidates.hpp"
 #include "engine/engine_environment.hpp"
-#include "json.hpp"
 
 namespace tessaline {
 
@@ -71,6 +71,11 @@ class EngineSlot {
   // Set once, before the first request.
   void setEnvironment(EnvironmentSource source) { environment_ = std::move(source); }
 
+  // Where an engine is looked for when one must be started; asked at each start. Set once, before
+  // the first request.
+  void setCandidates(CandidateList candidates) { candidates_ = std::move(candidates); }
+  const CandidateList& candidates() const { return candidates_; }
+
   // A request every engine is sent as soon as it has started, before the request that started
   // it (pointing it at the name recogniser's files). Asked once per start; none when it answers
   // nullopt. A failure in its reply is ignored (the engine reports its own state when asked);
@@ -119,6 +124,7 @@ class EngineSlot {
   bool broken_ = false;  // a holder failed unexpectedly while holding the lock
   std::unique_ptr<EngineChild> child_;
   EnvironmentSource environment_;
+  CandidateList candidates_ = [] { return std::vector<EngineCandidate>(); };
   Greeting greeting_;
   // Never reset, not even when the engine is replaced: the first request has id 1.
   std::uint64_t counter_ = 0;

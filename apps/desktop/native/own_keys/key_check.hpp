@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "http_client.hpp"
-#include "json.hpp"
+#include "common/http_client.hpp"
+#include "common/json.hpp"
 #include "own_keys/own_key_provider.hpp"
 #include "own_keys/provider_call.hpp"
 

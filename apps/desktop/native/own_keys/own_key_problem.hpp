@@ -3,7 +3,7 @@
 // sentence the person sees. It reaches the interface with the code "own_key_failed".
 #include <string>
 
-#include "host_error.hpp"
+#include "common/host_error.hpp"
 #include "own_keys/own_key_provider.hpp"
 
 namespace tessaline {

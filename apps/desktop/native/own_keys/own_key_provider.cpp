@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "endpoint_address.hpp"
-#include "host_error.hpp"
+#include "common/endpoint_address.hpp"
+#include "common/host_error.hpp"
 
 namespace tessaline {
 

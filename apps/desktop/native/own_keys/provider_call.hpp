@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "http_client.hpp"
-#include "json.hpp"
+#include "common/http_client.hpp"
+#include "common/json.hpp"
 #include "own_keys/own_key_problem.hpp"
 #include "own_keys/own_key_provider.hpp"
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "json.hpp"
+#include "common/json.hpp"
 #include "own_keys/own_key_provider.hpp"
 #include "vault/vault_slot.hpp"
 

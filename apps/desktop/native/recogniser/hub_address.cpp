@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "endpoint_address.hpp"
+#include "common/endpoint_address.hpp"
 
 namespace tessaline {
 

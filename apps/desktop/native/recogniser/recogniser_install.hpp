@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "json.hpp"
+#include "common/json.hpp"
 #include "recogniser/recogniser_manifest.hpp"
 
 namespace tessaline {

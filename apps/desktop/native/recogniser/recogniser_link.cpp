@@ -1,14 +1,14 @@
 #include "recogniser/recogniser_link.hpp"
 
-#include "app_state.hpp"
 #include "engine/engine_client.hpp"
 
 namespace tessaline {
 
 namespace {
 
-std::optional<std::pair<std::string, Json>> loadRequest(AppState& state) {
-  auto folder = installedRecogniser(state.recogniser, state.dataDir);
+std::optional<std::pair<std::string, Json>> loadRequest(
+    RecogniserInstall& recogniser, const std::optional<std::filesystem::path>& dataDir) {
+  auto folder = installedRecogniser(recogniser, dataDir);
   if (!folder) return std::nullopt;
   return std::make_pair(std::string(kRecogniserLoadMethod),
                         Json{{"directory", std::filesystem::absolute(*folder).string()}});
@@ -16,16 +16,18 @@ std::optional<std::pair<std::string, Json>> loadRequest(AppState& state) {
 
 }  // namespace
 
-EngineSlot::Greeting recogniserGreeting(AppState& state) {
-  return [&state] { return loadRequest(state); };
+EngineSlot::Greeting recogniserGreeting(RecogniserInstall& recogniser,
+                                        const std::optional<std::filesystem::path>& dataDir) {
+  return [&recogniser, &dataDir] { return loadRequest(recogniser, dataDir); };
 }
 
-void tellRunningEngine(AppState& state) {
-  if (!state.engine.runningPid()) return;
-  auto request = loadRequest(state);
+void tellRunningEngine(EngineSlot& engine, RecogniserInstall& recogniser,
+                       const std::optional<std::filesystem::path>& dataDir) {
+  if (!engine.runningPid()) return;
+  auto request = loadRequest(recogniser, dataDir);
   if (!request) return;
   try {
-    engineRequest(state, request->first, request->second);
+    engineRequest(engine, request->first, request->second);
   } catch (...) {
   }
 }

@@ -6,8 +6,8 @@
 
 #include <fstream>
 
-#include "accounts/account_switch.hpp"
 #include "auth/identity_subject.hpp"
+#include "commands/account_switch.hpp"
 #include "tests/auth_fixture.hpp"
 #include "vault/documents.hpp"
 #include "vault/seal.hpp"

@@ -1,7 +1,7 @@
 // Which addresses the window shows, which go to the person's browser, and which go nowhere.
 #include <gtest/gtest.h>
 
-#include "app_origin.hpp"
+#include "bridge/app_origin.hpp"
 
 namespace tessaline {
 namespace {

@@ -20,12 +20,12 @@
 #include "auth/stored_session.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
-#include "json.hpp"
-#include "platform/key_store_memory.hpp"
+#include "common/json.hpp"
+#include "common/worker_pool.hpp"
 #include "startup.hpp"
+#include "system/key_store_memory.hpp"
 #include "tests/vault_fixture.hpp"
 #include "vault/seal.hpp"
-#include "worker_pool.hpp"
 
 namespace tessaline::testing {
 

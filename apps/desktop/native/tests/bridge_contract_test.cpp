@@ -12,9 +12,9 @@
 #include "app_state.hpp"
 #include "commands/bridge_contract.hpp"
 #include "commands/registry.hpp"
-#include "installation_identity.hpp"
 #include "own_keys/own_key_completion.hpp"
 #include "own_keys/stored_own_key.hpp"
+#include "system/installation_identity.hpp"
 #include "vault/documents.hpp"
 #include "vault/records.hpp"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/json_depth.hpp"
-#include "platform/call_pieces.hpp"
+#include "bridge/call_pieces.hpp"
 
 namespace tessaline::testing {
 namespace {

@@ -2,7 +2,7 @@
 // before any dialog opens.
 #include <gtest/gtest.h>
 
-#include "platform/scripted_dialogs.hpp"
+#include "bridge/scripted_dialogs.hpp"
 #include "tests/vault_fixture.hpp"
 
 namespace tessaline::testing {

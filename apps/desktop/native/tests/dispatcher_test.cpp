@@ -8,7 +8,7 @@
 #include "app_state.hpp"
 #include "base/json_depth.hpp"
 #include "commands/dispatcher.hpp"
-#include "worker_pool.hpp"
+#include "common/worker_pool.hpp"
 
 namespace tessaline {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <fstream>
 
-#include "platform/dropped_file.hpp"
+#include "bridge/dropped_file.hpp"
 #include "vault_fixture.hpp"
 
 namespace tessaline {

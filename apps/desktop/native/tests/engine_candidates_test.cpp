@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "engine/engine_candidates.hpp"
-#include "platform/executable_dir.hpp"
+#include "system/executable_dir.hpp"
 
 namespace tessaline {
 namespace {

@@ -69,7 +69,7 @@ class EngineFixture : public ::testing::Test {
   }
 
   Json request(const std::string& method, const Json& params = Json::object()) {
-    return engineRequest(*state_, method, params);
+    return engineRequest(state_->engine, method, params);
   }
 
   // The command error a request fails with; fails the test when it succeeds.

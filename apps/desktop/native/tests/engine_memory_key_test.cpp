@@ -10,7 +10,7 @@
 
 #include "engine/engine_environment.hpp"
 #include "engine_fixture.hpp"
-#include "platform/key_store_memory.hpp"
+#include "system/key_store_memory.hpp"
 
 namespace tessaline::engine_testing {
 namespace {

@@ -50,29 +50,29 @@ TEST(EngineProgressLine, OnlyAProgressLineForThisRequestIsTaken) {
 TEST_F(EngineProgress, EveryPageReachesTheCallerBeforeTheReply) {
   installBesideExecutable(binDir() / "tessaline-engine");
   std::vector<Json> seen;
-  Json result = engineLongRequest(*state_, "document.process", readParams(kScannedLetter),
+  Json result = engineLongRequest(state_->engine, "document.process", readParams(kScannedLetter),
                                   [&](const Json& p) { seen.push_back(p); });
   EXPECT_EQ(result["document"]["usedOcr"], true);
   ASSERT_EQ(seen.size(), 7u);  // 0 of 6, then each page
   EXPECT_EQ(seen.front(), (Json{{"done", 0}, {"total", 6}, {"unit", "page"}}));
   EXPECT_EQ(seen.back()["done"], 6);
-  EXPECT_FALSE(stopEngineRead(*state_)) << "nothing is in flight once the reply is read";
+  EXPECT_FALSE(stopEngineRead(state_->engine)) << "nothing is in flight once the reply is read";
 }
 
 TEST_F(EngineProgress, AStopFromAnotherThreadEndsTheReadAndTheEngineCarriesOn) {
   installBesideExecutable(binDir() / "tessaline-engine");
-  EXPECT_FALSE(stopEngineRead(*state_));
+  EXPECT_FALSE(stopEngineRead(state_->engine));
   std::promise<void> started;
   bool first = true;
   auto read = std::async(std::launch::async, [&] {
-    return engineLongRequest(*state_, "document.process", readParams(kScannedLetter),
+    return engineLongRequest(state_->engine, "document.process", readParams(kScannedLetter),
                              [&](const Json&) {
                                if (first) started.set_value();
                                first = false;
                              });
   });
   started.get_future().wait();
-  EXPECT_TRUE(stopEngineRead(*state_));
+  EXPECT_TRUE(stopEngineRead(state_->engine));
   try {
     read.get();
     ADD_FAILURE() << "the read was not stopped";

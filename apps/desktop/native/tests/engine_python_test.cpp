@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <fstream>
 
-#include "test_switches.hpp"
+#include "common/test_switches.hpp"
 #include "tests/vault_fixture.hpp"
 
 namespace tessaline::testing {

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "bridge/serve_mode.hpp"
 #include "engine/engine_error.hpp"
-#include "platform/serve_mode.hpp"
 #include "tests/engine_fixture.hpp"
 
 namespace tessaline::engine_testing {
@@ -77,7 +77,7 @@ TEST_F(EngineStream, SameOutcomeAsTheTreeReaderAndAFailedStreamLetsTheEngineGo) 
     std::vector<Json> progress;
     base::TextStream stream;
     try {
-      stream = engineRequestStream(*state_, "lines", std::move(params),
+      stream = engineRequestStream(state_->engine, "lines", std::move(params),
                                    [&](const Json& p) { progress.push_back(p); });
     } catch (const CommandError& e) {
       ASSERT_NE(c.refusal, nullptr) << e.message;
@@ -114,7 +114,7 @@ TEST_F(EngineStream, TheSlotIsHeldUntilTheStreamRunsAndADroppedStreamKeepsTheEng
   installBesideExecutable();
   const std::string line = R"({"id":{ID},"ok":true,"result":")" + kLong + R"("})";
   base::TextStream stream =
-      engineRequestStream(*state_, "lines", Json{{"lines", Json::array({line})}});
+      engineRequestStream(state_->engine, "lines", Json{{"lines", Json::array({line})}});
   const pid_t pid = enginePid();
   // Another caller waits for the slot until the stream has been read through.
   auto waiting = std::async(std::launch::async, [&] { return request("ping"); });

@@ -11,11 +11,11 @@
 #include <sstream>
 
 #include "app_state.hpp"
+#include "base/base64.hpp"
+#include "bridge/scripted_dialogs.hpp"
 #include "commands/dispatcher.hpp"
-#include "export.hpp"
-#include "platform/scripted_dialogs.hpp"
-#include "vault/base64.hpp"
-#include "worker_pool.hpp"
+#include "common/worker_pool.hpp"
+#include "export/export.hpp"
 
 namespace tessaline {
 namespace {
@@ -84,9 +84,9 @@ TEST_F(ExportSaveTest, RefusesBadContentBeforeAnyDialogOpens) {
   struct Case {
     std::string label, kind, content, message;
   };
-  const std::string pdf = base64Encode(kPdf);
+  const std::string pdf = base::base64Encode(kPdf);
   const std::vector<Case> cases = {
-      {"a kind other than Word or PDF", "xlsx", base64Encode(kDocx),
+      {"a kind other than Word or PDF", "xlsx", base::base64Encode(kDocx),
        "only Word and PDF files can be saved"},
       {"the kind in capitals", "PDF", pdf, "only Word and PDF files can be saved"},
       {"one character over 50 MiB", "pdf", std::string(kMaxExportBase64 + 1, 'A'),
@@ -98,9 +98,9 @@ TEST_F(ExportSaveTest, RefusesBadContentBeforeAnyDialogOpens) {
       {"base64 without its padding", "pdf", pdf.substr(0, pdf.find('=')),
        "the document could not be read"},
       {"a PDF sent as Word", "docx", pdf, "the document is not a valid file of that type"},
-      {"a Word file sent as PDF", "pdf", base64Encode(kDocx),
+      {"a Word file sent as PDF", "pdf", base::base64Encode(kDocx),
        "the document is not a valid file of that type"},
-      {"too short to be a PDF", "pdf", base64Encode("%PDF"),
+      {"too short to be a PDF", "pdf", base::base64Encode("%PDF"),
        "the document is not a valid file of that type"},
       {"empty", "docx", "", "the document is not a valid file of that type"},
   };
@@ -132,7 +132,7 @@ TEST_F(ExportSaveTest, MissingArgumentIsAnArgumentError) {
 TEST_F(ExportSaveTest, WritesTheFileWhereThePersonChose) {
   const fs::path chosen = folder / "Lease review.pdf";
   dialogs->script(Json::array({Json{{"kind", "save"}, {"path", chosen.string()}}}));
-  auto [ok, value] = save("Lease review: clause 4/5", "pdf", base64Encode(kPdf));
+  auto [ok, value] = save("Lease review: clause 4/5", "pdf", base::base64Encode(kPdf));
   ASSERT_TRUE(ok) << value;
   EXPECT_EQ(value, Json(chosen.string()));
   EXPECT_EQ(readFile(chosen), kPdf);
@@ -148,7 +148,7 @@ TEST_F(ExportSaveTest, ReplacesAnExistingFileWhole) {
   const fs::path chosen = folder / "Answer.docx";
   std::ofstream(chosen) << std::string(5000, 'x');
   dialogs->script(Json::array({Json{{"kind", "save"}, {"path", chosen.string()}}}));
-  auto [ok, value] = save("Answer", "docx", base64Encode(kDocx));
+  auto [ok, value] = save("Answer", "docx", base::base64Encode(kDocx));
   ASSERT_TRUE(ok) << value;
   EXPECT_EQ(readFile(chosen), kDocx);
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Answer.docx"});
@@ -166,7 +166,7 @@ TEST_F(ExportSaveTest, ChosenNameGetsTheKindsExtensionUnlessItHasIt) {
   };
   for (const Case& c : cases) {
     dialogs->script(Json::array({Json{{"kind", "save"}, {"path", (folder / c.chosen).string()}}}));
-    auto [ok, value] = save("x", c.kind, base64Encode(c.kind == "pdf" ? kPdf : kDocx));
+    auto [ok, value] = save("x", c.kind, base::base64Encode(c.kind == "pdf" ? kPdf : kDocx));
     ASSERT_TRUE(ok) << c.chosen << value;
     EXPECT_EQ(value, Json((folder / c.written).string())) << c.chosen;
     EXPECT_TRUE(fs::is_regular_file(folder / c.written)) << c.chosen;
@@ -190,7 +190,7 @@ TEST_F(ExportSaveTest, DialogOutcomesOtherThanAPath) {
   };
   for (const Case& c : cases) {
     dialogs->script(Json::array({c.answer}));
-    auto [ok, value] = save("Answer", "pdf", base64Encode(kPdf));
+    auto [ok, value] = save("Answer", "pdf", base::base64Encode(kPdf));
     EXPECT_EQ(ok, c.ok) << c.answer;
     EXPECT_EQ(value, c.value) << c.answer;
     EXPECT_TRUE(namesIn(folder).empty()) << c.answer;
@@ -263,7 +263,7 @@ TEST_F(ExportSaveTest, UnwritablePlacesReportTheSystemsReason) {
   fs::create_directories(folder / "Answer.pdf" / "inside");
   dialogs->script(
       Json::array({Json{{"kind", "save"}, {"path", (folder / "Answer.pdf").string()}}}));
-  auto [ok, value] = save("Answer", "pdf", base64Encode(kPdf));
+  auto [ok, value] = save("Answer", "pdf", base::base64Encode(kPdf));
   EXPECT_FALSE(ok);
   EXPECT_EQ(value, failure("the file could not be saved: Is a directory"));
   EXPECT_EQ(namesIn(folder), std::vector<std::string>{"Answer.pdf"});
@@ -273,7 +273,7 @@ TEST_F(ExportSaveTest, UnwritablePlacesReportTheSystemsReason) {
   std::ofstream(folder / "plain") << "x";
   dialogs->script(
       Json::array({Json{{"kind", "save"}, {"path", (folder / "plain" / "Answer.pdf").string()}}}));
-  std::tie(ok, value) = save("Answer", "pdf", base64Encode(kPdf));
+  std::tie(ok, value) = save("Answer", "pdf", base::base64Encode(kPdf));
   EXPECT_EQ(value, failure("the file could not be saved: Not a directory"));
 }
 

@@ -1,4 +1,4 @@
-#include "installation_identity.hpp"
+#include "system/installation_identity.hpp"
 
 #include <gtest/gtest.h>
 

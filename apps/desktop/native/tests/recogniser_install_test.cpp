@@ -403,10 +403,10 @@ class RecogniserGreeting : public engine_testing::EngineFixture {};
 TEST_F(RecogniserGreeting, EveryEngineStartedIsPointedAtTheInstalledModelFirst) {
   installBesideExecutable();
   state_->dataDir = root_ / "data";
-  state_->engine.setGreeting(recogniserGreeting(*state_));
+  state_->engine.setGreeting(recogniserGreeting(state_->recogniser, state_->dataDir));
   // Not installed: the engine hears nothing of it, and the page is not told of it.
   EXPECT_EQ(request("heard")["heard"].size(), 1u);
-  tellRunningEngine(*state_);
+  tellRunningEngine(state_->engine, state_->recogniser, state_->dataDir);
   EXPECT_EQ(request("heard")["heard"].size(), 2u);
 
   // Installed (files of the right sizes; the engine reads them, the host only finds them): the
@@ -418,7 +418,7 @@ TEST_F(RecogniserGreeting, EveryEngineStartedIsPointedAtTheInstalledModelFirst) 
     std::ofstream(folder / f.name).close();
     fs::resize_file(folder / f.name, f.size);
   }
-  tellRunningEngine(*state_);
+  tellRunningEngine(state_->engine, state_->recogniser, state_->dataDir);
   const Json load = {{"method", "recogniser.load"}, {"params", {{"directory", folder.string()}}}};
   EXPECT_EQ(request("heard")["heard"][2], load);
 

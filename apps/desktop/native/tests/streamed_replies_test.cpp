@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "platform/streamed_replies.hpp"
+#include "bridge/streamed_replies.hpp"
 
 namespace tessaline::testing {
 namespace {

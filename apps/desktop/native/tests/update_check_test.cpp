@@ -12,12 +12,12 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/scripted_dialogs.hpp"
+#include "bridge/scripted_dialogs.hpp"
+#include "common/worker_pool.hpp"
 #include "tests/child_with_first_line.hpp"
 #include "tests/own_key_fixture.hpp"
 #include "tests/update_fixture.hpp"
 #include "updater/update_check.hpp"
-#include "worker_pool.hpp"
 
 namespace tessaline::testing {
 namespace {

@@ -10,9 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "base/base64.hpp"
 #include "tests/vault_fixture.hpp"
 #include "updater/archive_install.hpp"
-#include "vault/base64.hpp"
 
 namespace tessaline::testing {
 
@@ -44,7 +44,7 @@ struct SigningKey {
   fs::path secret;
   fs::path publicFile;
   // The public-key file's text, base64-encoded: the form the program is configured with.
-  std::string configured() const { return base64Encode(readText(publicFile)); }
+  std::string configured() const { return base::base64Encode(readText(publicFile)); }
 };
 
 inline SigningKey makeKey(const fs::path& folder, const std::string& name) {
@@ -61,7 +61,7 @@ inline std::string sign(const fs::path& file, const SigningKey& key, const std::
   fs::remove(sig);
   sh("minisign -S " + std::string(legacy ? "-l " : "") + "-s " + quoted(key.secret) + " -m " +
      quoted(file) + " -x " + quoted(sig) + " -t '" + comment + "' >/dev/null");
-  return base64Encode(readText(sig));
+  return base::base64Encode(readText(sig));
 }
 
 // A per-person install folder: its program is a script that writes "<version> <arguments>" to

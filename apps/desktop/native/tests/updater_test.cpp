@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "test_switches.hpp"
+#include "common/test_switches.hpp"
 #include "tests/update_fixture.hpp"
 #include "updater/minisign.hpp"
 #include "updater/semantic_version.hpp"
@@ -134,7 +134,7 @@ TEST_F(Minisign, RefusesMalformedTexts) {
   for (const std::string& bad :
        {std::string(), std::string("not base64!"), pub.substr(0, pub.size() / 2),
         std::string("untrusted comment: x\nRWQ=\n"),
-        base64Encode(std::string("untrusted comment: x\n"))}) {
+        base::base64Encode(std::string("untrusted comment: x\n"))}) {
     EXPECT_FALSE(parseMinisignPublicKey(bad)) << bad;
   }
   const std::string sig = readText(folder->path() / "file.bin.minisig");

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "accounts/account_switch.hpp"
 #include "app_state.hpp"
+#include "base/base64.hpp"
+#include "commands/account_switch.hpp"
 #include "commands/bridge_contract.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
-#include "json.hpp"
-#include "platform/key_store_memory.hpp"
+#include "common/json.hpp"
+#include "common/worker_pool.hpp"
 #include "startup.hpp"
-#include "vault/base64.hpp"
+#include "system/key_store_memory.hpp"
 #include "vault/open_vault.hpp"
-#include "worker_pool.hpp"
 
 namespace tessaline::testing {
 
@@ -49,7 +49,7 @@ class TempDir {
 // signature part is `label`, so tokens of one account can be told apart.
 inline std::string idToken(const std::string& label, const std::string& sub = "person-1") {
   auto part = [](const std::string& text) {
-    std::string out = base64Encode(text);
+    std::string out = base::base64Encode(text);
     for (char& c : out) {
       if (c == '+') c = '-';
       if (c == '/') c = '_';

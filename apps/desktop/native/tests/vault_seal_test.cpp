@@ -4,7 +4,7 @@
 
 #include <regex>
 
-#include "vault/base64.hpp"
+#include "base/base64.hpp"
 #include "vault/host_time.hpp"
 #include "vault/seal.hpp"
 
@@ -37,7 +37,7 @@ TEST(Seal, RoundTripsTextsOfEveryKindWithTheStoredLengthOfTheFormat) {
     const std::string sealed = seal(key, text);
     EXPECT_EQ(sealed.size(), 4 * ((text.size() + 28 + 2) / 3)) << text.size();
     EXPECT_EQ(unseal(key, sealed), text);
-    const auto bytes = base64DecodeStrict(sealed);
+    const auto bytes = base::base64DecodeStrict(sealed);
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->size(), text.size() + 28);
     if (text.size() > 8) {
@@ -60,7 +60,7 @@ TEST(Seal, SameTextTwiceGivesTwoStoredTextsThatBothUnseal) {
 TEST(Seal, NonceAndTagAloneUnsealToTheEmptyText) {
   const VaultKey key = randomKey();
   const std::string sealed = seal(key, "");
-  ASSERT_EQ(base64DecodeStrict(sealed)->size(), 28u);
+  ASSERT_EQ(base::base64DecodeStrict(sealed)->size(), 28u);
   EXPECT_EQ(unseal(key, sealed), "");
 }
 
@@ -79,8 +79,8 @@ TEST(Seal, MalformedOrForeignStoredTextsFailWithTheOneMessage) {
   const std::string good = seal(key, "four");  // 32 bytes: ends in one "="
   const std::vector<std::uint8_t> twelve(12, 7), twentySeven(27, 7);
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"twelve bytes", base64Encode(twelve)},
-      {"27 bytes", base64Encode(twentySeven)},
+      {"twelve bytes", base::base64Encode(twelve)},
+      {"27 bytes", base::base64Encode(twentySeven)},
       {"empty", ""},
       {"not base64", "this is not base64!!"},
       {"padding removed", good.substr(0, good.find('='))},
@@ -106,14 +106,14 @@ TEST(Base64, MatchesTheStandardVectorsAndDecodesOnlyCanonicalText) {
                                                                     {"foobar", "Zm9vYmFy"},
                                                                     {"\xfb\xff", "+/8="}};
   for (const auto& [plain, encoded] : vectors) {
-    EXPECT_EQ(base64Encode(plain), encoded);
-    const auto decoded = base64DecodeStrict(encoded);
+    EXPECT_EQ(base::base64Encode(plain), encoded);
+    const auto decoded = base::base64DecodeStrict(encoded);
     ASSERT_TRUE(decoded) << encoded;
     EXPECT_EQ(std::string(decoded->begin(), decoded->end()), plain);
   }
   for (const char* bad : {"Zg=", "Zg", "Zh==", "Zm9=", "Zg==Zg==", "Z===", "====", "Zm 9v",
                           "Zm9v\n", "-_8=", "Zm=v"}) {
-    EXPECT_FALSE(base64DecodeStrict(bad)) << bad;
+    EXPECT_FALSE(base::base64DecodeStrict(bad)) << bad;
   }
 }
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "vault/base64.hpp"
+#include "base/base64.hpp"
 
 namespace tessaline {
 
@@ -24,7 +24,7 @@ std::string fileText(std::string_view text) {
   for (char c : text) {
     if (c != '\n' && c != '\r') compact.push_back(c);
   }
-  auto decoded = base64DecodeStrict(compact);
+  auto decoded = base::base64DecodeStrict(compact);
   if (!decoded) return {};
   return std::string(decoded->begin(), decoded->end());
 }
@@ -107,7 +107,7 @@ std::optional<std::vector<std::uint8_t>> signedMessage(const std::filesystem::pa
 std::optional<MinisignPublicKey> parseMinisignPublicKey(std::string_view text) {
   const auto parts = lines(fileText(text));
   if (parts.size() != 2 || !parts[0].starts_with(kUntrusted)) return std::nullopt;
-  auto raw = base64DecodeStrict(parts[1]);
+  auto raw = base::base64DecodeStrict(parts[1]);
   if (!raw || raw->size() != 42 || (*raw)[0] != 'E' || (*raw)[1] != 'd') return std::nullopt;
   MinisignPublicKey key;
   copyInto(key.keyId, *raw, 2);
@@ -120,8 +120,8 @@ std::optional<MinisignSignature> parseMinisignSignature(std::string_view text) {
   if (parts.size() != 4 || !parts[0].starts_with(kUntrusted) || !parts[2].starts_with(kTrusted)) {
     return std::nullopt;
   }
-  auto raw = base64DecodeStrict(parts[1]);
-  auto global = base64DecodeStrict(parts[3]);
+  auto raw = base::base64DecodeStrict(parts[1]);
+  auto global = base::base64DecodeStrict(parts[3]);
   if (!raw || raw->size() != 74 || !global || global->size() != 64) return std::nullopt;
   MinisignSignature sig;
   if ((*raw)[0] != 'E') return std::nullopt;

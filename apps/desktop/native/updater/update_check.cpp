@@ -5,11 +5,11 @@
 #include <chrono>
 #include <optional>
 
+#include "common/worker_pool.hpp"
 #include "updater/archive_install.hpp"
 #include "updater/download.hpp"
 #include "updater/minisign.hpp"
 #include "updater/update_feed.hpp"
-#include "worker_pool.hpp"
 
 namespace tessaline {
 

@@ -15,7 +15,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/choice_dialog.hpp"
+#include "system/choice_dialog.hpp"
 #include "updater/semantic_version.hpp"
 #include "updater/updater_settings.hpp"
 

@@ -1,7 +1,7 @@
 #include "updater/update_feed.hpp"
 
-#include "endpoint_address.hpp"
-#include "json.hpp"
+#include "common/endpoint_address.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "endpoint_address.hpp"
-#include "test_switches.hpp"
+#include "common/endpoint_address.hpp"
+#include "common/test_switches.hpp"
 
 #ifndef TESSALINE_UPDATE_ENDPOINT
 #define TESSALINE_UPDATE_ENDPOINT ""

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "json.hpp"
+#include "common/json.hpp"
 #include "vault/vault_slot.hpp"
 
 namespace tessaline {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "base/hex.hpp"
-#include "platform/data_dir.hpp"
+#include "system/data_dir.hpp"
 #include "vault/schema.hpp"
 
 namespace tessaline {

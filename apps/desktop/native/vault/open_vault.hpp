@@ -5,7 +5,7 @@
 #include <string>
 #include <variant>
 
-#include "platform/key_store.hpp"
+#include "system/key_store.hpp"
 #include "vault/vault_slot.hpp"
 
 namespace tessaline {

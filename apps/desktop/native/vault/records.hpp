@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "json.hpp"
+#include "common/json.hpp"
 
 namespace tessaline {
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/base64.hpp"
 #include "base/utf8.hpp"
-#include "vault/base64.hpp"
 #include "vault/vault_problem.hpp"
 
 namespace tessaline {
@@ -66,12 +66,12 @@ std::string seal(const VaultKey& key, std::string_view text) {
       EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, tag) != 1) {
     throw failed();
   }
-  return base64Encode(out);
+  return base::base64Encode(out);
 }
 
 std::string unseal(const VaultKey& key, std::string_view stored) {
   const auto failed = [] { return vaultProblem(VaultProblem::UnsealFailed); };
-  auto decoded = base64DecodeStrict(stored);
+  auto decoded = base::base64DecodeStrict(stored);
   if (!decoded || decoded->size() < kNonceBytes + kTagBytes) throw failed();
 
   const std::uint8_t* nonce = decoded->data();

@@ -3,7 +3,7 @@
 // with the code "vault_error"; `Storage` never carries the database's own text.
 #include <string>
 
-#include "host_error.hpp"
+#include "common/host_error.hpp"
 
 namespace tessaline {
 

@@ -8,7 +8,7 @@
 #include <optional>
 #include <utility>
 
-#include "host_error.hpp"
+#include "common/host_error.hpp"
 #include "vault/slot.hpp"
 
 namespace tessaline {

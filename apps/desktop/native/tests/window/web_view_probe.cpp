@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "app_origin.hpp"
 #include "app_state.hpp"
+#include "bridge/app_origin.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
-#include "json.hpp"
-#include "platform/web_view.hpp"
-#include "worker_pool.hpp"
+#include "common/json.hpp"
+#include "common/worker_pool.hpp"
+#include "window/web_view.hpp"
 
 using namespace tessaline;
 
