@@ -257,7 +257,14 @@ describe("the stand-in's server, for what a real model cannot be made to do", ()
     const notice = page.getByTestId("chat-in-clear");
     expect(await notice.textContent()).toContain("Placeholders are off");
     await lookAt(page, "model-server-in-clear");
-    await askThroughTheGate(question);
+    await page.getByTestId("question").fill(question);
+    await page.getByTestId("check-my-question").check();
+    await page.getByTestId("send").click();
+    // The gate says the server will receive the values, not the placeholders it shows.
+    expect(await page.getByTestId("gate-in-clear").textContent()).toContain("Placeholders are off for your model server");
+    await page.getByTestId("gate-approve").click();
+    await page.getByRole("button", { name: "Send this" }).waitFor({ timeout: 30_000 });
+    await page.getByTestId("gate-approve").click();
     const answer = page.getByTestId("turn-assistant").last();
     await answer.waitFor({ timeout: 60_000 });
     const last = (await (await fetch(`${standin.url}/test/providers/last?provider=server`)).json()) as { body: string };

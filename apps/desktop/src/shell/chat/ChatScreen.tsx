@@ -357,6 +357,7 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
                 onCancel={() => void pipeline?.cancel()}
                 scanned={pending.payloadText}
                 restore={(text) => VaultStore.restoreAnswer({ scanId: pending.scanId, conversationId: pending.conversationId, text })}
+                inClearServer={inClearServer}
               />
               {!pending.decided && (
                 <section className="card word-picker-card" aria-labelledby="picker-title">
