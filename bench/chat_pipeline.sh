@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# What this computer adds to a managed answer (gathering, scanning, restoring, filing) in a
-# workspace of 200 filed 20 KB documents with a 20-turn conversation, against the engine's bare
-# scan of the same text in the same run. Everything runs on one core.
+# What this computer adds to a managed answer (gathering, scanning, restoring, filing) as a
+# workspace fills with 10, 100, 1,000 and 5,000 filed documents (CHAT_BENCH_DOCUMENTS, a comma
+# list, to choose), with a 20-turn conversation, against the engine's bare scan of the same text
+# in the same run. Everything runs on two cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BIN="${BUILD:-build}/bin"
@@ -12,7 +13,7 @@ for program in tessaline tessaline-engine tessaline-standin; do
   fi
 done
 pin=()
-if command -v taskset > /dev/null; then pin=(taskset -c 0); fi
+if command -v taskset > /dev/null; then pin=(taskset -c 0,1); fi
 # The host keeps the vault key in the Secret Service: give it a session of its own, as the tests do.
 TESSALINE_E2E_BIN_DIR="$PWD/$BIN" dbus-run-session -- bash -c \
   'echo -n test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"' _ \

@@ -71,6 +71,12 @@ struct AppState {
     return tessaline::withAccountVault(account, key, std::forward<Work>(work));
   }
 
+  // The same, with the account's kept values: work(db, key, KeptValues&).
+  template <typename Work>
+  auto withVaultKept(Work&& work) {
+    return tessaline::withAccountVaultKept(account, key, std::forward<Work>(work));
+  }
+
   // The same on the device vault (see withVault in vault_slot.hpp).
   template <typename Work>
   auto withDeviceVault(Work&& work) {

@@ -214,11 +214,11 @@ TEST(ScannerRealMaterial, EveryPacksTrustedSiteIsAPublicSource) {
 TEST(ScannerRealMaterial, KnownValuesKeepTheirDocumentsPlaceholders) {
   ScanStore store;
   ScanOptions options;
-  options.knownValues = {
+  options.knownValues = std::make_shared<const engine::privacy::KnownValueSet>(std::vector{
       KnownValue{"Meera Iyer", "[PERSON_662d33148cff_001]", "person"},
       KnownValue{"50100234567890", "[BANK_ACCOUNT_662d33148cff_001]", "bankAccount"},
       KnownValue{"Project Falcon", "[REDACTED_662d33148cff_001]", "customRule"},
-  };
+  });
   const Json r =
       store
           .scan("Did meera iyer pay from 50100234567890? Ask Rahul Verma about Project Falcon.",

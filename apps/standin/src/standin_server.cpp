@@ -113,6 +113,8 @@ int StandinServer::bind() {
   // The library listens with a backlog of 5; many clients connecting at once (a burst of
   // streams) would wait for SYN retries. Listening again on the same socket raises it.
   int listening = -1;
+  // Streamed answers go out in small writes that must not wait on each other's acknowledgement.
+  server_.set_tcp_nodelay(true);
   server_.set_socket_options([&listening](int sock) {
     int yes = 1;
     ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "privacy/scope_values.hpp"
 #include "vault/slot.hpp"
 #include "vault/vault_slot.hpp"
 
@@ -17,6 +18,8 @@ struct OpenAccount {
   std::string id;  // accountIdFor: 64 lowercase hexadecimal digits
   std::filesystem::path folder;
   Connection connection;
+  // What the account's documents hide, unsealed once for its questions; goes with the account.
+  KeptValues kept;
 };
 using AccountSlot = Slot<OpenAccount>;
 
@@ -54,6 +57,20 @@ auto withAccountVault(AccountSlot& accountSlot, KeySlot& keySlot, Work&& work) {
       [](std::optional<OpenAccount>& open) { return open ? open->connection.get() : nullptr; },
       [] { return base::CodedError("signed_out", "Please sign in again."); },
       std::forward<Work>(work));
+}
+
+// The same, also handing `work` the account's kept values: work(db, key, KeptValues&).
+template <typename Work>
+auto withAccountVaultKept(AccountSlot& accountSlot, KeySlot& keySlot, Work&& work) {
+  OpenAccount* open = nullptr;
+  return withConnection(
+      accountSlot, keySlot,
+      [&open](std::optional<OpenAccount>& account) {
+        open = account ? &*account : nullptr;
+        return open ? open->connection.get() : nullptr;
+      },
+      [] { return base::CodedError("signed_out", "Please sign in again."); },
+      [&](sqlite3* db, const VaultKey& key) { return work(db, key, open->kept); });
 }
 
 }  // namespace tessaline

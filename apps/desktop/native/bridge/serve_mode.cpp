@@ -166,6 +166,9 @@ int runServeMode(const ServeAddress& address, HostEvents& hostEvents, Dispatcher
   const std::string token = newRunToken();
   const std::string csp = contentSecurityPolicy();
   server.set_payload_max_length(kMaxCallBytes);
+  // A streamed reply goes out in small writes: without this, each waits on the previous one's
+  // acknowledgement (tens of milliseconds), which the window's own bridge never does.
+  server.set_tcp_nodelay(true);
   int port = bindLoopback(server, address);
   if (port <= 0) return 1;
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
@@ -221,9 +224,9 @@ int runServeMode(const ServeAddress& address, HostEvents& hostEvents, Dispatcher
     });
     auto [ok, value] = future.get();
     sendJson(res, ok ? 200 : 400, std::move(value));
-    // The call's arguments, its reply and the command's work are freed by now: give that
-    // memory back rather than keep every worker thread's heap at its largest call.
-    base::releaseFreeMemory();
+    // The call's arguments, its reply and the command's work are freed by now: after a large
+    // call, give that memory back rather than keep every worker thread's heap at its largest.
+    if (req.body.size() + res.body.size() >= base::kLargeCallBytes) base::releaseFreeMemory();
   });
 
   // The host's events, by long polling: the reply waits up to ten seconds for the first one.

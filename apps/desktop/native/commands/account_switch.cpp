@@ -109,7 +109,7 @@ void openAccountOf(AppState& state, const std::string& identityToken) {
   {
     auto slot = state.account.take();
     if (!slot) throw vaultError("the vault is busy");
-    slot->value() = OpenAccount{id, folder, std::move(std::get<Connection>(opened))};
+    slot->value() = OpenAccount{id, folder, std::move(std::get<Connection>(opened)), KeptValues{}};
   }
   moveEngineTo(state, folder);
 }

@@ -1,16 +1,14 @@
 // Scanning a question with the scope's hidden words and hidden values, and restoring an answer.
-#include <algorithm>
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 
 #include "app_state.hpp"
 #include "base/placeholder_forms.hpp"
-#include "base/trim.hpp"
-#include "base/utf8.hpp"
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
-#include "privacy/placeholders.hpp"
+#include "privacy/scope_values.hpp"
 #include "vault/documents.hpp"
 #include "vault/statement.hpp"
 #include "vault/terms_in_effect.hpp"
@@ -68,30 +66,31 @@ void registerChatCommands(Registry& registry) {
     requireWorkspace(state, workspaceId);
     // The hidden words go as hidden words; the values already hidden in the scope's documents
     // go with their placeholders and kinds, so the question names each one as its documents do
-    // and the person is told what it is (not "a word you chose").
+    // and the person is told what it is (not "a word you chose"). Those values are unsealed
+    // once and kept (KeptValues), and the engine keeps them by name: they cross to it only
+    // when it does not hold that version yet.
     std::vector<std::string> terms;
-    Json known = Json::array();
-    state.withVault([&](sqlite3* db, const VaultKey& key) {
+    std::shared_ptr<const ScopeValues> values;
+    state.withVaultKept([&](sqlite3* db, const VaultKey& key, KeptValues& kept) {
       terms = termsInEffect(db, workspaceId);
-      std::vector<std::string> values;
-      for (const MapEntry& entry : scopeMapEntries(db, key, workspaceId)) {
-        // Characters, not bytes: a two-letter value in any script is too short to protect usefully.
-        std::string value = base::trimmed(entry.original);
-        if (base::countCodePoints(value) <= 2 ||
-            std::find(values.begin(), values.end(), value) != values.end())
-          continue;
-        values.push_back(value);
-        known.push_back(Json{{"value", std::move(value)},
-                             {"placeholder", entry.placeholder},
-                             {"category", entry.category}});
-      }
+      values = kept.of(db, key, workspaceId);
     });
     // The vault is released before the engine is asked.
-    return CommandValue::streamed(engineRequestStream(state.engine, "privacy.scanText",
-                                                      Json{{"text", std::move(text)},
-                                                           {"mode", mode ? Json(*mode) : Json()},
-                                                           {"protectedTerms", std::move(terms)},
-                                                           {"knownValues", std::move(known)}}));
+    Json params{{"text", std::move(text)},
+                {"mode", mode ? Json(*mode) : Json()},
+                {"protectedTerms", std::move(terms)}};
+    if (values->knownCount() > 0) {
+      const Json set{{"name", values->name()}, {"version", values->version()}};
+      const Json held = engineRequest(state.engine, "privacy.holdKnownValues", set);
+      if (!held.is_object() || held.value("held", false) != true) {
+        Json hold = set;
+        hold["knownValues"] = values->knownValues();
+        engineRequest(state.engine, "privacy.holdKnownValues", hold);
+      }
+      params["knownValueSet"] = set;
+    }
+    return CommandValue::streamed(
+        engineRequestStream(state.engine, "privacy.scanText", std::move(params)));
   });
 
   registry.add("chat_restore", [](AppState& state, const Args& args) -> Json {
@@ -115,21 +114,17 @@ void registerChatCommands(Registry& registry) {
       text = restored["restoredText"].get<std::string>();
     }
     if (!request.conversationId) return Json{{"text", text}};
-    std::vector<MapEntry> entries = state.withVault([&](sqlite3* db, const VaultKey& key) {
-      return scopeMapEntries(db, key, conversationScope(db, *request.conversationId));
-    });
-    std::stable_sort(entries.begin(), entries.end(), [](const MapEntry& a, const MapEntry& b) {
+    const std::shared_ptr<const ScopeValues> values =
+        state.withVaultKept([&](sqlite3* db, const VaultKey& key, KeptValues& kept) {
+          return kept.of(db, key, conversationScope(db, *request.conversationId));
+        });
+    // The exact forms first, then the altered forms of the same placeholders, in the order
+    // the exact ones were applied (longest first), so a placeholder stored twice restores alike.
+    std::vector<MapEntry> applied = values->entries();
+    std::stable_sort(applied.begin(), applied.end(), [](const MapEntry& a, const MapEntry& b) {
       return a.placeholder.size() > b.placeholder.size();
     });
-    for (const MapEntry& entry : entries) {
-      replaceAll(text, entry.placeholder, entry.original);
-      // The same placeholder between white square brackets, as some models write it.
-      if (entry.placeholder.size() >= 2) {
-        std::string inner = entry.placeholder.substr(1, entry.placeholder.size() - 2);
-        replaceAll(text, "\u27E6" + inner + "\u27E7", entry.original);
-      }
-    }
-    return Json{{"text", restoreAlteredForms(text, entries)}};
+    return Json{{"text", restoreAlteredForms(values->restore(std::move(text)), applied)}};
   });
 
   registry.add("protected_terms_in_effect", [](AppState& state, const Args& args) -> Json {

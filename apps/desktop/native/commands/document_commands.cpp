@@ -173,10 +173,12 @@ void registerDocumentCommands(Registry& registry) {
     filing.row.id = documentId;
     filing.row.createdAt = nowRfc3339();
 
-    std::optional<std::int64_t> already =
-        state.withVault([&](sqlite3* db, const VaultKey& key) -> std::optional<std::int64_t> {
+    std::optional<std::int64_t> already = state.withVaultKept(
+        [&](sqlite3* db, const VaultKey& key, KeptValues& kept) -> std::optional<std::int64_t> {
           if (documentExists(db, documentId)) return countMapEntries(db, documentId);
           tagPlaceholders(filing, documentId);
+          // The place's map grows: its next question reads it again.
+          kept.forget(workspaceId);
           storeDocument(db, key, filing.row, filing.entries, nowRfc3339());
           return std::nullopt;
         });
@@ -197,7 +199,11 @@ void registerDocumentCommands(Registry& registry) {
 
   registry.add("document_delete", [](AppState& state, const Args& args) -> Json {
     const std::string id = args.text("id");
-    state.withVault([&](sqlite3* db, const VaultKey&) { deleteDocument(db, id); });
+    state.withVaultKept([&](sqlite3* db, const VaultKey&, KeptValues& kept) {
+      // The place the document was in loses its values with it.
+      if (const auto place = documentPlace(db, id)) kept.forget(*place);
+      deleteDocument(db, id);
+    });
     return nullptr;
   });
 }

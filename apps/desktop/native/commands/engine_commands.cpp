@@ -39,6 +39,11 @@ void registerEngineCommands(Registry& registry) {
     std::string method = args.text("method");
     Json params = args.any("params");
     if (!interfaceMaySend(method)) throw CommandError("not_permitted", kNotPermittedMessage);
+    // A scope's set of known values is the host's to name: the page scanning its own text
+    // against it could test guesses at what a place's documents hide.
+    if (params.is_object() && params.contains("knownValueSet")) {
+      throw CommandError("not_permitted", kNotPermittedMessage);
+    }
     // The engine keeps no memory while nobody is signed in; say so before asking it.
     if (touchesMemory(method) && !someoneSignedIn(state)) {
       throw CommandError("signed_out", "Please sign in again.");

@@ -153,7 +153,9 @@ TEST(BridgeContract, TheEngineMethodsTheInterfaceMaySendCarryNoOriginals) {
   // named to the engine only by the host, which checks the model's files first.
   for (const ContractEngineMethod& m : bridgeContract().engineMethods) {
     const bool carriesOriginals = m.name == "privacy.exportMap" || m.name == "privacy.loadMap" ||
-                                  m.name == "privacy.restore" || m.name.starts_with("document.");
+                                  m.name == "privacy.restore" ||
+                                  m.name == "privacy.holdKnownValues" ||
+                                  m.name.starts_with("document.");
     const bool hostOnly = carriesOriginals || m.name == "recogniser.load";
     EXPECT_EQ(m.callers == "interface", !hostOnly) << m.name;
   }

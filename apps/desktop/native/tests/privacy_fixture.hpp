@@ -62,7 +62,9 @@ class PrivacyTest : public VaultTest {
     std::vector<MapEntry> mapEntries;
     for (const auto& [placeholder, original] : entries)
       mapEntries.push_back(MapEntry{placeholder, original, "person"});
-    state.withVault([&](sqlite3* db, const VaultKey& k) {
+    // As every write of a document does, the account's kept values are forgotten.
+    state.withVaultKept([&](sqlite3* db, const VaultKey& k, KeptValues& kept) {
+      kept.forget(scope);
       storeDocument(db, k, row, mapEntries, "2026-01-01T00:00:00+00:00");
     });
   }

@@ -86,6 +86,13 @@ std::vector<DocumentRow> listDocuments(sqlite3* db, const VaultKey& key,
   return rows;
 }
 
+std::optional<std::optional<std::string>> documentPlace(sqlite3* db, const std::string& id) {
+  Statement s(db, "select workspace_id from documents where id = ?1");
+  s.bindText(1, id);
+  if (!s.step()) return std::nullopt;
+  return s.optText(0);
+}
+
 void deleteDocument(sqlite3* db, const std::string& id) {
   Statement s(db, "delete from documents where id = ?1");
   s.bindText(1, id);

@@ -46,6 +46,10 @@ void storeDocument(sqlite3* db, const VaultKey& key, const DocumentRow& row,
 std::vector<DocumentRow> listDocuments(sqlite3* db, const VaultKey& key,
                                        const std::optional<std::string>& workspaceId);
 
+// Where the document is stored: the outer nullopt when there is no such document, the inner
+// one for Global memory.
+std::optional<std::optional<std::string>> documentPlace(sqlite3* db, const std::string& id);
+
 void deleteDocument(sqlite3* db, const std::string& id);
 
 // Every map entry of the scope's documents, originals unsealed, in the table's order.

@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -251,6 +252,7 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
     return TRUE;
   }
   char* raw = jsc_value_to_json(value, 0);
+  const std::size_t callBytes = raw != nullptr ? std::strlen(raw) : 0;
   // An argument nested too deeply is marked here and refused as that argument when it is read.
   Json message = raw != nullptr ? base::parseJson<Json>(raw, {.markAtDepth = 2}).value : Json();
   g_free(raw);
@@ -273,12 +275,16 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
       text += std::move(payload).text();
       text += '}';
     }
-    onMainThread([context, reply, text = std::move(text)] {
+    onMainThread([context, reply, text = std::move(text)]() mutable {
       JSCValue* result = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(reply, result);
       g_object_unref(result);
       webkit_script_message_reply_unref(reply);
       g_object_unref(context);
+      // A large reply's memory is given back once the page has it.
+      const bool large = text.size() >= base::kLargeCallBytes;
+      std::string().swap(text);
+      if (large) base::releaseFreeMemory();
     });
   };
   if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
@@ -308,7 +314,7 @@ gboolean onIpcMessage(WebKitUserContentManager*, JSCValue* value, WebKitScriptMe
                                  std::call_once(*once, [&] { send(ok, std::move(v)); });
                                });
   // What a large call used is freed by now; give it back rather than keep the peak.
-  base::releaseFreeMemory();
+  if (callBytes >= base::kLargeCallBytes) base::releaseFreeMemory();
   return TRUE;
 }
 

@@ -91,12 +91,12 @@ const cases: Case[] = [
     result: { pack: { rendered: "# CURRENT TASK" }, verification: verdict },
   },
   {
-    name: "buildContext with documents",
-    call: () => LocalEngine.buildContext("What is due?", "w1", ["Lease text"]),
+    name: "buildContext with documents the engine was never given",
+    call: () => LocalEngine.buildContext("What is due?", "w-new", [{ id: "d1", version: "v1", text: "Lease text" }]),
     method: "context.build",
-    params: { query: "What is due?", workspaceId: "w1", documentContext: ["Lease text"] },
-    reply: { pack: { rendered: "x" }, verification: verdict },
-    result: { pack: { rendered: "x" }, verification: verdict },
+    params: { query: "What is due?", workspaceId: "w-new", documents: [{ id: "d1", version: "v1", text: "Lease text" }] },
+    reply: { pack: { rendered: "x" }, verification: verdict, passagesUsed: 1 },
+    result: { pack: { rendered: "x" }, verification: verdict, passagesUsed: 1 },
   },
   {
     name: "remember",
@@ -166,6 +166,32 @@ describe("LocalEngine", () => {
     expect(invoke).toHaveBeenCalledWith("engine_request", { method, params });
     // Exactly these members: nothing optional is sent as undefined.
     expect(Object.keys(invoke.mock.calls[0]?.[1].params as object)).toEqual(Object.keys(params));
+  });
+
+  it("names documents the engine was given, sends only new ones, and sends all again when it lacks some", async () => {
+    const lease = { id: "d1", version: "v1", text: "Lease text" };
+    const deed = { id: "d2", version: "v1", text: "Deed text" };
+    const ok = { pack: { rendered: "x" }, verification: verdict };
+    const sent = () => (invoke.mock.calls.at(-1)?.[1] as { params: { documents: unknown } }).params.documents;
+    invoke.mockResolvedValue(ok);
+    await LocalEngine.buildContext("Q", "w-kept", [lease]);
+    expect(sent()).toEqual([lease]);
+    await LocalEngine.buildContext("Q", "w-kept", [deed, lease]);
+    expect(sent()).toEqual([deed, { id: "d1", version: "v1" }]);
+    // Another scope holds nothing yet; a new version of a document is sent with its text.
+    await LocalEngine.buildContext("Q", null, [lease]);
+    expect(sent()).toEqual([lease]);
+    await LocalEngine.buildContext("Q", "w-kept", [{ ...lease, version: "v2" }]);
+    expect(sent()).toEqual([{ ...lease, version: "v2" }]);
+    // A restarted engine lacks them: the same question goes again with every text.
+    invoke.mockReset();
+    invoke.mockResolvedValueOnce({ missingDocuments: ["d1"] }).mockResolvedValueOnce(ok);
+    expect(await LocalEngine.buildContext("Q", "w-kept", [deed, { ...lease, version: "v2" }])).toEqual(ok);
+    expect(invoke).toHaveBeenCalledTimes(2);
+    expect(sent()).toEqual([deed, { ...lease, version: "v2" }]);
+    // A reply that neither builds nor names what is missing is the engine's failure.
+    invoke.mockResolvedValue({ missingDocuments: ["d1"] });
+    await expect(LocalEngine.buildContext("Q", "w-kept", [deed])).rejects.toBeInstanceOf(EngineFailure);
   });
 
   it.each([

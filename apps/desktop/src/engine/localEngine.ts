@@ -5,6 +5,7 @@ import { engineMethod } from "../bridge/host";
 import { EngineFailure } from "./engineFailure";
 import type {
   BuiltContext,
+  ContextBuildReply,
   Hardware,
   Memory,
   ScanResult,
@@ -20,6 +21,24 @@ async function request<M extends EngineMethodName>(
   } catch (cause) {
     throw EngineFailure.from(cause);
   }
+}
+
+/** A document's text for the context, named by its id and version (a stored document's text never changes). */
+export interface DocumentText {
+  readonly id: string;
+  readonly version: string;
+  readonly text: string;
+}
+
+// What this page last handed the engine for each scope: document id → version.
+const heldDocuments = new Map<string, Map<string, string>>();
+
+function built(reply: ContextBuildReply): BuiltContext {
+  const { missingDocuments: _missing, pack, verification, ...rest } = reply;
+  if (pack == null || verification == null) {
+    throw new EngineFailure("engine_error", "The local processing engine did not respond. Restart Tessaline and try again.");
+  }
+  return { ...rest, pack, verification };
 }
 
 export const LocalEngine = {
@@ -71,16 +90,24 @@ export const LocalEngine = {
     await request("privacy.closeScan", { scanId });
   },
 
-  buildContext(
-    query: string,
-    workspaceId: string | null,
-    documentContext?: readonly string[],
-  ): Promise<BuiltContext> {
-    return request("context.build", {
-      query,
-      workspaceId,
-      ...(documentContext !== undefined ? { documentContext } : {}),
-    });
+  /**
+   * Builds the context pack for a question from the scope's documents. The engine keeps the
+   * texts it was given for a scope by document id and version, so a document it holds goes by
+   * name only; when it answers that it lacks some (it was restarted, or let them go), every
+   * text goes again.
+   */
+  async buildContext(query: string, workspaceId: string | null, documents?: readonly DocumentText[]): Promise<BuiltContext> {
+    if (documents === undefined) return built(await request("context.build", { query, workspaceId }));
+    const place = workspaceId === null ? "g" : `w:${workspaceId}`;
+    const known = heldDocuments.get(place);
+    const listed = documents.map((d) => (known?.get(d.id) === d.version ? { id: d.id, version: d.version } : { ...d }));
+    let reply = await request("context.build", { query, workspaceId, documents: listed });
+    if ((reply.missingDocuments?.length ?? 0) > 0) {
+      reply = await request("context.build", { query, workspaceId, documents: documents.map((d) => ({ ...d })) });
+    }
+    const result = built(reply);
+    heldDocuments.set(place, new Map(documents.map((d) => [d.id, d.version])));
+    return result;
   },
 
   async remember(content: string, workspaceId: string | null, source: string): Promise<void> {

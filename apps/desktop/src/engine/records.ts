@@ -1,6 +1,7 @@
 // The records the local engine's replies carry, as the bridge's table declares them.
 export type {
   BuiltContext,
+  ContextBuildReply,
   ContextPack,
   Disposition,
   EngineMode,

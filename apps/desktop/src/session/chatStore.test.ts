@@ -181,6 +181,27 @@ describe("ChatStore", () => {
     expect(store.current.conversations.map((c) => c.id)).toEqual(["g"]);
   });
 
+  it("keeps the conversation on screen when the place in use is its own, and shows a new chat when it is another", async () => {
+    const globalOne: ConversationRecord = { id: "g", workspaceId: null, title: "Tax", startedAt: "2026-01-02T00:00:00Z" };
+    const { store } = makeStore(fakeVault([older, globalOne]));
+    await store.start();
+    const cases: [string, string | null, string | null][] = [
+      ["old", "ws-1", "old"],
+      ["old", null, null],
+      ["old", "ws-2", null],
+      ["g", null, "g"],
+      ["g", "ws-1", null],
+    ];
+    for (const [shown, place, after] of cases) {
+      store.select(shown);
+      store.followScope(place);
+      expect(store.current.activeId, `${shown} in ${place}`).toBe(after);
+    }
+    store.select(null);
+    store.followScope("ws-1");
+    expect(store.current.activeId).toBeNull();
+  });
+
   it("folds every fifth reply of a conversation into memory under its scope, counting each conversation apart", async () => {
     const vault = fakeVault([older]);
     const memory = fakeMemory();

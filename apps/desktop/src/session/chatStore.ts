@@ -255,6 +255,15 @@ export class ChatStore {
     return made;
   }
 
+  /**
+   * The place in use changed elsewhere (the workspaces or documents screen): a conversation of
+   * another place cannot move with it, so a new chat in the new place is shown instead.
+   */
+  followScope(workspaceId: string | null): void {
+    const shown = this.snapshot.conversations.find((c) => c.id === this.snapshot.activeId);
+    if (shown !== undefined && shown.workspaceId !== workspaceId) this.select(null);
+  }
+
   dismissVaultProblem(): void {
     this.set({ vaultProblem: null });
   }

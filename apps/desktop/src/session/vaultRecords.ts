@@ -6,6 +6,7 @@ import type { HostCommands } from "@tessaline/contracts";
 
 export type {
   CommittedDocument,
+  ConversationMatch,
   ConversationRecord,
   ConversationTurnRecord,
   DocumentRecord,

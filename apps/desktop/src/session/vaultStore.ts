@@ -8,6 +8,7 @@ import type {
   BeginDocumentRequest,
   CommitDocumentRequest,
   CommittedDocument,
+  ConversationMatch,
   ConversationRecord,
   ConversationTurnRecord,
   DocumentRecord,
@@ -90,6 +91,11 @@ export const VaultStore = {
   /** The conversation's turns, oldest first. */
   turns(conversationId: string): Promise<ConversationTurnRecord[]> {
     return host.conversation_turns({ conversationId });
+  },
+
+  /** The conversations whose title and turns hold every word of the text, newest first. */
+  searchConversations(text: string): Promise<ConversationMatch[]> {
+    return host.conversation_search({ text });
   },
 
   /** Replaces the scope's hidden words; `scope` is a scope key (see scopeKey). */

@@ -229,3 +229,102 @@ describe("the workspace list", () => {
     expect(result.current.problem).toBeNull();
   });
 });
+
+describe("the place in use", () => {
+  const beta: WorkspaceRecord = { id: "w2", name: "Beta", description: "", createdAt: "c", updatedAt: "u" };
+  const acmeChat = { id: "c1", workspaceId: "w1", title: "Acme lease", startedAt: "2026-12-02T09:00:00Z" };
+  const globalChat = { id: "c2", workspaceId: null, title: "Tax question", startedAt: "2026-12-01T09:00:00Z" };
+  let settings: Map<string, string>;
+
+  beforeEach(() => {
+    settings = new Map();
+    Object.assign(host, {
+      workspace_list: () => [acme, beta],
+      setting_read: (args: Record<string, unknown>) => settings.get(args.key as string) ?? null,
+      setting_write: (args: Record<string, unknown>) => {
+        settings.set(args.key as string, args.value as string);
+        return null;
+      },
+      conversation_list: () => [acmeChat, globalChat],
+      conversation_turns: (args: Record<string, unknown>) => [
+        { id: `t-${String(args.conversationId)}`, conversationId: args.conversationId, role: "user", content: "Hello", model: null, occurredAt: "t" },
+      ],
+      protected_terms_in_effect: () => [],
+      own_key_list: () => [],
+    });
+  });
+
+  const sidebarPlace = () => screen.queryByTestId("workspace-switch")?.textContent ?? null;
+  const picker = () => screen.getByTestId("scope-picker") as HTMLSelectElement;
+  const nav = () => screen.getByRole("navigation", { name: "Main" });
+  const go = (name: string) => fireEvent.click(within(nav()).getByRole("button", { name }));
+
+  it("comes back to the workspace used last, and waits for it rather than opening Global memory", async () => {
+    settings.set("ui.active_workspace", "w2");
+    let release!: () => void;
+    const held = new Promise<void>((resolve) => (release = resolve));
+    host.setting_read = async (args) => (await held, settings.get(args.key as string) ?? null);
+    await openShell();
+    go("Chat");
+    expect(screen.getByTestId("place-loading")).toBeTruthy();
+    expect(screen.queryByTestId("scope-picker")).toBeNull();
+    await act(async () => release());
+    await waitFor(() => expect(picker().value).toBe("w2"));
+    expect(sidebarPlace()).toContain("Beta");
+  });
+
+  it.each([
+    ["a deleted workspace", "gone", []],
+    ["a setting that cannot be read", null, ["Tessaline could not read which workspace you used last, so Global memory is in use."]],
+  ])("uses Global memory after %s", async (_, remembered, expected) => {
+    if (remembered === null) {
+      host.setting_read = () => {
+        throw { code: "vault_error", message: "the vault is busy" };
+      };
+    } else settings.set("ui.active_workspace", remembered);
+    await openShell();
+    go("Chat");
+    await waitFor(() => expect(picker().value).toBe(""));
+    expect(sidebarPlace()).toBeNull();
+    await waitFor(() => expect(banners()).toEqual(expected));
+  });
+
+  it("keeps the sidebar and the chat's place as one, and remembers the choice", async () => {
+    await openShell();
+    go("Chat");
+    await waitFor(() => expect(picker().disabled).toBe(false));
+    fireEvent.change(picker(), { target: { value: "w1" } });
+    expect(sidebarPlace()).toContain("Acme");
+    expect(settings.get("ui.active_workspace")).toBe("w1");
+
+    // Opening a Global chat makes Global memory the place in use, in the sidebar too.
+    fireEvent.click(screen.getByRole("button", { name: "Show all chats" }));
+    fireEvent.click(screen.getByRole("button", { name: /^Tax question/ }));
+    await waitFor(() => expect(picker().disabled).toBe(true));
+    expect(picker().value).toBe("");
+    expect(sidebarPlace()).toBeNull();
+    expect(settings.get("ui.active_workspace")).toBe("global");
+    expect(screen.getByTestId("scope-note").textContent).toContain("This chat stays in Global memory");
+
+    // Another place chosen elsewhere: the saved chat cannot move, so a new chat opens there.
+    go("Workspaces");
+    fireEvent.click(within(screen.getByTestId("shell-main")).getAllByRole("button", { name: "Use this" })[1]!);
+    go("Chat");
+    await waitFor(() => expect(picker().value).toBe("w2"));
+    expect(picker().disabled).toBe(false);
+    expect(screen.getByRole("heading", { level: 1 }).textContent).toBe("Chat");
+    expect(sidebarPlace()).toContain("Beta");
+  });
+
+  it("says so when the choice cannot be remembered", async () => {
+    host.setting_write = () => {
+      throw { code: "vault_error", message: "the vault is busy" };
+    };
+    await openShell();
+    go("Chat");
+    await waitFor(() => expect(picker().disabled).toBe(false));
+    fireEvent.change(picker(), { target: { value: "w2" } });
+    await waitFor(() => expect(banners()).toContain("Your workspace choice could not be saved, so it will reset next time."));
+    expect(sidebarPlace()).toContain("Beta");
+  });
+});

@@ -1,5 +1,6 @@
-import { useState } from "react";
+import { useCallback, useState } from "react";
 import { useChatStore } from "../session/ChatStoreProvider";
+import type { WorkspaceRecord } from "../session/vaultRecords";
 import { useSignedInSession } from "../session/SessionProvider";
 import { ChatScreen } from "./chat/ChatScreen";
 import { DocumentsScreen } from "./documents/DocumentsScreen";
@@ -40,6 +41,18 @@ export function AppShell() {
   const [signOutProblem, setSignOutProblem] = useState<string | null>(null);
   const [signingOut, setSigningOut] = useState(false);
 
+  // The place in use is one fact: the sidebar's workspace, the chat's "Answers use" and a new
+  // chat's place all follow it, and a conversation of another place gives way to a new chat.
+  const { activate: activateWorkspace } = workspaces;
+  const chatStore = chats.store;
+  const activate = useCallback(
+    (workspace: WorkspaceRecord | null) => {
+      activateWorkspace(workspace);
+      chatStore.followScope(workspace?.id ?? null);
+    },
+    [activateWorkspace, chatStore],
+  );
+
   function navigate(to: Destination) {
     setDestination(to);
     // A question just asked has changed the balance, and a stale number is worse than none.
@@ -57,13 +70,21 @@ export function AppShell() {
   }
 
   function screen() {
+    // Until the place used last is known, a screen that reads one would open in Global memory.
+    if (!workspaces.ready && (destination === "chat" || destination === "documents")) {
+      return (
+        <p className="muted" data-testid="place-loading">
+          Opening the workspace you used last…
+        </p>
+      );
+    }
     switch (destination) {
       case "home":
         return <Home navigate={navigate} credit={credit.credit} />;
       case "chat":
         return (
           <EngineGate>
-            <ChatScreen workspaces={workspaces.list} />
+            <ChatScreen workspaces={workspaces.list} activeWorkspace={workspaces.active} onActivate={activate} />
           </EngineGate>
         );
       case "documents":
@@ -72,7 +93,7 @@ export function AppShell() {
             <DocumentsScreen
               workspaces={workspaces.list}
               workspace={workspaces.active}
-              onActivate={workspaces.activate}
+              onActivate={activate}
             />
           </EngineGate>
         );
@@ -84,7 +105,7 @@ export function AppShell() {
             workspaces={workspaces.list}
             active={workspaces.active}
             onChanged={workspaces.reload}
-            onActivate={workspaces.activate}
+            onActivate={activate}
           />
         );
       case "memory":
@@ -94,7 +115,7 @@ export function AppShell() {
     }
   }
 
-  const banners = [workspaces.problem, credit.problem, signOutProblem].filter((p): p is string => p !== null);
+  const banners = [workspaces.problem, workspaces.choiceProblem, credit.problem, signOutProblem].filter((p): p is string => p !== null);
 
   return (
     <div className="shell">

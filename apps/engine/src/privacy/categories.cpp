@@ -60,9 +60,9 @@ std::string_view knownCategory(std::string_view category) {
   return "customRule";
 }
 
-std::vector<KnownValue> knownValuesFromParam(const Json& value) {
+std::shared_ptr<const KnownValueSet> knownValuesFromParam(const Json& value) {
   std::vector<KnownValue> known;
-  if (value.is_null()) return known;
+  if (value.is_null()) return nullptr;
   static const char* const kShape =
       "The known values must be a list of objects with a value, a placeholder and a category.";
   if (!value.is_array()) throw MethodError(kShape);
@@ -77,7 +77,8 @@ std::vector<KnownValue> knownValuesFromParam(const Json& value) {
     if (tessaline::base::countCodePoints(k.value) <= 2 || k.placeholder.empty()) continue;
     known.push_back(std::move(k));
   }
-  return known;
+  if (known.empty()) return nullptr;
+  return std::make_shared<const KnownValueSet>(std::move(known));
 }
 
 bool isPlaceholder(std::string_view t) {

@@ -410,13 +410,8 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
   std::vector<SameAs> sameAs;
   const std::vector<PackedFinding> findings = findSensitivePacked(text, options, protect, &sameAs);
   // Values already hidden in the scope's documents keep the placeholders those documents use.
-  std::unordered_map<std::string, std::string_view> knownPlaceholders;
+  const KnownValueSet* known = options.knownValues.get();
   const std::uint8_t knownDetector = findingNameIndex(kKnownValueDetector);
-  for (const auto& k : options.knownValues) {
-    std::string lower = k.value;
-    for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    knownPlaceholders.emplace(std::move(lower), k.placeholder);
-  }
   std::size_t nextLink = 0;
   const bool strict = options.mode == Mode::highSecurity || options.mode == Mode::enterprise;
   Pass pass;
@@ -477,16 +472,17 @@ ScanStore::Pass ScanStore::runPass(Scan& scan, std::string_view text, const Scan
     if (entry == EntryIndex::kNone && f.detector == knownDetector) {
       std::string lower(original);
       for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-      const auto known = knownPlaceholders.find(lower);
-      if (known != knownPlaceholders.end()) {
-        entry = scan.byPlaceholder.find(scan.entries, known->second);
+      const KnownValue* value = known == nullptr ? nullptr : known->firstLowered(lower);
+      if (value != nullptr) {
+        const std::string_view placeholder = value->placeholder;
+        entry = scan.byPlaceholder.find(scan.entries, placeholder);
         if (entry == EntryIndex::kNone) {
           entry = static_cast<std::uint32_t>(scan.entries.size());
           scan.entries.push_back(
-              Held{scan.arena->add(known->second), scan.arena->add(original), f.category});
+              Held{scan.arena->add(placeholder), scan.arena->add(original), f.category});
           scan.byOriginal.add(scan.entries, entry, originalHash);
-          scan.byPlaceholder.add(scan.entries, entry, EntryIndex::hashOf(known->second));
-          scan.bytes += original.size() + known->second.size() + sizeof(Held) + 16;
+          scan.byPlaceholder.add(scan.entries, entry, EntryIndex::hashOf(placeholder));
+          scan.bytes += original.size() + placeholder.size() + sizeof(Held) + 16;
         }
       }
     }

@@ -12,9 +12,11 @@
 // Every function here is safe to call from any thread.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "protocol/method_table.hpp"
@@ -44,23 +46,49 @@ struct KnownValue {
   std::string category;     // "person"; an unknown one counts as "customRule"
 };
 
+namespace detail {
+struct CompiledTerms;
+}
+
+// A scope's known values made ready to match once, and shared by every scan that uses them: a
+// place with thousands of documents holds hundreds of thousands of values, too many to sort,
+// index and compile for every question. Immutable once made; safe to share between threads.
+class KnownValueSet {
+ public:
+  explicit KnownValueSet(std::vector<KnownValue> values);
+  ~KnownValueSet();
+  KnownValueSet(const KnownValueSet&) = delete;
+  KnownValueSet& operator=(const KnownValueSet&) = delete;
+
+  const std::vector<KnownValue>& values() const { return values_; }
+  // The first of the values equal to `lowered` once ASCII letters are lowered, or null.
+  const KnownValue* firstLowered(const std::string& lowered) const;
+  // Null when there are no values.
+  const detail::CompiledTerms* matcher() const { return matcher_.get(); }
+
+ private:
+  std::vector<KnownValue> values_;
+  std::unordered_map<std::string, std::size_t> byLowered_;
+  std::shared_ptr<const detail::CompiledTerms> matcher_;
+};
+
 struct ScanOptions {
   Mode mode = Mode::standard;
   // The person's hidden words: always applied whatever the mode, matched without regard to case
   // on word boundaries, longest first. Category "customRule".
   std::vector<std::string> protectedTerms;
-  // Matched like hidden words, in every mode.
-  std::vector<KnownValue> knownValues;
+  // Matched like hidden words, in every mode. Null: none.
+  std::shared_ptr<const KnownValueSet> knownValues;
 };
 
 // The detector name of known values' findings.
 inline constexpr std::string_view kKnownValueDetector = "rules.knownValue";
 
-// Reads a `knownValues` parameter: absent or null is empty; otherwise a list of objects with
-// string members `value`, `placeholder` and `category` (values are trimmed; values of two
-// characters or fewer, and placeholders that are empty, are dropped). Anything else throws
-// MethodError.
-std::vector<KnownValue> knownValuesFromParam(const Json& value);
+// Reads a `knownValues` parameter: absent or null is none (null); otherwise a list of objects
+// with string members `value`, `placeholder` and `category` (values are trimmed; values of two
+// characters or fewer, and placeholders that are empty, are dropped), made into a set; a list
+// left empty is none. Anything else throws MethodError.
+std::shared_ptr<const KnownValueSet> knownValuesFromParam(const Json& value);
 
 // The engine's own constant for a category name, or "customRule" for one it does not know.
 std::string_view knownCategory(std::string_view category);

@@ -20,30 +20,26 @@ namespace {
 // Hidden words longer than this many bytes are looked for directly.
 constexpr std::size_t kLongestInAlternation = 256;
 
+}  // namespace
+
 struct CompiledTerms {
   std::vector<std::string> terms;   // longest first
   std::unique_ptr<RE2> re;          // the shorter words; none when there are none
   std::vector<std::size_t> direct;  // the words (indices in `terms`) looked for one by one
 };
 
-std::shared_ptr<const CompiledTerms> compile(const std::vector<std::string>& terms) {
-  // The same list usually comes with every scan of a scope, and a person works in a few scopes
-  // at a time: keep the lists compiled last, most recent first.
-  constexpr std::size_t kKept = 8;
-  static std::mutex mutex;
-  static std::vector<std::shared_ptr<const CompiledTerms>> recent;
-  std::lock_guard lock(mutex);
+namespace {
+
+std::vector<std::string> longestFirst(const std::vector<std::string>& terms) {
   std::vector<std::string> sorted = terms;
   std::sort(sorted.begin(), sorted.end(), [](const std::string& a, const std::string& b) {
     return a.size() != b.size() ? a.size() > b.size() : a < b;
   });
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
-  for (std::size_t i = 0; i < recent.size(); ++i) {
-    if (recent[i]->terms != sorted) continue;
-    std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
-                recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
-    return recent.front();
-  }
+  return sorted;
+}
+
+std::shared_ptr<const CompiledTerms> build(std::vector<std::string> sorted) {
   auto compiled = std::make_shared<CompiledTerms>();
   compiled->terms = std::move(sorted);
   std::string pattern;
@@ -69,6 +65,24 @@ std::shared_ptr<const CompiledTerms> compile(const std::vector<std::string>& ter
       for (std::size_t i = 0; i < compiled->direct.size(); ++i) compiled->direct[i] = i;
     }
   }
+  return compiled;
+}
+
+std::shared_ptr<const CompiledTerms> compile(const std::vector<std::string>& terms) {
+  // The same list usually comes with every scan of a scope, and a person works in a few scopes
+  // at a time: keep the lists compiled last, most recent first.
+  constexpr std::size_t kKept = 8;
+  static std::mutex mutex;
+  static std::vector<std::shared_ptr<const CompiledTerms>> recent;
+  std::lock_guard lock(mutex);
+  std::vector<std::string> sorted = longestFirst(terms);
+  for (std::size_t i = 0; i < recent.size(); ++i) {
+    if (recent[i]->terms != sorted) continue;
+    std::rotate(recent.begin(), recent.begin() + static_cast<std::ptrdiff_t>(i),
+                recent.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+    return recent.front();
+  }
+  auto compiled = build(std::move(sorted));
   if (recent.size() == kKept) recent.pop_back();
   recent.insert(recent.begin(), compiled);
   return compiled;
@@ -113,9 +127,8 @@ void eachDirectly(std::string_view text, const std::string& term, Visit& visit) 
 
 // Calls visit(from, to) for each occurrence of one of `terms` on word boundaries, longest first.
 template <typename Visit>
-void eachTerm(std::string_view text, const std::vector<std::string>& terms, Visit&& visit) {
-  if (terms.empty() || text.empty()) return;
-  const auto compiled = compile(terms);
+void eachTerm(std::string_view text, const CompiledTerms* compiled, Visit&& visit) {
+  if (compiled == nullptr || compiled->terms.empty() || text.empty()) return;
   for (const std::size_t i : compiled->direct) eachDirectly(text, compiled->terms[i], visit);
   if (!compiled->re) return;
   const re2::StringPiece whole(text.data(), text.size());
@@ -160,26 +173,46 @@ std::string lowerAsciiCopy(std::string_view s) {
 
 void findTerms(std::string_view text, const std::vector<std::string>& terms,
                std::vector<Finding>& out) {
-  eachTerm(text, terms, [&](std::size_t from, std::size_t to) {
+  if (terms.empty() || text.empty()) return;
+  eachTerm(text, compile(terms).get(), [&](std::size_t from, std::size_t to) {
     out.push_back(Finding{from, to, "customRule", 1.0, "rules.protectedTerm", false});
   });
 }
 
-void findKnownValues(std::string_view text, const std::vector<KnownValue>& known,
-                     std::vector<Finding>& out) {
-  if (known.empty() || text.empty()) return;
-  std::vector<std::string> values;
-  std::unordered_map<std::string, std::string_view> categories;
-  values.reserve(known.size());
-  for (const auto& k : known) {
-    values.push_back(k.value);
-    categories.emplace(lowerAsciiCopy(k.value), knownCategory(k.category));
-  }
-  eachTerm(text, values, [&](std::size_t from, std::size_t to) {
-    const auto it = categories.find(lowerAsciiCopy(text.substr(from, to - from)));
-    if (it == categories.end()) return;
-    out.push_back(Finding{from, to, it->second, 1.0, kKnownValueDetector, false});
+void findKnownValues(std::string_view text, const KnownValueSet* known, std::vector<Finding>& out) {
+  if (known == nullptr || text.empty()) return;
+  eachTerm(text, known->matcher(), [&](std::size_t from, std::size_t to) {
+    const KnownValue* k = known->firstLowered(lowerAsciiCopy(text.substr(from, to - from)));
+    if (k == nullptr) return;
+    out.push_back(Finding{from, to, knownCategory(k->category), 1.0, kKnownValueDetector, false});
   });
 }
 
+std::shared_ptr<const CompiledTerms> compileTermsOnce(const std::vector<std::string>& terms) {
+  return build(longestFirst(terms));
+}
+
 }  // namespace engine::privacy::detail
+
+namespace engine::privacy {
+
+KnownValueSet::KnownValueSet(std::vector<KnownValue> values) : values_(std::move(values)) {
+  std::vector<std::string> words;
+  words.reserve(values_.size());
+  byLowered_.reserve(values_.size());
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    words.push_back(values_[i].value);
+    // The first value of each spelling names it, as a question's scan always did.
+    byLowered_.emplace(detail::lowerAsciiCopy(values_[i].value), i);
+  }
+  if (!words.empty()) matcher_ = detail::compileTermsOnce(words);
+}
+
+KnownValueSet::~KnownValueSet() = default;
+
+const KnownValue* KnownValueSet::firstLowered(const std::string& lowered) const {
+  const auto it = byLowered_.find(lowered);
+  return it == byLowered_.end() ? nullptr : &values_[it->second];
+}
+
+}  // namespace engine::privacy

@@ -39,6 +39,12 @@ export interface ConversationTurnRecord {
   readonly occurredAt: string;
 }
 
+export interface ConversationMatch {
+  readonly conversationId: string;
+  readonly inTitle: boolean;
+  readonly excerpt: string | null;
+}
+
 export interface DocumentRecord {
   readonly id: string;
   readonly workspaceId: string | null;
@@ -200,6 +206,18 @@ export interface BuiltContext {
   readonly verification: VerificationVerdict;
 }
 
+export interface ContextDocument {
+  readonly id: string;
+  readonly version: string;
+  readonly text?: string | null;
+}
+
+export interface ContextBuildReply {
+  readonly pack?: ContextPack | null;
+  readonly verification?: VerificationVerdict | null;
+  readonly missingDocuments?: readonly string[] | null;
+}
+
 export interface Memory {
   readonly id: string;
   readonly content: string;
@@ -304,6 +322,13 @@ export interface HostCommands {
       readonly conversationId: string;
     };
     result: ConversationTurnRecord[];
+  };
+  conversation_search: {
+    runs: "Task";
+    args: {
+      readonly text: string;
+    };
+    result: ConversationMatch[];
   };
   protected_terms_save: {
     runs: "Sync";
@@ -661,8 +686,9 @@ export interface EngineMethods {
       readonly query: string;
       readonly workspaceId: string | null;
       readonly documentContext?: readonly string[] | null;
+      readonly documents?: readonly ContextDocument[] | null;
     };
-    result: BuiltContext;
+    result: ContextBuildReply;
   };
   "memory.remember": {
     params: {
@@ -741,6 +767,8 @@ export function makeHostClient(send: BridgeSend) {
       send<HostCommands["conversation_append_turn"]["result"]>("conversation_append_turn", args),
     conversation_turns: (args: HostCommands["conversation_turns"]["args"]) =>
       send<HostCommands["conversation_turns"]["result"]>("conversation_turns", args),
+    conversation_search: (args: HostCommands["conversation_search"]["args"]) =>
+      send<HostCommands["conversation_search"]["result"]>("conversation_search", args),
     protected_terms_save: (args: HostCommands["protected_terms_save"]["args"]) =>
       send<HostCommands["protected_terms_save"]["result"]>("protected_terms_save", args),
     protected_terms_load: (args: HostCommands["protected_terms_load"]["args"]) =>

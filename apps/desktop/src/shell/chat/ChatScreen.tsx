@@ -63,13 +63,20 @@ interface Recheck {
   readonly alreadyShown: boolean;
 }
 
-export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecord[] }) {
+export interface ChatScreenProps {
+  readonly workspaces: readonly WorkspaceRecord[];
+  /** The place in use, which a new chat starts in; the sidebar shows the same one. */
+  readonly activeWorkspace: WorkspaceRecord | null;
+  readonly onActivate: (workspace: WorkspaceRecord | null) => void;
+}
+
+export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScreenProps) {
   const { session } = useSignedInSession();
   const { store, conversations, activeId, turns } = useChatStore();
   const [question, setQuestion] = useState("");
   const [armed, setArmed] = useState<ArmedWorkflow>(null);
   const [checkMyQuestion, setCheckMyQuestion] = useState(false);
-  const [nextWorkspace, setNextWorkspace] = useState<string | null>(null);
+  const nextWorkspace = activeWorkspace?.id ?? null;
   const [answeringFor, setAnsweringFor] = useState<string | null>(null);
   const recheck = useRef<Recheck | null>(null);
   const [wordProblem, setWordProblem] = useState<string | null>(null);
@@ -205,16 +212,27 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
     pipeline?.clearProblem();
   }, [store, pipeline]);
 
-  const select = useCallback((id: string) => store.select(id), [store]);
+  // Opening a conversation makes its place the one in use, so the sidebar and "Answers use"
+  // never disagree.
+  const select = useCallback(
+    (id: string) => {
+      const chosen = store.current.conversations.find((c) => c.id === id);
+      store.select(id);
+      if (chosen === undefined) return;
+      const place = chosen.workspaceId === null ? null : workspaces.find((w) => w.id === chosen.workspaceId);
+      if (place !== undefined) onActivate(place);
+    },
+    [store, workspaces, onActivate],
+  );
   const remove = useCallback((id: string) => void store.remove(id), [store]);
+  const rename = useCallback((id: string, title: string) => void store.rename(id, title), [store]);
 
   const chooseScope = useCallback(
     (workspaceId: string | null) => {
-      setNextWorkspace(workspaceId);
-      // An empty conversation has nothing to keep its scope for: the choice takes effect now.
-      if (activeId !== null && turns.length === 0) store.select(null);
+      // An empty conversation has nothing to keep its place for: it gives way to a new chat.
+      onActivate(workspaceId === null ? null : (workspaces.find((w) => w.id === workspaceId) ?? null));
     },
-    [store, activeId, turns.length],
+    [workspaces, onActivate],
   );
 
   // A word pointed at in the gate becomes a hidden word of the question's scope; the question is
@@ -301,6 +319,8 @@ export function ChatScreen({ workspaces }: { workspaces: readonly WorkspaceRecor
         onNewChat={newChat}
         onSelect={select}
         onDelete={remove}
+        onRename={rename}
+        search={VaultStore.searchConversations}
         locked={gateOpen}
         scopeFixed={active !== null && turns.length > 0}
       />

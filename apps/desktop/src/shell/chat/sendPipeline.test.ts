@@ -210,11 +210,16 @@ describe("SendPipeline, direct path", () => {
 
   it("gathers a workspace's documents and the earlier turns, and sends the scope with the question", async () => {
     const r = rig({ nextWorkspace: "ws-1" });
-    r.documents.push({ sanitisedText: "Lease of [ADDRESS_ab12cd34ef56_001]." } as DocumentRecord, { sanitisedText: "  " } as DocumentRecord);
+    r.documents.push(
+      { id: "doc-1", createdAt: "2026-01-02T10:00:00+00:00", sanitisedText: "Lease of [ADDRESS_ab12cd34ef56_001]." } as DocumentRecord,
+      { id: "doc-2", createdAt: "2026-01-02T11:00:00+00:00", sanitisedText: "  " } as DocumentRecord,
+    );
     await r.pipeline.ask(`Summarise ${client}'s lease.`);
     await r.pipeline.ask("Shorter, please.");
     expect(r.bridge.documents).toHaveBeenCalledWith("ws-1");
-    expect(r.bridge.engine.buildContext).toHaveBeenLastCalledWith("Shorter, please.", "ws-1", ["Lease of [ADDRESS_ab12cd34ef56_001]."]);
+    expect(r.bridge.engine.buildContext).toHaveBeenLastCalledWith("Shorter, please.", "ws-1", [
+      { id: "doc-1", version: "2026-01-02T10:00:00+00:00", text: "Lease of [ADDRESS_ab12cd34ef56_001]." },
+    ]);
     const scanned = r.bridge.scanOutbound.mock.calls[1]?.[0];
     expect(scanned?.workspaceId).toBe("ws-1");
     expect(scanned?.text).toContain(`# RECENT CONVERSATION\nUSER: Summarise ${client}'s lease.\nASSISTANT: ${client} may file under Section 138.\n\n# CURRENT TASK`);

@@ -8,6 +8,7 @@
 // travel with the operation instead of being read back from the screen after a wait.
 import type { CommandShell } from "@tessaline/expertise";
 import type { BuiltContext, ContextPack, Redaction, ScanResult, VerificationVerdict } from "../../engine/records";
+import type { DocumentText } from "../../engine/localEngine";
 import type { Turn } from "../../session/chatStore";
 import { RecentTurns, type TurnText } from "../../session/recentTurns";
 import type { DocumentRecord, ScanRequest } from "../../session/vaultRecords";
@@ -40,7 +41,7 @@ export interface PipelineEdges extends DeliveryEdges {
   readonly documents: (workspaceId: string | null) => Promise<readonly DocumentRecord[]>;
   readonly scanOutbound: (request: ScanRequest) => Promise<ScanResult>;
   readonly engine: {
-    buildContext(query: string, workspaceId: string | null, documentContext?: readonly string[]): Promise<BuiltContext>;
+    buildContext(query: string, workspaceId: string | null, documents?: readonly DocumentText[]): Promise<BuiltContext>;
     keepInClear(scanId: string, placeholders: readonly string[]): Promise<void>;
     sanitise(scanId: string, text: string): Promise<string>;
     verifyOutbound(text: string): Promise<VerificationVerdict>;
@@ -195,7 +196,11 @@ export class SendPipeline {
     this.emit({ kind: "local", step: "context", state: "running" });
     // A failed read fails the question: an answer that silently ignored the files is worse.
     const documents = await this.edges.documents(workspaceId);
-    const texts = documents.map((d) => d.sanitisedText).filter((text) => text.trim() !== "");
+    // Named by id and creation time: a stored document's text never changes, so the engine
+    // keeps what it was given and only new documents' texts travel to it again.
+    const texts = documents
+      .filter((d) => d.sanitisedText.trim() !== "")
+      .map((d) => ({ id: d.id, version: d.createdAt, text: d.sanitisedText }));
     const built = await this.edges.engine.buildContext(question, workspaceId, texts.length > 0 ? texts : undefined);
     // The turns go in before the scan, so a restored answer goes back out in placeholders.
     const payloadText = RecentTurns.insert(built.pack.rendered, history);
