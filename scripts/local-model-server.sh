@@ -111,6 +111,11 @@ download() { # NAME SHA256
 }
 
 setup() {
+  ready && return 0
+  # Runs of other checkouts may set up at the same time; one does the work, the others wait.
+  mkdir -p "$cache"
+  exec 9>"$cache/.setup-lock"
+  flock 9
   install_venv
   local entry
   for entry in "${model_files[@]}"; do
@@ -124,6 +129,7 @@ setup() {
     mv "$gguf.part" "$gguf"
     sha256sum "$converter" | cut -d' ' -f1 >"$gguf_stamp"
   fi
+  exec 9>&-
 }
 
 case "${1:-}" in

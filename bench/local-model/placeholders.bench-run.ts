@@ -181,6 +181,8 @@ it("counts what became of every placeholder sent", async () => {
     }
   }
   const share = (n: number) => `${((100 * n) / Math.max(1, totals.sent)).toFixed(1)}%`;
+  const mentionedAtAll = totals.exact + totals.restoredAltered + totals.leftAltered;
+  const ofMentioned = (n: number) => `${((100 * n) / Math.max(1, mentionedAtAll)).toFixed(1)}%`;
   const rows: [string, number, string][] = [
     ["placeholders sent", totals.sent, "100%"],
     ["returned exactly", totals.exact, share(totals.exact)],
@@ -196,6 +198,7 @@ it("counts what became of every placeholder sent", async () => {
     ...rows.map(([name, n, s]) => `| ${name} | ${n} | ${s} |`),
     "",
     `Restored in all: ${share(totals.exact + totals.restoredAltered)} of those sent, ${share(totals.restoredAltered)} by reading altered forms.`,
+    `Of the ${mentionedAtAll} the answers mentioned: ${ofMentioned(totals.exact)} exactly, ${ofMentioned(totals.restoredAltered)} altered and restored, ${ofMentioned(totals.leftAltered)} altered and left as written.`,
     `Placeholders the model made up (left as written): ${totals.invented}. Exact ones that never arrived in one streamed piece (restored whole): ${totals.split}.`,
     ...(leftExamples.length > 0 ? ["", "Altered forms left as written, for example:", ...leftExamples.map((e) => `  "${e}"`)] : []),
   ];

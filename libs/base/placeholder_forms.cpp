@@ -65,49 +65,16 @@ struct Span {
   std::size_t end;
 };
 
-// Exact and white-bracket forms, as the filing scan finds them. `taken` gets every
-// placeholder-shaped stretch, known or not, so no altered form is looked for inside one.
+// Exact and white-bracket forms. `taken` gets every placeholder-shaped stretch, known or not, so
+// no altered form is looked for inside one.
 void findWritten(std::string_view text, const std::function<bool(std::string_view)>& known,
                  std::vector<FoundPlaceholder>& found, std::vector<Span>& taken) {
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t square = text.find('[', pos);
-    const std::size_t white = text.find(kOpenWhite, pos);
-    if (square == std::string_view::npos && white == std::string_view::npos) return;
-    if (white < square) {
-      const std::size_t close = text.find(kCloseWhite, white + kOpenWhite.size());
-      if (close != std::string_view::npos && close - white <= kMaxSpan) {
-        std::string token = "[";
-        token += text.substr(white + kOpenWhite.size(), close - white - kOpenWhite.size());
-        token += ']';
-        if (isPlaceholderToken(token)) {
-          const std::size_t end = close + kCloseWhite.size();
-          taken.push_back({white, end});
-          if (known(token))
-            found.push_back({white, end, std::move(token), PlaceholderForm::whiteBrackets});
-          pos = end;
-          continue;
-        }
-      }
-      pos = white + kOpenWhite.size();
-      continue;
-    }
-    const std::size_t close = text.find(']', square + 1);
-    if (close == std::string_view::npos) {
-      if (white == std::string_view::npos) return;
-      pos = square + 1;
-      continue;
-    }
-    const std::string_view token = text.substr(square, close - square + 1);
-    if (close - square <= kMaxSpan && isPlaceholderToken(token)) {
-      taken.push_back({square, close + 1});
-      if (known(token))
-        found.push_back({square, close + 1, std::string(token), PlaceholderForm::exact});
-      pos = close + 1;
-    } else {
-      pos = square + 1;
-    }
-  }
+  eachWrittenPlaceholder(text, true,
+                         [&](std::size_t begin, std::size_t end, const std::string& placeholder,
+                             PlaceholderForm form) {
+                           taken.push_back({begin, end});
+                           if (known(placeholder)) found.push_back({begin, end, placeholder, form});
+                         });
 }
 
 // The placeholder an altered form names: parts upper-cased and joined by "_", a document tag
@@ -191,6 +158,46 @@ void findAltered(std::string_view text, std::size_t from, std::size_t to,
 }
 
 }  // namespace
+
+void eachWrittenPlaceholder(std::string_view text, bool whiteBrackets,
+                            const std::function<void(std::size_t, std::size_t, const std::string&,
+                                                     PlaceholderForm)>& visit) {
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    const std::size_t square = text.find('[', pos);
+    const std::size_t white = whiteBrackets ? text.find(kOpenWhite, pos) : std::string_view::npos;
+    if (square == std::string_view::npos && white == std::string_view::npos) return;
+    if (white < square) {
+      const std::size_t close = text.find(kCloseWhite, white + kOpenWhite.size());
+      if (close != std::string_view::npos && close - white <= kMaxSpan) {
+        std::string token = "[";
+        token += text.substr(white + kOpenWhite.size(), close - white - kOpenWhite.size());
+        token += ']';
+        if (isPlaceholderToken(token)) {
+          const std::size_t end = close + kCloseWhite.size();
+          visit(white, end, token, PlaceholderForm::whiteBrackets);
+          pos = end;
+          continue;
+        }
+      }
+      pos = white + kOpenWhite.size();
+      continue;
+    }
+    const std::size_t close = text.find(']', square + 1);
+    if (close == std::string_view::npos) {
+      if (white == std::string_view::npos) return;
+      pos = square + 1;
+      continue;
+    }
+    const std::string_view token = text.substr(square, close - square + 1);
+    if (close - square <= kMaxSpan && isPlaceholderToken(token)) {
+      visit(square, close + 1, std::string(token), PlaceholderForm::exact);
+      pos = close + 1;
+    } else {
+      pos = square + 1;
+    }
+  }
+}
 
 bool isFiledPlaceholder(std::string_view token) {
   // "[" LABEL "_" tag "_" DDD "]": the same without the tag is a placeholder.

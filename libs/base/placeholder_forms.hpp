@@ -42,6 +42,15 @@ struct FoundPlaceholder {
   PlaceholderForm form = PlaceholderForm::exact;
 };
 
+// Every placeholder written whole in `text` (known or not), as the filing scan finds them: from
+// each "[" to the first "]" after it, kept when it is a placeholder and passed over by one
+// character otherwise; with `whiteBrackets`, "⟦LABEL_001⟧" too, reported as "[LABEL_001]".
+// `visit` gets the span, the placeholder and its form (exact or whiteBrackets).
+void eachWrittenPlaceholder(
+    std::string_view text, bool whiteBrackets,
+    const std::function<void(std::size_t begin, std::size_t end, const std::string& placeholder,
+                             PlaceholderForm form)>& visit);
+
 // The placeholders of `text` that `known` accepts, in order and without overlaps. Exact and
 // white-bracket forms are found as the filing scan finds them: from each opening bracket to the
 // first closing one. Altered forms are looked for only outside those, and an altered form is

@@ -65,7 +65,9 @@ function stopChild(child: ChildProcess, signal: NodeJS.Signals): Promise<void> {
   if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve();
   const exited = new Promise<void>((r) => child.once("exit", () => r()));
   child.kill(signal);
-  return exited;
+  // A server still finishing an answer is not waited for past a few seconds.
+  const hard = setTimeout(() => child.kill("SIGKILL"), 5_000);
+  return exited.finally(() => clearTimeout(hard));
 }
 
 async function waitForModels(url: string, key: string | undefined, child: ChildProcess, log: () => string): Promise<void> {

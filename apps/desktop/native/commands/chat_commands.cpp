@@ -1,11 +1,6 @@
 // Scanning a question with the scope's hidden words and hidden values, and restoring an answer.
 
-#include <algorithm>
-#include <string_view>
-#include <unordered_map>
-
 #include "app_state.hpp"
-#include "base/placeholder_forms.hpp"
 #include "commands/registry.hpp"
 #include "engine/engine_client.hpp"
 #include "privacy/scope_values.hpp"
@@ -31,28 +26,6 @@ std::optional<std::string> conversationScope(sqlite3* db, const std::string& con
   s.bindText(1, conversationId);
   if (!s.step()) throw vaultProblem(VaultProblem::NoConversation);
   return s.optText(0);
-}
-
-// The stored placeholders a model wrote altered ("[email_3fa2b1c0d4e5_001]",
-// "EMAIL_3fa2b1c0d4e5_001"), once the exact forms are back: only forms that plainly name one
-// entry are restored (base/placeholder_forms.hpp). `entries` is in the order the map was applied,
-// so a placeholder stored twice restores as its first entry did.
-std::string restoreAlteredForms(const std::string& text, const std::vector<MapEntry>& entries) {
-  std::unordered_map<std::string_view, std::string_view> originals;
-  for (const MapEntry& entry : entries) originals.emplace(entry.placeholder, entry.original);
-  std::string out;
-  std::size_t at = 0;
-  const auto found = base::findPlaceholders(
-      text, [&](std::string_view p) { return originals.find(p) != originals.end(); });
-  for (const auto& f : found) {
-    if (f.form != base::PlaceholderForm::altered) continue;
-    out.append(text, at, f.begin - at);
-    out += originals.at(f.placeholder);
-    at = f.end;
-  }
-  if (at == 0) return text;
-  out.append(text, at, std::string::npos);
-  return out;
 }
 
 }  // namespace
@@ -118,13 +91,7 @@ void registerChatCommands(Registry& registry) {
         state.withVaultKept([&](sqlite3* db, const VaultKey& key, KeptValues& kept) {
           return kept.of(db, key, conversationScope(db, *request.conversationId));
         });
-    // The exact forms first, then the altered forms of the same placeholders, in the order
-    // the exact ones were applied (longest first), so a placeholder stored twice restores alike.
-    std::vector<MapEntry> applied = values->entries();
-    std::stable_sort(applied.begin(), applied.end(), [](const MapEntry& a, const MapEntry& b) {
-      return a.placeholder.size() > b.placeholder.size();
-    });
-    return Json{{"text", restoreAlteredForms(values->restore(std::move(text)), applied)}};
+    return Json{{"text", values->restoreAltered(values->restore(std::move(text)))}};
   });
 
   registry.add("protected_terms_in_effect", [](AppState& state, const Args& args) -> Json {

@@ -282,41 +282,10 @@ void placeholderFor(std::string_view label, std::size_t counter, std::string& p)
 // when `white` is set.
 template <typename F>
 void eachPlaceholder(std::string_view text, bool white, F&& visit) {
-  static constexpr std::string_view openWhite = "\xE2\x9F\xA6";   // ⟦
-  static constexpr std::string_view closeWhite = "\xE2\x9F\xA7";  // ⟧
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t square = text.find('[', pos);
-    const std::size_t whiteAt = white ? text.find(openWhite, pos) : std::string_view::npos;
-    if (square == std::string_view::npos && whiteAt == std::string_view::npos) return;
-    if (whiteAt < square) {
-      const std::size_t close = text.find(closeWhite, whiteAt + 3);
-      if (close != std::string_view::npos && close - whiteAt <= 80) {
-        const std::string token =
-            "[" + std::string(text.substr(whiteAt + 3, close - whiteAt - 3)) + "]";
-        if (isPlaceholder(token) || isDocumentPlaceholder(token)) {
-          visit(whiteAt, close + 3, token);
-          pos = close + 3;
-          continue;
-        }
-      }
-      pos = whiteAt + 3;
-      continue;
-    }
-    const std::size_t close = text.find(']', square + 1);
-    if (close == std::string_view::npos) {
-      if (whiteAt == std::string_view::npos) return;
-      pos = square + 1;
-      continue;
-    }
-    const std::string_view token = text.substr(square, close - square + 1);
-    if (close - square <= 80 && (isPlaceholder(token) || isDocumentPlaceholder(token))) {
-      visit(square, close + 1, std::string(token));
-      pos = close + 1;
-    } else {
-      pos = square + 1;
-    }
-  }
+  tessaline::base::eachWrittenPlaceholder(
+      text, white,
+      [&](std::size_t begin, std::size_t end, const std::string& token,
+          tessaline::base::PlaceholderForm) { visit(begin, end, token); });
 }
 
 }  // namespace
