@@ -82,6 +82,13 @@ void registerStorageCommands(Registry& registry) {
     return Json(nullptr);
   });
 
+  registry.add("conversation_delete_turns", [](AppState& state, const Args& args) {
+    const std::string conversationId = args.text("conversationId");
+    const std::vector<std::string> ids = args.textList("ids");
+    state.withVault([&](sqlite3* db, const VaultKey&) { deleteTurns(db, conversationId, ids); });
+    return Json(nullptr);
+  });
+
   registry.add("conversation_turns", [](AppState& state, const Args& args) {
     const std::string conversationId = args.text("conversationId");
     return state.withVault([&](sqlite3* db, const VaultKey& key) {
