@@ -1,12 +1,14 @@
 // Reply bodies from Amazon Cognito and the model providers, read as the host reads them. The
 // first byte picks the provider and the status; the rest is the body. Beyond not crashing, a
-// provider's words must never carry the person's key into a message.
+// provider's words must never carry the person's key into a message, and a streamed answer
+// passes on exactly the text it reads.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "auth/cognito_call.hpp"
+#include "own_keys/chat_stream.hpp"
 #include "own_keys/key_check.hpp"
 #include "own_keys/own_key_completion.hpp"
 #include "own_keys/provider_call.hpp"
@@ -53,5 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const OwnKeyFailure&) {
     }
   }
+  // A streamed answer of the person's own server, cut into pieces where the first byte says.
+  ChatStreamReader reader;
+  const std::size_t cut = 1 + data[0] % 13;
+  std::string passed;
+  for (std::size_t at = 0; at < body.size(); at += cut) passed += reader.feed(body.substr(at, cut));
+  passed += reader.finish();
+  if (passed != reader.text()) std::abort();
   return 0;
 }

@@ -13,7 +13,8 @@ std::vector<std::string> testSwitchVariables() {
                                     "TESSALINE_UPDATE_PUBLIC_KEY", "TESSALINE_HUB_BASE_URL",
                                     "TESSALINE_TEST_READ_HOLD"};
   for (OwnKeyProvider provider : kOwnKeyProviders) {
-    names.emplace_back(providerOverrideVariable(provider));
+    if (!providerOverrideVariable(provider).empty())
+      names.emplace_back(providerOverrideVariable(provider));
   }
   return names;
 }

@@ -51,6 +51,15 @@ bool isOpenAiChatId(std::string_view id) {
 std::vector<std::string> providerIds(OwnKeyProvider provider, const Json& reply) {
   std::vector<std::string> ids;
   const Json* list = arrayMember(reply, provider == OwnKeyProvider::Gemini ? "models" : "data");
+  if (provider == OwnKeyProvider::Server && list == nullptr) {
+    // Ollama's own list: {models: [{name, model, …}]}.
+    if (const Json* tags = arrayMember(reply, "models")) {
+      for (const Json& element : *tags) {
+        if (auto name = stringMember(element, "name")) ids.push_back(*name);
+      }
+    }
+    return ids;
+  }
   if (list == nullptr) return ids;
   for (const Json& element : *list) {
     switch (provider) {
@@ -59,6 +68,7 @@ std::vector<std::string> providerIds(OwnKeyProvider provider, const Json& reply)
         break;
       case OwnKeyProvider::Anthropic:
       case OwnKeyProvider::OpenRouter:
+      case OwnKeyProvider::Server:
         if (!outputsText(element)) break;
         if (auto id = stringMember(element, "id")) ids.push_back(*id);
         break;
@@ -106,6 +116,8 @@ std::vector<std::string> checkOwnKey(const HttpClient& client, OwnKeyProvider pr
     case OwnKeyProvider::Gemini:
       request.path = "/v1beta/models?pageSize=1000";
       break;
+    case OwnKeyProvider::Server:
+      throw OwnKeyFailure({OwnKeyProblemKind::Unreachable, ""});  // see checkModelServer
     case OwnKeyProvider::OpenRouter: {
       // The key endpoint proves the key; the model list itself is open to anyone.
       ProviderRequest proof;
@@ -119,6 +131,28 @@ std::vector<std::string> checkOwnKey(const HttpClient& client, OwnKeyProvider pr
       chatModelsOf(provider, callProvider(client, provider, request, key));
   // A provider that lists the key itself as a model must not carry it back.
   std::erase_if(models, [&](const std::string& id) { return id.find(key) != std::string::npos; });
+  return models;
+}
+
+std::vector<std::string> checkModelServer(const HttpClient& client, const ProviderTarget& target,
+                                          const std::string& key) {
+  ProviderRequest openAiList;
+  openAiList.path = "/v1/models";
+  Json reply;
+  try {
+    reply = callProvider(client, OwnKeyProvider::Server, target, openAiList, key);
+  } catch (const OwnKeyFailure& failure) {
+    // Older Ollama servers know only their own list; anything else is the server's answer.
+    const OwnKeyProblemKind kind = failure.problem.kind;
+    if (kind != OwnKeyProblemKind::ModelNotOffered && kind != OwnKeyProblemKind::Unreadable) throw;
+    ProviderRequest tags;
+    tags.path = "/api/tags";
+    reply = callProvider(client, OwnKeyProvider::Server, target, tags, key);
+  }
+  std::vector<std::string> models = chatModelsOf(OwnKeyProvider::Server, reply);
+  if (!key.empty()) {
+    std::erase_if(models, [&](const std::string& id) { return id.find(key) != std::string::npos; });
+  }
   return models;
 }
 

@@ -7,6 +7,7 @@
 #include "common/http_client.hpp"
 #include "common/json.hpp"
 #include "own_keys/own_key_provider.hpp"
+#include "own_keys/provider_call.hpp"
 
 namespace tessaline {
 
@@ -14,6 +15,11 @@ namespace tessaline {
 // lists; a failure throws OwnKeyFailure. Touches nothing but the network.
 std::vector<std::string> checkOwnKey(const HttpClient& client, OwnKeyProvider provider,
                                      const std::string& key);
+
+// The models of a server the person runs: its OpenAI-style list ("/v1/models"), or Ollama's
+// own ("/api/tags") when the first is not there. The key may be empty (then none is sent).
+std::vector<std::string> checkModelServer(const HttpClient& client, const ProviderTarget& target,
+                                          const std::string& key);
 
 // The chat model ids of a model-list reply: the provider's own reading, then the shared filter
 // of non-chat words, byte order and no duplicates. A missing or odd list gives no models.

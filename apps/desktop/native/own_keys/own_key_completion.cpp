@@ -4,6 +4,8 @@
 #include <cctype>
 #include <chrono>
 
+#include "own_keys/chat_stream.hpp"
+
 namespace tessaline {
 
 namespace {
@@ -87,7 +89,8 @@ Json toJson(const OwnKeyAnswer& answer) {
               {"model", answer.model},
               {"inputTokens", answer.inputTokens},
               {"outputTokens", answer.outputTokens},
-              {"latencyMs", answer.latencyMs}};
+              {"latencyMs", answer.latencyMs},
+              {"sentInClear", answer.sentInClear}};
 }
 
 std::uint64_t boundedOutputTokens(std::uint64_t requested) {
@@ -116,6 +119,14 @@ ProviderRequest completionRequest(OwnKeyProvider provider, const std::string& mo
       request.headers.emplace_back("x-title", "Tessaline AI");
       body =
           Json{{"model", model}, {"messages", chatMessages(system, turns)}, {"max_tokens", limit}};
+      break;
+    case OwnKeyProvider::Server:
+      // OpenAI-compatible servers all take `max_tokens`; the answer streams as it is written.
+      request.path = "/v1/chat/completions";
+      body = Json{{"model", model},
+                  {"messages", chatMessages(system, turns)},
+                  {"max_tokens", limit},
+                  {"stream", true}};
       break;
     case OwnKeyProvider::Anthropic: {
       Json messages = Json::array();
@@ -150,7 +161,8 @@ OwnKeyAnswer readCompletion(OwnKeyProvider provider, const Json& reply,
   OwnKeyAnswer answer;
   switch (provider) {
     case OwnKeyProvider::OpenAI:
-    case OwnKeyProvider::OpenRouter: {
+    case OwnKeyProvider::OpenRouter:
+    case OwnKeyProvider::Server: {
       const Json* text = at(reply, "/choices/0/message/content");
       if (text == nullptr || !text->is_string()) unreadable();
       answer.text = text->get<std::string>();
@@ -206,6 +218,59 @@ OwnKeyAnswer completeWithOwnKey(const HttpClient& client, OwnKeyProvider provide
   OwnKeyAnswer answer = readCompletion(provider, reply, model);
   answer.text = scrubKey(std::move(answer.text), key);
   answer.model = scrubKey(std::move(answer.model), key);
+  answer.latencyMs =
+      static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     std::chrono::steady_clock::now() - started)
+                                     .count());
+  return answer;
+}
+
+OwnKeyAnswer completeWithServer(const HttpClient& client, const ProviderTarget& target,
+                                const std::string& key, const std::string& model,
+                                const std::string& system,
+                                const std::vector<ConversationTurn>& turns,
+                                std::uint64_t maxOutputTokens, const ServerAnswerHooks& hooks) {
+  constexpr OwnKeyProvider server = OwnKeyProvider::Server;
+  const auto started = std::chrono::steady_clock::now();
+  if (!isSendableKey(server, key)) throw OwnKeyFailure({OwnKeyProblemKind::KeyRejected, ""});
+  const HttpRequest http = providerHttpRequest(
+      server, target, completionRequest(server, model, system, turns, maxOutputTokens), key);
+  ChatStreamReader reader;
+  auto pass = [&](const std::string& piece) {
+    if (!piece.empty() && hooks.onPiece) hooks.onPiece(scrubKey(piece, key));
+  };
+  HttpClient::Streamed streamed;
+  try {
+    streamed = client.stream(http, [&](std::string_view piece) {
+      if (hooks.stopped && hooks.stopped()) return false;
+      pass(reader.feed(piece));
+      return true;
+    });
+  } catch (const HttpTransportError&) {
+    // Gone before it answered, silent for too long, or cut off part-way through an answer.
+    throw OwnKeyFailure({OwnKeyProblemKind::Unreachable, ""});
+  }
+  if (streamed.stopped) throw ServerAnswerStopped();
+  const HttpResponse& response = streamed.response;
+  if (response.status < 200 || response.status > 299) {
+    throw OwnKeyFailure(judgeFailure(response.status, response.body, key));
+  }
+  pass(reader.finish());
+  if (reader.errorWords()) {
+    const std::string words = scrubKey(*reader.errorWords(), key);
+    throw OwnKeyFailure(
+        {OwnKeyProblemKind::Refused, words.empty() ? "status " + std::to_string(response.status)
+                                                   : firstCharacters(words, 160)});
+  }
+  if (reader.unreadable()) unreadable();
+  // The connection closed cleanly, but before the server said the answer was whole.
+  if (!reader.complete()) throw OwnKeyFailure({OwnKeyProblemKind::Unreachable, ""});
+  if (isBlank(reader.text())) unreadable();
+  OwnKeyAnswer answer;
+  answer.text = scrubKey(reader.text(), key);
+  answer.model = scrubKey(reader.model().empty() ? model : reader.model(), key);
+  answer.inputTokens = reader.inputTokens();
+  answer.outputTokens = reader.outputTokens();
   answer.latencyMs =
       static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                      std::chrono::steady_clock::now() - started)

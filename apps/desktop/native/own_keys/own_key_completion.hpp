@@ -2,6 +2,8 @@
 // The one model call the host makes itself: a system text and the conversation's turns sent
 // straight to the person's provider with their saved key and model, answered whole.
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,8 @@ struct OwnKeyAnswer {
   std::uint64_t inputTokens = 0;
   std::uint64_t outputTokens = 0;
   std::uint64_t latencyMs = 0;
+  // The question went without placeholders (the person's own server on this computer only).
+  bool sentInClear = false;
 };
 
 Json toJson(const OwnKeyAnswer& answer);
@@ -50,5 +54,28 @@ OwnKeyAnswer completeWithOwnKey(const HttpClient& client, OwnKeyProvider provide
                                 const std::string& system,
                                 const std::vector<ConversationTurn>& turns,
                                 std::uint64_t maxOutputTokens);
+
+// What a streamed answer from the person's own server reports while it is written, and how it
+// is told to stop. Both are called on the answering thread.
+struct ServerAnswerHooks {
+  std::function<void(const std::string& piece)> onPiece;  // each new piece, key scrubbed
+  std::function<bool()> stopped;                          // true: end the transfer now
+};
+
+// The answer was stopped at the person's request before it was whole.
+struct ServerAnswerStopped : std::runtime_error {
+  ServerAnswerStopped() : std::runtime_error("the answer was stopped") {}
+};
+
+// Asks the person's server for a streamed answer (OpenAI-compatible chat completions) and
+// reads it as it comes. Failures throw OwnKeyFailure: Unreachable for a server gone, silent too
+// long or cut off mid-answer; Refused with the server's words for an error it streamed;
+// Unreadable for a body that is not the stream or a blank answer. A stop throws
+// ServerAnswerStopped. `latencyMs` covers the whole answer.
+OwnKeyAnswer completeWithServer(const HttpClient& client, const ProviderTarget& target,
+                                const std::string& key, const std::string& model,
+                                const std::string& system,
+                                const std::vector<ConversationTurn>& turns,
+                                std::uint64_t maxOutputTokens, const ServerAnswerHooks& hooks);
 
 }  // namespace tessaline

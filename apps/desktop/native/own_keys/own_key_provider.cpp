@@ -18,12 +18,13 @@ struct ProviderInfo {
 };
 
 const ProviderInfo& info(OwnKeyProvider provider) {
-  static const std::array<ProviderInfo, 4> table = {{
+  static const std::array<ProviderInfo, 5> table = {{
       {"openai", "OpenAI", "https://api.openai.com", "TESSALINE_OPENAI_BASE_URL"},
       {"anthropic", "Anthropic", "https://api.anthropic.com", "TESSALINE_ANTHROPIC_BASE_URL"},
       {"gemini", "Google", "https://generativelanguage.googleapis.com",
        "TESSALINE_GEMINI_BASE_URL"},
       {"openrouter", "OpenRouter", "https://openrouter.ai", "TESSALINE_OPENROUTER_BASE_URL"},
+      {"server", "Your model server", "", ""},
   }};
   return table[static_cast<std::size_t>(provider)];
 }
@@ -63,6 +64,7 @@ std::optional<std::string> acceptedBaseUrl(std::string_view url) {
 
 std::optional<std::string> providerBaseUrl(OwnKeyProvider provider) {
   const ProviderInfo& entry = info(provider);
+  if (*entry.overrideVariable == '\0') return std::nullopt;
   const char* override = std::getenv(entry.overrideVariable);
   if (override == nullptr || *override == '\0') return std::string(entry.origin);
   return acceptedBaseUrl(override);

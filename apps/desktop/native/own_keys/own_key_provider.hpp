@@ -1,6 +1,7 @@
 #pragma once
-// The four model providers a person can bring their own key for, always in this order, and
-// where the host reaches each of them.
+// The model providers a person can bring their own key for, always in this order, and where the
+// host reaches each of them: four public APIs, and a model server the person runs themselves
+// (Ollama, llama.cpp, LM Studio, vLLM), whose address is saved with its record.
 #include <array>
 #include <optional>
 #include <string>
@@ -8,19 +9,21 @@
 
 namespace tessaline {
 
-enum class OwnKeyProvider { OpenAI, Anthropic, Gemini, OpenRouter };
+enum class OwnKeyProvider { OpenAI, Anthropic, Gemini, OpenRouter, Server };
 
-inline constexpr std::array<OwnKeyProvider, 4> kOwnKeyProviders = {
+inline constexpr std::array<OwnKeyProvider, 5> kOwnKeyProviders = {
     OwnKeyProvider::OpenAI, OwnKeyProvider::Anthropic, OwnKeyProvider::Gemini,
-    OwnKeyProvider::OpenRouter};
+    OwnKeyProvider::OpenRouter, OwnKeyProvider::Server};
 
-// "openai", "anthropic", "gemini", "openrouter".
+// "openai", "anthropic", "gemini", "openrouter", "server".
 std::string_view providerId(OwnKeyProvider provider);
 
-// The label that starts every host message about the provider ("Google" for gemini).
+// The label that starts every host message about the provider ("Google" for gemini, "Your
+// model server" for a server the person runs).
 std::string_view providerLabel(OwnKeyProvider provider);
 
 // "TESSALINE_" + the id in capitals + "_BASE_URL": where tests point the provider elsewhere.
+// Empty for the person's own server, whose address is theirs to give.
 std::string_view providerOverrideVariable(OwnKeyProvider provider);
 
 // The provider with exactly that id, or none.
@@ -36,6 +39,7 @@ inline constexpr const char* kNotAProvider = "that is not a provider Tessaline s
 // TESSALINE_<PROVIDER>_BASE_URL (for tests). None when the override is not acceptable: http is
 // allowed only for loopback hosts, https for any host, and nothing else (no user part, no
 // query or fragment), so a stray setting cannot send a key in the clear across a network.
+// Always none for the person's own server: its address comes from its saved record.
 std::optional<std::string> providerBaseUrl(OwnKeyProvider provider);
 
 // The rule above for one override text; the accepted base without a trailing slash.

@@ -38,6 +38,9 @@ std::vector<std::pair<std::string, std::string>> keyHeaders(OwnKeyProvider provi
       return {{"x-api-key", key}, {"anthropic-version", "2023-06-01"}};
     case OwnKeyProvider::Gemini:
       return {{"x-goog-api-key", key}};
+    case OwnKeyProvider::Server:
+      if (key.empty()) return {};
+      break;
     case OwnKeyProvider::OpenAI:
     case OwnKeyProvider::OpenRouter:
       break;
@@ -73,6 +76,28 @@ bool isSendableKey(std::string_view key) {
                                       [](unsigned char c) { return c < 0x20 || c == 0x7F; });
 }
 
+bool isSendableKey(OwnKeyProvider provider, std::string_view key) {
+  return (provider == OwnKeyProvider::Server && key.empty()) || isSendableKey(key);
+}
+
+std::optional<ProviderTarget> providerTarget(OwnKeyProvider provider) {
+  std::optional<std::string> base = providerBaseUrl(provider);
+  if (!base) return std::nullopt;
+  return ProviderTarget{std::move(*base), {}};
+}
+
+HttpRequest providerHttpRequest(OwnKeyProvider provider, const ProviderTarget& target,
+                                const ProviderRequest& request, const std::string& key) {
+  HttpRequest http;
+  http.method = request.method;
+  http.url = target.base + request.path;
+  http.pinned = target.pinned;
+  http.headers = keyHeaders(provider, key);
+  http.headers.insert(http.headers.end(), request.headers.begin(), request.headers.end());
+  http.body = request.body;
+  return http;
+}
+
 OwnKeyProblem judgeFailure(long status, const std::string& body, const std::string& key) {
   const Json parsed = base::parseJson<Json>(body).value;
   const std::string words = scrubKey(parsed.is_discarded() ? "" : providerWords(parsed), key);
@@ -98,15 +123,15 @@ OwnKeyProblem judgeFailure(long status, const std::string& body, const std::stri
 
 Json callProvider(const HttpClient& client, OwnKeyProvider provider, const ProviderRequest& request,
                   const std::string& key) {
-  if (!isSendableKey(key)) throw OwnKeyFailure({OwnKeyProblemKind::KeyRejected, ""});
-  const std::optional<std::string> base = providerBaseUrl(provider);
-  if (!base) throw OwnKeyFailure({OwnKeyProblemKind::Unreachable, ""});
-  HttpRequest http;
-  http.method = request.method;
-  http.url = *base + request.path;
-  http.headers = keyHeaders(provider, key);
-  http.headers.insert(http.headers.end(), request.headers.begin(), request.headers.end());
-  http.body = request.body;
+  const std::optional<ProviderTarget> target = providerTarget(provider);
+  if (!target) throw OwnKeyFailure({OwnKeyProblemKind::Unreachable, ""});
+  return callProvider(client, provider, *target, request, key);
+}
+
+Json callProvider(const HttpClient& client, OwnKeyProvider provider, const ProviderTarget& target,
+                  const ProviderRequest& request, const std::string& key) {
+  if (!isSendableKey(provider, key)) throw OwnKeyFailure({OwnKeyProblemKind::KeyRejected, ""});
+  const HttpRequest http = providerHttpRequest(provider, target, request, key);
   HttpResponse response;
   try {
     response = client.send(http);

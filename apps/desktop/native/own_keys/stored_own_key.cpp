@@ -1,6 +1,7 @@
 #include "own_keys/stored_own_key.hpp"
 
 #include "base/json_depth.hpp"
+#include "own_keys/model_server_address.hpp"
 #include "vault/seal.hpp"
 #include "vault/settings.hpp"
 
@@ -11,7 +12,12 @@ std::string ownKeySettingKey(OwnKeyProvider provider) {
 }
 
 std::string storedOwnKeyText(const StoredOwnKey& stored) {
-  return Json{{"key", stored.key}, {"model", stored.model}, {"saved_at", stored.savedAt}}.dump();
+  Json value{{"key", stored.key}, {"model", stored.model}, {"saved_at", stored.savedAt}};
+  if (!stored.address.empty()) {
+    value["address"] = stored.address;
+    value["send_in_clear"] = stored.sendInClear;
+  }
+  return value.dump();
 }
 
 std::optional<StoredOwnKey> parseStoredOwnKey(const std::string& text) {
@@ -23,7 +29,13 @@ std::optional<StoredOwnKey> parseStoredOwnKey(const std::string& text) {
   }
   StoredOwnKey stored{value["key"].get<std::string>(), value["model"].get<std::string>(),
                       value["saved_at"].get<std::string>()};
-  if (stored.key.empty() || stored.model.empty()) return std::nullopt;
+  if (auto address = value.find("address"); address != value.end()) {
+    if (!address->is_string()) return std::nullopt;
+    stored.address = address->get<std::string>();
+    auto clear = value.find("send_in_clear");
+    stored.sendInClear = clear != value.end() && *clear == true;
+  }
+  if (stored.model.empty() || (stored.key.empty() && stored.address.empty())) return std::nullopt;
   return stored;
 }
 
@@ -38,10 +50,21 @@ std::string keyHint(const std::string& key) {
 }
 
 Json savedOwnKeyJson(OwnKeyProvider provider, const StoredOwnKey& stored) {
-  return Json{{"provider", providerId(provider)},
+  Json record{{"provider", providerId(provider)},
               {"model", stored.model},
-              {"keyHint", keyHint(stored.key)},
+              {"keyHint", stored.key.empty() ? "" : keyHint(stored.key)},
               {"savedAt", stored.savedAt}};
+  if (provider == OwnKeyProvider::Server) {
+    // The server's name only: a path in the address is the person's business, not the page's.
+    const auto address = readModelServerAddress(stored.address, [](const std::string&) {
+      return std::vector<std::string>{"127.0.0.1"};  // naming needs no look-up
+    });
+    record["serverName"] = std::holds_alternative<ModelServerAddress>(address)
+                               ? std::get<ModelServerAddress>(address).name
+                               : std::string("your server");
+    record["sendsInClear"] = stored.sendInClear;
+  }
+  return record;
 }
 
 void writeOwnKey(sqlite3* db, const VaultKey& vaultKey, OwnKeyProvider provider,

@@ -3,6 +3,8 @@
 // JSON text {key, model, saved_at}, sealed with the vault key (on top of the file's own
 // encryption) so the key is never in the clear even in a copy of the decrypted database.
 // Removing writes the empty text. Anything that cannot be read back counts as no key.
+// A server the person runs adds its `address` and whether questions go to it without
+// placeholders (`send_in_clear`); its key may be empty, since many such servers take none.
 #include <sqlite3.h>
 
 #include <optional>
@@ -18,6 +20,8 @@ struct StoredOwnKey {
   std::string key;
   std::string model;
   std::string savedAt;
+  std::string address;       // the person's own server only
+  bool sendInClear = false;  // the person's own server only, and only on this computer
 };
 
 std::string ownKeySettingKey(OwnKeyProvider provider);
@@ -30,7 +34,9 @@ std::optional<StoredOwnKey> parseStoredOwnKey(const std::string& text);
 // "…" followed by the last four characters of the key (all of them when it is shorter).
 std::string keyHint(const std::string& key);
 
-// The SavedOwnKey record that own_key_list answers; it never holds the key itself.
+// The SavedOwnKey record that own_key_list answers; it never holds the key itself. For a
+// server it adds `serverName` (host and port) and `sendsInClear`; its `keyHint` is empty when
+// no key was given.
 Json savedOwnKeyJson(OwnKeyProvider provider, const StoredOwnKey& stored);
 
 inline constexpr const char* kKeyNotSaved = "the key could not be saved";

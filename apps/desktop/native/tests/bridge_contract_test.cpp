@@ -138,7 +138,8 @@ TEST(BridgeContract, RecordsTheHostWritesCarryTheTablesMembersInOrder) {
   EXPECT_EQ(memberNames(toJson(DocumentRow{})), recordMembers(contract, "DocumentRecord"));
   EXPECT_EQ(memberNames(toJson(OwnKeyAnswer{})), recordMembers(contract, "OwnKeyAnswer"));
   EXPECT_EQ(
-      memberNames(savedOwnKeyJson(OwnKeyProvider::OpenAI, StoredOwnKey{"sk-123456", "m", "t"})),
+      memberNames(savedOwnKeyJson(OwnKeyProvider::Server,
+                                  StoredOwnKey{"sk-123456", "m", "t", "http://127.0.0.1:11434"})),
       recordMembers(contract, "SavedOwnKey"));
   const auto dir = std::filesystem::temp_directory_path() / "tessaline-contract-identity";
   std::filesystem::create_directories(dir);

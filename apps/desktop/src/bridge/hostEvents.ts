@@ -1,6 +1,6 @@
 // What the host tells the page without being asked: a long read's progress, the name
-// recogniser's install as it moves, and a file dragged over or dropped onto the window (by its
-// path, which the web view never gives a page). In the window the host dispatches the document
+// recogniser's install as it moves, a file dragged over or dropped onto the window (by its
+// path, which the web view never gives a page), and the pieces of an answer being written. In the window the host dispatches the document
 // event "tessaline-host-event" (detail: the JSON text {name, detail}); in the headless test host
 // the page long-polls /events while anything listens.
 // Events are only ever shown as they happen, so one missed is simply not shown.
@@ -19,6 +19,8 @@ export interface HostEventDetails {
   "recogniser.progress": RecogniserState;
   /** A drag holding a file came over the window (`over`), or left it or was dropped. */
   "document.dragging": { over: boolean };
+  /** A piece of an answer the person's own model server is writing, under the page's request id. */
+  "own_key.piece": { requestId: string; text: string };
 }
 export type HostEventName = keyof HostEventDetails;
 

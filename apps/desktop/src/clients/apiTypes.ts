@@ -10,6 +10,10 @@ export interface AvailableModel {
   label: string;
   provider: string;
   contextWindow: number;
+  /** The person's own model server: its name (host and port), shown beside the model. */
+  serverName?: string;
+  /** The person's own model server takes questions without placeholders. */
+  sendsInClear?: boolean;
 }
 
 export interface ModelCatalogue {

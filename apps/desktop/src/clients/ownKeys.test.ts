@@ -67,12 +67,13 @@ describe("OwnKeys", () => {
     }
   });
 
-  it("lists the four providers in their order with their interface labels", () => {
+  it("lists the providers in their order with their interface labels, the person's own server last", () => {
     expect(ownKeyProviders.map((p) => [p.id, p.label])).toEqual([
       ["openai", "OpenAI"],
       ["anthropic", "Anthropic"],
       ["gemini", "Google Gemini"],
       ["openrouter", "OpenRouter"],
+      ["server", "A model server you run"],
     ]);
   });
 });

@@ -10,6 +10,25 @@ bool ProviderFakes::accepts(const std::string& provider, const std::string& key)
   return it != keys_.end() && it->second.count(key) > 0;
 }
 
+bool ProviderFakes::takesKeys(const std::string& provider) {
+  std::lock_guard lock(mutex_);
+  auto it = keys_.find(provider);
+  return it != keys_.end() && !it->second.empty();
+}
+
+void ProviderFakes::release() {
+  {
+    std::lock_guard lock(mutex_);
+    ++releases_;
+  }
+  released_.notify_all();
+}
+
+int ProviderFakes::holding() {
+  std::lock_guard lock(mutex_);
+  return holding_;
+}
+
 void ProviderFakes::accept(const std::string& provider, const std::string& key) {
   std::lock_guard lock(mutex_);
   keys_[provider].insert(key);

@@ -20,7 +20,7 @@ using json = nlohmann::json;
 using KeyedHandler =
     std::function<void(const httplib::Request&, httplib::Response&, const std::string& key)>;
 
-const std::set<std::string> kProviders = {"openai", "anthropic", "gemini", "openrouter"};
+const std::set<std::string> kProviders = {"openai", "anthropic", "gemini", "openrouter", "server"};
 
 void providerJson(httplib::Response& res, int status, const json& body) {
   res.status = status;
@@ -68,6 +68,46 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
   }
 }
 
+std::string streamEvent(const json& value) {
+  return "data: " + value.dump() + "\n\n";
+}
+
+json deltaEvent(const std::string& model, const std::string& piece) {
+  return {
+      {"id", "chatcmpl-server"},
+      {"object", "chat.completion.chunk"},
+      {"model", model},
+      {"choices", {{{"index", 0}, {"delta", {{"content", piece}}}, {"finish_reason", nullptr}}}}};
+}
+
+// A streamed chat completion as OpenAI-compatible servers write it: one event per piece, a last
+// event with the finish reason and the counts, then [DONE]; or cut off, or held open.
+void streamPieces(const std::shared_ptr<ProviderFakes>& fakes, httplib::Response& res,
+                  QueuedProviderReply reply, const std::string& model = "standin-server-model") {
+  res.status = 200;
+  auto shared = std::make_shared<QueuedProviderReply>(std::move(reply));
+  res.set_chunked_content_provider("text/event-stream", [fakes, shared, model](
+                                                            std::size_t, httplib::DataSink& sink) {
+    for (const std::string& piece : shared->pieces) {
+      const std::string event = streamEvent(deltaEvent(model, piece));
+      if (!sink.write(event.data(), event.size())) return false;
+    }
+    if (shared->end == "cut") return false;  // drops the connection mid-answer
+    if (shared->end == "hold" && !fakes->waitForRelease([&] { return sink.is_writable(); })) {
+      return false;
+    }
+    const std::string last =
+        streamEvent(
+            {{"model", model},
+             {"choices", {{{"index", 0}, {"delta", json::object()}, {"finish_reason", "stop"}}}},
+             {"usage", {{"prompt_tokens", 64}, {"completion_tokens", shared->pieces.size()}}}}) +
+        "data: [DONE]\n\n";
+    sink.write(last.data(), last.size());
+    sink.done();
+    return true;
+  });
+}
+
 // Records the request, plays a queued reply if a test set one, checks the key, and only then
 // hands over to the provider's own handling.
 httplib::Server::Handler providerCall(const std::shared_ptr<ProviderFakes>& fakes,
@@ -93,7 +133,17 @@ httplib::Server::Handler providerCall(const std::shared_ptr<ProviderFakes>& fake
     fakes->record(
         provider,
         {{"method", req.method}, {"path", target}, {"headers", headers}, {"body", req.body}});
-    if (std::optional<QueuedProviderReply> queued = fakes->takeQueued(provider)) {
+    std::optional<QueuedProviderReply> queued = fakes->takeQueued(provider);
+    if (queued && !queued->pieces.empty()) {
+      // A streamed answer is the server's own handling, after its key check.
+      if (fakes->takesKeys(provider) && !fakes->accepts(provider, key)) {
+        refuseKey(provider, key, res);
+        return;
+      }
+      streamPieces(fakes, res, std::move(*queued));
+      return;
+    }
+    if (queued) {
       std::this_thread::sleep_for(std::chrono::milliseconds(queued->delayMs));
       if (queued->status != 0) {
         std::string body = queued->body;
@@ -103,7 +153,9 @@ httplib::Server::Handler providerCall(const std::shared_ptr<ProviderFakes>& fake
         return;
       }
     }
-    if (!fakes->accepts(provider, key)) {
+    // A server the person runs takes any key, or none, until a test registers one.
+    const bool open = provider == "server" && !fakes->takesKeys(provider);
+    if (!open && !fakes->accepts(provider, key)) {
       refuseKey(provider, key, res);
       return;
     }
@@ -341,6 +393,61 @@ void registerOpenRouter(httplib::Server& server, const std::shared_ptr<ProviderF
           }));
 }
 
+const json kServerModels = json::array({
+    {{"id", "qwen2.5-0.5b-instruct"}, {"object", "model"}, {"owned_by", "llamacpp"}},
+    {{"id", "nomic-embed-text"}, {"object", "model"}},
+});
+
+// The person's own server: llama.cpp's, Ollama's or vLLM's OpenAI-compatible calls, and
+// Ollama's own model list.
+void registerServer(httplib::Server& server, const std::shared_ptr<ProviderFakes>& fakes) {
+  server.Get("/providers/server/v1/models",
+             providerCall(fakes, "server",
+                          [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                            providerJson(res, 200, {{"object", "list"}, {"data", kServerModels}});
+                          }));
+  server.Get("/providers/server/api/tags",
+             providerCall(fakes, "server",
+                          [](const httplib::Request&, httplib::Response& res, const std::string&) {
+                            providerJson(res, 200,
+                                         {{"models",
+                                           {{{"name", "llama3.2:1b"}, {"model", "llama3.2:1b"}},
+                                            {{"name", "nomic-embed-text:latest"}}}}});
+                          }));
+  server.Post(
+      "/providers/server/v1/chat/completions",
+      providerCall(
+          fakes, "server",
+          [fakes](const httplib::Request& req, httplib::Response& res, const std::string&) {
+            const json body = parseBody(req, res);
+            if (body.is_null()) return;
+            const std::string model = body.value("model", "");
+            if (!lists(kServerModels, "id", model)) {
+              providerJson(
+                  res, 404,
+                  {{"error", {{"message", "model '" + model + "' not found"}, {"code", 404}}}});
+              return;
+            }
+            const std::string text = answerTo("server", lastContent(body["messages"], nullptr));
+            if (body.value("stream", false) != true) {
+              providerJson(
+                  res, 200,
+                  {{"model", model},
+                   {"choices", {{{"message", {{"role", "assistant"}, {"content", text}}}}}}});
+              return;
+            }
+            // Word by word, as a model writes it.
+            QueuedProviderReply reply;
+            for (std::size_t at = 0; at < text.size();) {
+              const std::size_t space = text.find(' ', at + 1);
+              const std::size_t end = space == std::string::npos ? text.size() : space;
+              reply.pieces.push_back(text.substr(at, end - at));
+              at = end;
+            }
+            streamPieces(fakes, res, std::move(reply), model);
+          }));
+}
+
 std::string providerParam(const json& body) {
   const std::string provider = requiredString(body, "provider");
   if (kProviders.count(provider) == 0) throw invalidRequest("There is no such provider.");
@@ -369,6 +476,18 @@ void registerControls(httplib::Server& server, const std::shared_ptr<ProviderFak
                 }
                 reply.delayMs = static_cast<int>(
                     std::min<long long>(optionalCount(body, "delayMs").value_or(0), 30'000));
+                if (body.contains("pieces")) {
+                  if (!body["pieces"].is_array())
+                    throw invalidRequest("The pieces must be a list.");
+                  for (const json& piece : body["pieces"]) {
+                    if (!piece.is_string()) throw invalidRequest("Each piece must be a text.");
+                    reply.pieces.push_back(piece.get<std::string>());
+                  }
+                  reply.end = optionalString(body, "end").value_or("done");
+                  if (reply.end != "done" && reply.end != "cut" && reply.end != "hold") {
+                    throw invalidRequest("The end must be done, cut or hold.");
+                  }
+                }
                 fakes->queue(providerParam(body), std::move(reply));
                 res.status = 204;
               }));
@@ -378,6 +497,15 @@ void registerControls(httplib::Server& server, const std::shared_ptr<ProviderFak
                if (kProviders.count(provider) == 0)
                  throw invalidRequest("There is no such provider.");
                replyJson(res, 200, fakes->last(provider));
+             }));
+  server.Post("/test/providers/release",
+              guarded([fakes](const httplib::Request&, httplib::Response& res) {
+                fakes->release();
+                res.status = 204;
+              }));
+  server.Get("/test/providers/holding",
+             guarded([fakes](const httplib::Request&, httplib::Response& res) {
+               replyJson(res, 200, json{{"holding", fakes->holding()}});
              }));
   server.Post("/test/providers/reset",
               guarded([fakes](const httplib::Request&, httplib::Response& res) {
@@ -395,6 +523,7 @@ void registerProviderRoutes(httplib::Server& server, ServiceContext& context) {
   registerAnthropic(server, fakes);
   registerGemini(server, fakes);
   registerOpenRouter(server, fakes);
+  registerServer(server, fakes);
   if (context.options.testControls) registerControls(server, fakes);
 }
 

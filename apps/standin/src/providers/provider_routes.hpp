@@ -13,11 +13,18 @@ namespace standin {
 // key the way its provider does. Keys are accepted when registered through the test controls,
 // or when they equal TESSALINE_STANDIN_PROVIDER_KEY (for trying the app by hand).
 //
+// "/providers/server" plays a model server the person runs (OpenAI-compatible, streaming, with
+// Ollama's own model list too); it takes any key or none until a test registers one.
+//
 // Test controls (only with --test-controls):
 //   POST /test/providers/key   {provider, key}: accept this key for the provider
 //   POST /test/providers/next  {provider, status?, body? | raw?, delayMs?}: how the provider
 //        answers its next request ("{key}" in the reply is replaced with the request's key,
-//        as providers that echo a key do); without a status it only waits, then answers
+//        as providers that echo a key do); without a status it only waits, then answers.
+//        With `pieces` (and `end`: "done", "cut" or "hold") the next chat completion streams
+//        those pieces and then ends, drops the connection, or waits for a release
+//   POST /test/providers/release: lets every held stream finish
+//   GET  /test/providers/holding: {holding: how many streams are held right now}
 //   GET  /test/providers/last?provider=<id>: the last request {method, path, headers, body}
 //   POST /test/providers/reset: forget keys, queued replies and recorded requests
 void registerProviderRoutes(httplib::Server& server, ServiceContext& context);

@@ -11,7 +11,7 @@ export type HardwareMode = "fast" | "balanced" | "thorough";
 
 export type RecogniserActivity = "idle" | "downloading" | "copying";
 
-export type OwnKeyProvider = "openai" | "anthropic" | "gemini" | "openrouter";
+export type OwnKeyProvider = "openai" | "anthropic" | "gemini" | "openrouter" | "server";
 
 export type CommandRiskLevel = "read" | "change" | "danger";
 
@@ -96,6 +96,8 @@ export interface SavedOwnKey {
   readonly model: string;
   readonly keyHint: string;
   readonly savedAt: string;
+  readonly serverName?: string | null;
+  readonly sendsInClear?: boolean | null;
 }
 
 export interface OwnKeyModels {
@@ -113,6 +115,7 @@ export interface OwnKeyAnswer {
   readonly inputTokens: number;
   readonly outputTokens: number;
   readonly latencyMs: number;
+  readonly sentInClear?: boolean | null;
 }
 
 export interface IdentityToken {
@@ -476,6 +479,7 @@ export interface HostCommands {
     args: {
       readonly provider: string;
       readonly key: string;
+      readonly address?: string | null;
     };
     result: OwnKeyModels;
   };
@@ -485,6 +489,8 @@ export interface HostCommands {
       readonly provider: string;
       readonly key: string;
       readonly model: string;
+      readonly address?: string | null;
+      readonly sendInClear?: boolean | null;
     };
     result: null;
   };
@@ -502,8 +508,18 @@ export interface HostCommands {
       readonly system: string;
       readonly turns: readonly OwnKeyTurn[];
       readonly maxOutputTokens: number;
+      readonly requestId?: string | null;
+      readonly scanId?: string | null;
+      readonly conversationId?: string | null;
     };
     result: OwnKeyAnswer;
+  };
+  own_key_stop: {
+    runs: "Sync";
+    args: {
+      readonly requestId: string;
+    };
+    result: boolean;
   };
   auth_sign_in: {
     runs: "Task";
@@ -820,6 +836,8 @@ export function makeHostClient(send: BridgeSend) {
       send<HostCommands["own_key_remove"]["result"]>("own_key_remove", args),
     own_key_complete: (args: HostCommands["own_key_complete"]["args"]) =>
       send<HostCommands["own_key_complete"]["result"]>("own_key_complete", args),
+    own_key_stop: (args: HostCommands["own_key_stop"]["args"]) =>
+      send<HostCommands["own_key_stop"]["result"]>("own_key_stop", args),
     auth_sign_in: (args: HostCommands["auth_sign_in"]["args"]) =>
       send<HostCommands["auth_sign_in"]["result"]>("auth_sign_in", args),
     auth_sign_up: (args: HostCommands["auth_sign_up"]["args"]) =>

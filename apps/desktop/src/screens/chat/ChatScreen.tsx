@@ -92,7 +92,10 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
     [session],
   );
   const preferences = useChatPreferences(preferenceStore);
-  const chosenLabel = preferences.models.find((m) => m.id === preferences.chosenModel)?.label ?? "the model";
+  const chosenModel = preferences.models.find((m) => m.id === preferences.chosenModel);
+  const chosenLabel = chosenModel?.label ?? "the model";
+  // Said for as long as it is in force, so nobody asks thinking placeholders are on.
+  const inClearServer = chosenModel?.sendsInClear === true ? (chosenModel.serverName ?? "your model server") : null;
 
   // What the pipeline reads at the start of each operation: the store's state as it is now, and
   // the screen's choices as of the latest render.
@@ -340,6 +343,12 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
             <p className="small muted" data-testid="chat-place">
               Using {placeName}. Hidden words are put back on this computer.
             </p>
+            {inClearServer !== null && (
+              <p className="small chat-in-clear" role="status" data-testid="chat-in-clear">
+                Placeholders are off: questions go as they stand to your model server at {inClearServer}, on this
+                computer. Change this in Settings.
+              </p>
+            )}
           </div>
           {active !== null && hasAnswer && <HeaderReceiptSlot conversation={active} turns={turns} placeName={placeName} />}
         </header>
@@ -380,6 +389,7 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
                 onCancel={() => void pipeline?.cancel()}
                 scanned={pending.payloadText}
                 restore={(text) => VaultStore.restoreAnswer({ scanId: pending.scanId, conversationId: pending.conversationId, text })}
+                inClearServer={inClearServer}
               />
               {!pending.decided && (
                 <section className="card word-picker-card" aria-labelledby="picker-title">

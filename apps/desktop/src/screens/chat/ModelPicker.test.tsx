@@ -7,6 +7,7 @@ afterEach(cleanup);
 const models = [
   { id: "tessaline-large", label: "Tessaline Large", provider: "tessaline", contextWindow: 128_000 },
   { id: "own:gemini", label: "gemini-1.5-pro", provider: "gemini", contextWindow: 0 },
+  { id: "own:server", label: "qwen2.5-0.5b-instruct", provider: "server", contextWindow: 0, serverName: "localhost:11434" },
 ];
 
 describe("the model chooser", () => {
@@ -18,8 +19,11 @@ describe("the model chooser", () => {
     fireEvent.click(button);
     const own = screen.getByRole("group", { name: "Your own keys" });
     expect(own.textContent).toContain("Billed to you by the provider");
-    expect(within(own).getByRole("menuitemradio").textContent).toBe("gemini-1.5-pro · Google Gemini");
-    expect(within(own).getByRole("menuitemradio").getAttribute("aria-checked")).toBe("true");
+    const [gemini, server] = within(own).getAllByRole("menuitemradio");
+    expect(gemini?.textContent).toBe("gemini-1.5-pro · Google Gemini");
+    expect(gemini?.getAttribute("aria-checked")).toBe("true");
+    // The person's own server goes by its name.
+    expect(server?.textContent).toBe("qwen2.5-0.5b-instruct · localhost:11434");
     const managed = screen.getByRole("group", { name: "Tessaline AI" });
     expect(managed.textContent).toContain("Paid from your free AI credit");
     fireEvent.click(within(managed).getByRole("menuitemradio", { name: "Tessaline Large" }));

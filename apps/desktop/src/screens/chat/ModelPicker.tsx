@@ -12,8 +12,10 @@ export interface ModelPickerProps {
   readonly onChoose: (id: string) => void;
 }
 
-function providerLabel(provider: string): string {
-  return ownKeyProviders.find((p) => p.id === provider)?.label ?? provider;
+function providerLabel(model: AvailableModel): string {
+  // The person's own server goes by its name, so two setups are never confused.
+  if (model.serverName !== undefined) return model.serverName;
+  return ownKeyProviders.find((p) => p.id === model.provider)?.label ?? model.provider;
 }
 
 export function ModelPicker({ models, chosen, onChoose }: ModelPickerProps) {
@@ -103,7 +105,7 @@ export function ModelPicker({ models, chosen, onChoose }: ModelPickerProps) {
                 <strong>Your own keys</strong>
                 <span className="small muted">Billed to you by the provider</span>
               </div>
-              <ul role="none">{own.map((m) => entry(m, `${m.label} · ${providerLabel(m.provider)}`))}</ul>
+              <ul role="none">{own.map((m) => entry(m, `${m.label} · ${providerLabel(m)}`))}</ul>
             </div>
           )}
         </div>

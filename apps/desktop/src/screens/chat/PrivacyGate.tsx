@@ -29,6 +29,11 @@ export interface PrivacyGateProps {
   readonly scanned?: string;
   /** The local restore, for placeholders whose words the page does not hold. */
   readonly restore?: ((text: string) => Promise<string>) | null;
+  /**
+   * The person's own server on this computer takes questions without placeholders (its name):
+   * the text below is then what is checked, not what it receives.
+   */
+  readonly inClearServer?: string | null;
 }
 
 export function PrivacyGate(props: PrivacyGateProps) {
@@ -103,7 +108,14 @@ export function PrivacyGate(props: PrivacyGateProps) {
           <h2 id="gate-title" ref={title} tabIndex={-1}>
             Check what is about to be sent
           </h2>
-          <p className="muted">This is the exact text that leaves your computer. Nothing else goes with it.</p>
+          {props.inClearServer == null ? (
+            <p className="muted">This is the exact text that leaves your computer. Nothing else goes with it.</p>
+          ) : (
+            <p className="muted" data-testid="gate-in-clear">
+              Placeholders are off for your model server at {props.inClearServer}: it receives this text with the hidden values
+              put back, and it stays on this computer.
+            </p>
+          )}
         </div>
         <span className={verification.mayTransmit ? "pill pill-ok" : "pill pill-warn"} data-testid="gate-readiness">
           {verification.mayTransmit ? "Ready to send" : "Needs a look"}

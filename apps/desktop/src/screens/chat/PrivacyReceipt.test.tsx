@@ -8,6 +8,7 @@ vi.mock("../document/documentWriters", () => ({ writeDocument: (...a: unknown[])
 
 const { PrivacyReceipt } = await import("./PrivacyReceipt");
 const { ReceiptButton } = await import("./ReceiptButton");
+const tallyModule = await import("./PrivacyTally");
 
 const separator = "\n\n---\n**Sources and checks**\n";
 const question = { role: "user", content: "Draft a notice to Asha Rao at 12 Hill Road", model: null, occurredAt: "2026-03-02T09:00:00Z" };
@@ -54,6 +55,17 @@ describe("PrivacyReceipt.markdown", () => {
     const receipt = PrivacyReceipt.markdown(" ", [answered("Old answer.", null, "2025-01-01T00:00:00Z")], inIndia);
     expect(receipt).toContain("Conversation: Untitled");
     expect(receipt).toContain(`| 1 | ${when("2025-01-01T00:00:00Z")} | Unknown | Not recorded (answered before receipts were kept). |`);
+  });
+
+  it("says when a question went without placeholders to the person's own server, and only then", () => {
+    const { PrivacyTally } = tallyModule;
+    const clear = answered(`Dear Asha Rao.${separator}- Privacy: ${PrivacyTally.inClear}`, "qwen", "2026-03-02T09:01:00Z");
+    const masked = answered(`Dear Asha Rao.${separator}- Privacy: 1 name hidden.`, "qwen", "2026-03-02T09:02:00Z");
+    const note = "Some questions were sent without placeholders to a model server on this computer";
+    const withClear = PrivacyReceipt.markdown("Notice", [question, clear, question, masked], inIndia);
+    expect(withClear).toContain(note);
+    expect(withClear).toContain(`| 1 | ${when("2026-03-02T09:01:00Z")} | qwen | ${PrivacyTally.inClear} |`);
+    expect(PrivacyReceipt.markdown("Notice", [question, masked], inIndia)).not.toContain(note);
   });
 
   it("leaves out a title that is only the first question's opening words", () => {

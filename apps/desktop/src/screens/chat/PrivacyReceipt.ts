@@ -5,6 +5,7 @@
 import { AnswerNotes, privacyPrefix } from "@tessaline/expertise";
 import { titleFrom } from "../../state/chatStore";
 import { LocalDates } from "../../pieces/localDates";
+import { PrivacyTally } from "./PrivacyTally";
 
 /** What the receipt needs of a turn. */
 export interface ReceiptTurn {
@@ -19,6 +20,9 @@ const howItWorks =
   "Tessaline read the documents for this conversation on this computer. Before each question left it, " +
   "personal and confidential details were replaced with placeholders; the list that turns them back into " +
   "the real values was kept on this computer and never sent. The AI model saw only the placeholders.";
+const someInClear =
+  "Some questions were sent without placeholders to a model server on this computer, as chosen in Settings; " +
+  "their rows below say so.";
 const closing = "This receipt lists kinds and counts only. It contains no question, answer or hidden value.";
 
 /** The time as the person writes dates; a stored time that does not read as one, as stored. */
@@ -61,6 +65,7 @@ export const PrivacyReceipt = {
   markdown(title: string, turns: readonly ReceiptTurn[], context: ReceiptContext): string {
     const { placeName, now = new Date(), locale = LocalDates.locale() } = context;
     const answers = turns.filter((turn) => turn.role === "assistant");
+    const inClear = answers.some((turn) => privacyEntry(turn.content) === PrivacyTally.inClear);
     const rows = answers.map(
       (turn, index) =>
         `| ${index + 1} | ${timeText(turn.occurredAt, locale)} | ${cell(turn.model ?? "Unknown")} | ${cell(privacyEntry(turn.content))} |`,
@@ -74,6 +79,7 @@ export const PrivacyReceipt = {
       `Questions answered: ${answers.length}`,
       "",
       howItWorks,
+      ...(inClear ? ["", someInClear] : []),
       "",
       "| # | Answered | Model | What was hidden before sending |",
       "|---|---|---|---|",

@@ -102,6 +102,10 @@ export const PrivacyTally = {
     return { total: distinct.size, kinds };
   },
 
+  /** The privacy sentence of an answer whose question went to the person's own server as it stood. */
+  inClear:
+    "Sent without placeholders to your model server on this computer, as you chose in Settings; nothing left this computer.",
+
   /** The privacy sentence of the activity, the answer notes and the receipt. */
   sentence(tally: Tally): string {
     if (tally.total === 0) return "Nothing in this question needed hiding.";

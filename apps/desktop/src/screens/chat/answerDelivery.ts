@@ -38,6 +38,8 @@ export interface OwnKeyAnswerChoice {
   readonly provider: OwnKeyProvider;
   readonly commands: CommandShell | null;
   readonly maxOutputTokens: number;
+  /** Fires when the person presses Stop: an answer that can be ended is ended there. */
+  readonly signal?: AbortSignal;
 }
 
 /** An answer as delivery files it, still in placeholders. */
@@ -45,6 +47,8 @@ export interface Answer {
   readonly text: string;
   readonly answeredBy: string;
   readonly expertise: AnswerExpertise;
+  /** The question went without placeholders, to the person's own server on this computer. */
+  readonly sentInClear?: boolean;
 }
 
 /** The edges delivery talks to, and what the pipeline lends it for the one question. */
@@ -145,7 +149,7 @@ export async function deliver(input: DeliveryInput, edges: DeliveryEdges, contex
     if (provider !== null) {
       if (!edges.ownKeyAnswer) throw new Error(ownKeyUnavailable);
       // Stopping drops the result; the calls already paid for still finish and are reported.
-      const choice = { provider, commands: context.commandShell, maxOutputTokens };
+      const choice = { provider, commands: context.commandShell, maxOutputTokens, signal: control.signal };
       answer = await untilStopped(edges.ownKeyAnswer(input, choice, context.emit), control.signal);
     } else {
       answer = await managedAnswer(input, edges, context, control);
@@ -165,7 +169,7 @@ export async function deliver(input: DeliveryInput, edges: DeliveryEdges, contex
 
   const minutes = ValueMeter.minutesForAnswer(restored, answer.expertise);
   // Counted from the text that actually left, so keep-in-clear choices are reflected.
-  const privacy = PrivacyTally.sentence(PrivacyTally.of(input.outbound));
+  const privacy = answer.sentInClear === true ? PrivacyTally.inClear : PrivacyTally.sentence(PrivacyTally.of(input.outbound));
   const notes = AnswerNotes.render(answer.expertise, { privacy, minutesSaved: minutes });
   await edges.append(input.conversationId, { role: "assistant", content: restored + notes, model: answer.answeredBy });
 

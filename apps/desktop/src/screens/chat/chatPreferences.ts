@@ -58,7 +58,10 @@ export async function loadPreferences(sources: PreferenceSources): Promise<Loade
   if (catalogue.ok && Array.isArray(catalogue.value.models)) models.push(...catalogue.value.models);
   if (keys.ok && ownKeysAllowed) {
     for (const key of keys.value) {
-      models.push({ id: OwnKeyChoice.of(key.provider), label: key.model, provider: key.provider, contextWindow: 0 });
+      const model: AvailableModel = { id: OwnKeyChoice.of(key.provider), label: key.model, provider: key.provider, contextWindow: 0 };
+      if (typeof key.serverName === "string") model.serverName = key.serverName;
+      if (key.sendsInClear === true) model.sendsInClear = true;
+      models.push(model);
     }
   }
   const remembered = model.ok ? model.value : null;

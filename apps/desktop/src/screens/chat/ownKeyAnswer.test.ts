@@ -14,6 +14,7 @@ import {
   type DeliveryInput,
   type OwnKeyAnswerChoice,
 } from "./answerDelivery";
+import { PrivacyTally } from "./PrivacyTally";
 import { SearchAvailability, ownKeyDelivery, searchUnreachable, type OwnKeyDeliveryDeps } from "./ownKeyAnswer";
 
 const lawyerInIndia = { occupation: null, occupationId: "lawyer", jurisdiction: "IN" as const, jurisdictionRegion: "Delhi" };
@@ -143,6 +144,49 @@ describe("ownKeyDelivery", () => {
   });
 });
 
+describe("ownKeyDelivery with the person's own server", () => {
+  const server = { provider: "server" as const, commands: null, maxOutputTokens: 2048 };
+
+  it("names each call for its stream and stop, lends the scan for unmasking, and reports no usage", async () => {
+    const { edges, completions, usage } = deps(["It matters."], { newRequestId: () => "req-1" });
+    const answer = await ownKeyDelivery(edges)(input("w1"), server, () => undefined);
+    expect(completions.map(({ provider, requestId, scanId, conversationId }) => ({ provider, requestId, scanId, conversationId }))).toEqual([
+      { provider: "server", requestId: "req-1", scanId: "scan-1", conversationId: "c1" },
+    ]);
+    // Its pieces become the answer's draft while it is written.
+    expect(typeof completions[0]?.onPiece).toBe("function");
+    expect(answer.sentInClear).toBeUndefined();
+    expect(usage).toEqual([]);
+  });
+
+  it("stops the call being written at the server, and says when the host sent it without placeholders", async () => {
+    const stops: string[] = [];
+    const control = new AbortController();
+    let asked = false;
+    const { edges } = deps([], {
+      newRequestId: () => "req-2",
+      // Held by the test: the server is still writing when Stop is pressed.
+      complete: () => {
+        asked = true;
+        return new Promise(() => undefined);
+      },
+      stop: (id) => {
+        stops.push(id);
+        return Promise.resolve(true);
+      },
+    });
+    void ownKeyDelivery(edges)(input("w1"), { ...server, signal: control.signal }, () => undefined);
+    await vi.waitFor(() => expect(asked).toBe(true));
+    control.abort();
+    expect(stops).toEqual(["req-2"]);
+
+    const { edges: clear } = deps([], {
+      complete: () => Promise.resolve({ text: "It matters to Asha.", model: "qwen", inputTokens: 1, outputTokens: 1, latencyMs: 1, sentInClear: true }),
+    });
+    expect((await ownKeyDelivery(clear)(input("w1"), server, () => undefined)).sentInClear).toBe(true);
+  });
+});
+
 describe("SearchAvailability", () => {
   it("asks once, and counts a failure or anything but true as no", async () => {
     const ask = vi.fn(() => Promise.resolve({ webSearch: true }));
@@ -189,9 +233,18 @@ describe("delivery with an own-key choice", () => {
       return Promise.resolve({ text: "Hello [PERSON_001].", answeredBy: "gpt-4o-mini-2024", expertise: expertiseOf() });
     });
     await deliver(input("w1"), edges, context);
-    expect(seen).toEqual([{ provider: "openai", commands: "zsh", maxOutputTokens: 2048 }]);
+    expect(seen).toEqual([{ provider: "openai", commands: "zsh", maxOutputTokens: 2048, signal: expect.any(AbortSignal) as unknown }]);
     expect(appended[0]?.model).toBe("gpt-4o-mini-2024");
     expect(appended[0]?.content.startsWith("Hello Asha.")).toBe(true);
+  });
+
+  it("notes an answer sent without placeholders as such, not as values replaced", async () => {
+    const { edges, context, appended } = harness(() =>
+      Promise.resolve({ text: "Hello Asha.", answeredBy: "qwen", expertise: expertiseOf(), sentInClear: true }),
+    );
+    await deliver(input("w1"), edges, { ...context, chosenModel: "own:server" });
+    expect(appended[0]?.content).toContain(PrivacyTally.inClear);
+    expect(appended[0]?.content).not.toContain("replaced before sending");
   });
 
   it("drops a stopped answer that finishes later and files nothing", async () => {

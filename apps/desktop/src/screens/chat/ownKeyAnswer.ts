@@ -17,7 +17,7 @@ import {
 } from "@tessaline/expertise";
 import { ApiRejected, ApiUnavailable } from "../../clients/apiErrors";
 import type { ExternalUsage, KnowledgePassage, KnowledgeRequest, SearchRequest, SearchResult } from "../../clients/apiTypes";
-import { OwnKeys, type OwnKeyAnswer, type OwnKeyCompletionRequest, type OwnKeyProvider } from "../../clients/ownKeys";
+import { OwnKeys, serverProvider, type OwnKeyAnswer, type OwnKeyCompletionRequest, type OwnKeyProvider } from "../../clients/ownKeys";
 import type { Session } from "../../state/session";
 import type { Answer, DeliveryEdges } from "./answerDelivery";
 
@@ -27,6 +27,9 @@ export type ModelCallUsage = Omit<ExternalUsage, "provider" | "outcome" | "works
 /** What an own-key answer needs from the host and the service. */
 export interface OwnKeyEdges {
   readonly complete: (request: OwnKeyCompletionRequest) => Promise<OwnKeyAnswer>;
+  /** Ends a streamed answer of the person's own server. */
+  readonly stop?: (requestId: string) => Promise<boolean>;
+  readonly newRequestId?: () => string;
   readonly withIdentityToken: <T>(call: (token: string) => Promise<T>) => Promise<T>;
   readonly knowledge: (token: string, request: KnowledgeRequest) => Promise<KnowledgePassage[]>;
   readonly search: (token: string, request: SearchRequest) => Promise<SearchResult[]>;
@@ -45,22 +48,58 @@ export interface OwnKeyRequest {
   readonly commands: CommandShell | null;
   readonly onProgress: (event: ProgressEvent) => void;
   readonly onUsage: (usage: ModelCallUsage) => void;
+  /** The question's scan and conversation: the host may unmask for the person's own server. */
+  readonly scanId?: string;
+  readonly conversationId?: string;
+  readonly signal?: AbortSignal;
+}
+
+/** Stopped at the person's request: the orchestrator makes no further calls. */
+class ServerAnswerStopped extends Error {
+  override readonly name = "ServerAnswerStopped";
+  constructor() {
+    super("You stopped this answer.");
+  }
 }
 
 export const searchUnreachable = "Web search could not be reached just now, so this answer was written without it.";
 
-function modelPort(edges: OwnKeyEdges, request: OwnKeyRequest): AnswerModel {
+/**
+ * The person's own server streams and can be stopped: each call gets a request id the host's
+ * pieces and the stop name, and a stop ends the call at the server instead of letting it run.
+ */
+function serverCall(edges: OwnKeyEdges, request: OwnKeyRequest, base: OwnKeyCompletionRequest): Promise<OwnKeyAnswer> {
+  const { signal } = request;
+  if (signal?.aborted === true) return Promise.reject(new ServerAnswerStopped());
+  const requestId = (edges.newRequestId ?? (() => crypto.randomUUID()))();
+  const stop = () => void edges.stop?.(requestId);
+  signal?.addEventListener("abort", stop, { once: true });
+  const call: OwnKeyCompletionRequest = { ...base, requestId };
+  return edges
+    .complete({
+      ...call,
+      ...(request.scanId === undefined ? {} : { scanId: request.scanId }),
+      ...(request.conversationId === undefined ? {} : { conversationId: request.conversationId }),
+    })
+    .finally(() => signal?.removeEventListener("abort", stop));
+}
+
+function modelPort(edges: OwnKeyEdges, request: OwnKeyRequest, sentInClear: { value: boolean }): AnswerModel {
   // The persona the service would have put first, then the brief, as the service does.
   const persona = AssistantPersona.systemPrompt(request.globalMemory);
   return {
     async answer(call) {
-      // The temperature is not passed on and nothing streams: the host returns whole answers.
-      const reply = await edges.complete({
+      // The temperature is not passed on. Only the person's own server streams, so only its
+      // answers show a draft while they are written.
+      const base: OwnKeyCompletionRequest = {
         provider: request.provider,
         system: `${persona}\n\n${call.brief}`,
         turns: [{ role: "user", content: call.user }],
         maxOutputTokens: call.maxOutputTokens,
-      });
+        ...(request.provider === serverProvider && call.onDelta !== undefined ? { onPiece: call.onDelta } : {}),
+      };
+      const reply = request.provider === serverProvider ? await serverCall(edges, request, base) : await edges.complete(base);
+      if (reply.sentInClear === true) sentInClear.value = true;
       try {
         request.onUsage({
           model: reply.model,
@@ -117,7 +156,12 @@ function searchPort(edges: OwnKeyEdges, request: OwnKeyRequest): WebSearch {
 }
 
 export async function answerWithOwnKey(edges: OwnKeyEdges, request: OwnKeyRequest): Promise<Answer> {
-  const orchestrator = new ExpertiseOrchestrator(modelPort(edges, request), knowledgePort(edges), searchPort(edges, request));
+  const sentInClear = { value: false };
+  const orchestrator = new ExpertiseOrchestrator(
+    modelPort(edges, request, sentInClear),
+    knowledgePort(edges),
+    searchPort(edges, request),
+  );
   const answer = await orchestrator.answer({
     payload: request.payload,
     profile: expertiseProfileOf(request.account),
@@ -130,6 +174,7 @@ export async function answerWithOwnKey(edges: OwnKeyEdges, request: OwnKeyReques
   return {
     text: answer.text,
     answeredBy: answer.model,
+    ...(sentInClear.value ? { sentInClear: true } : {}),
     expertise: {
       intent: answer.intent,
       packTitle: answer.packTitle,
@@ -162,7 +207,7 @@ export class SearchAvailability {
 }
 
 /** The external-usage report of one own-key model call: counts only, never text. */
-export function externalUsage(provider: OwnKeyProvider, usage: ModelCallUsage, workspaceId: string | null): ExternalUsage {
+export function externalUsage(provider: ExternalUsage["provider"], usage: ModelCallUsage, workspaceId: string | null): ExternalUsage {
   const report: ExternalUsage = {
     provider,
     model: usage.model,
@@ -200,9 +245,15 @@ export function ownKeyDelivery(deps: OwnKeyDeliveryDeps): NonNullable<DeliveryEd
       maxOutputTokens: choice.maxOutputTokens,
       commands: choice.commands,
       onProgress: emit,
+      scanId: input.scanId,
+      conversationId: input.conversationId,
+      ...(choice.signal === undefined ? {} : { signal: choice.signal }),
       // A lost report only leaves the usage page one short: the person's own account paid.
       onUsage: (usage) => {
-        deps.recordExternalUsage(externalUsage(choice.provider, usage, input.workspaceId)).catch(() => undefined);
+        // A server the person runs bills no one, and the service keeps no usage for it.
+        const provider = choice.provider;
+        if (provider === "server") return;
+        deps.recordExternalUsage(externalUsage(provider, usage, input.workspaceId)).catch(() => undefined);
       },
     });
   };
@@ -213,6 +264,7 @@ export function ownKeyDeliveryOf(session: Session): NonNullable<DeliveryEdges["o
   const withToken = <T>(call: (token: string) => Promise<T>) => session.withIdentityToken(call);
   return ownKeyDelivery({
     complete: (request) => OwnKeys.complete(request),
+    stop: (requestId) => OwnKeys.stop(requestId),
     withIdentityToken: withToken,
     knowledge: (token, request) => session.api.knowledge(token, request),
     search: (token, request) => session.api.search(token, request),

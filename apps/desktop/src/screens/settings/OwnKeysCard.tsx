@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useId, useState } from "react";
-import { OwnKeys, ownKeyProviders, type OwnKeyProvider, type SavedOwnKey } from "../../clients/ownKeys";
+import { OwnKeys, ownKeyProviders, serverProvider, type OwnKeyProvider, type SavedOwnKey } from "../../clients/ownKeys";
 import { ErrorNotice } from "../../pieces/ErrorNotice";
 import { Spinner } from "../../pieces/Spinner";
 import { SuccessNotice } from "../../pieces/SuccessNotice";
@@ -12,6 +12,17 @@ function labelOf(provider: OwnKeyProvider): string {
 }
 
 /**
+ * Whether an address names this computer by its spelling. Only a hint for showing the choice to
+ * send without placeholders: the host decides by what the name resolves to, and refuses it for
+ * a server anywhere else.
+ */
+export function looksLikeThisComputer(address: string): boolean {
+  const match = /^https?:\/\/(\[[^\]]*\]|[^/:]+)/i.exec(address.trim());
+  const host = match?.[1]?.toLowerCase() ?? "";
+  return host === "localhost" || host === "[::1]" || /^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$/.test(host);
+}
+
+/**
  * The person's own provider keys: a key is checked with its provider before it is saved, and
  * once saved it is never shown again, only its provider, model and last four characters.
  */
@@ -21,6 +32,8 @@ export function OwnKeysCard() {
   const [listProblem, setListProblem] = useState<string | null>(null);
   const [provider, setProvider] = useState<OwnKeyProvider>("openai");
   const [key, setKey] = useState("");
+  const [address, setAddress] = useState("");
+  const [sendInClear, setSendInClear] = useState(false);
   const [model, setModel] = useState("");
   const [checkedModels, setCheckedModels] = useState<string[] | null>(null);
   const [working, setWorking] = useState<Action | null>(null);
@@ -64,19 +77,38 @@ export function OwnKeysCard() {
     }
   }
 
+  const isServer = provider === serverProvider;
+  const local = isServer && looksLikeThisComputer(address);
+
   function check() {
     void run("check", async () => {
-      const models = await OwnKeys.check(provider, key.trim());
+      const models = isServer
+        ? await OwnKeys.check(provider, key.trim(), { address: address.trim() })
+        : await OwnKeys.check(provider, key.trim());
       setCheckedModels(models);
       setModel((typed) => (typed.trim() === "" ? (models[0] ?? "") : typed));
-      if (models.length === 0) setNotice("The key works, but no chat models were listed for it. Type the model name below.");
+      if (models.length === 0) {
+        setNotice(
+          isServer
+            ? "The server answered, but listed no chat models. Type the model name below."
+            : "The key works, but no chat models were listed for it. Type the model name below.",
+        );
+      } else if (isServer) {
+        setNotice("Connected. Choose the model it should answer with.");
+      }
     });
   }
 
   function save() {
     void run("save", async () => {
-      await OwnKeys.save(provider, key.trim(), model.trim());
+      if (isServer) {
+        await OwnKeys.save(provider, key.trim(), model.trim(), { address: address.trim(), sendInClear: local && sendInClear });
+      } else {
+        await OwnKeys.save(provider, key.trim(), model.trim());
+      }
       setKey("");
+      setAddress("");
+      setSendInClear(false);
       setModel("");
       setCheckedModels(null);
       setNotice("Saved. Choose it from the model menu when you ask a question.");
@@ -102,21 +134,30 @@ export function OwnKeysCard() {
         through it are billed to you by the provider and leave your free credit untouched. Your hidden values are protected
         the same way either way.
       </p>
+      <p className="muted">
+        Or answer with a model server you run, such as Ollama, llama.cpp, LM Studio or vLLM: choose “A model server you
+        run” and give its address.
+      </p>
       {listProblem && <ErrorNotice testId="own-keys-list-problem">{listProblem}</ErrorNotice>}
       {saved && saved.length > 0 && (
         <ul className="own-keys" aria-label="Saved keys">
           {saved.map((entry) => (
             <li key={entry.provider} className="own-key" data-testid="own-key">
               <span className="own-key-words">
-                <strong>{labelOf(entry.provider)}</strong>
-                <span className="small muted">{entry.keyHint}</span>
+                <strong>{entry.provider === serverProvider ? (entry.serverName ?? labelOf(entry.provider)) : labelOf(entry.provider)}</strong>
+                {entry.keyHint !== "" && <span className="small muted">{entry.keyHint}</span>}
                 <span>{entry.model}</span>
+                {entry.sendsInClear === true && (
+                  <span className="small muted" data-testid="own-key-in-clear">
+                    Questions go to it without placeholders
+                  </span>
+                )}
               </span>
               <button
                 type="button"
                 className="button button-quiet"
                 disabled={busy}
-                aria-label={`Remove ${labelOf(entry.provider)} key`}
+                aria-label={entry.provider === serverProvider ? "Remove your model server" : `Remove ${labelOf(entry.provider)} key`}
                 onClick={() => remove(entry.provider)}
               >
                 Remove
@@ -135,6 +176,8 @@ export function OwnKeysCard() {
             onChange={(e) => {
               setProvider(e.target.value as OwnKeyProvider);
               setKey("");
+              setAddress("");
+              setSendInClear(false);
               setModel("");
               setCheckedModels(null);
             }}
@@ -146,15 +189,37 @@ export function OwnKeysCard() {
             ))}
           </select>
         </div>
+        {isServer && (
+          <div className="field">
+            <label htmlFor={`${id}-address`}>Address</label>
+            <input
+              id={`${id}-address`}
+              className="input"
+              type="url"
+              autoComplete="off"
+              spellCheck={false}
+              placeholder="http://localhost:11434"
+              aria-describedby={`${id}-address-note`}
+              value={address}
+              onChange={(e) => {
+                setAddress(e.target.value);
+                setCheckedModels(null);
+              }}
+            />
+            <span id={`${id}-address-note`} className="small muted">
+              http:// for a server on this computer; https:// for one anywhere else.
+            </span>
+          </div>
+        )}
         <div className="field">
-          <label htmlFor={`${id}-key`}>API key</label>
+          <label htmlFor={`${id}-key`}>{isServer ? "Key (only if your server asks for one)" : "API key"}</label>
           <input
             id={`${id}-key`}
             className="input"
             type="password"
             autoComplete="off"
             spellCheck={false}
-            placeholder={"From " + keysAt}
+            placeholder={isServer ? "Leave empty if it takes none" : "From " + keysAt}
             value={key}
             onChange={(e) => {
               setKey(e.target.value);
@@ -181,14 +246,31 @@ export function OwnKeysCard() {
             </datalist>
           </div>
         )}
+        {checkedModels !== null && local && (
+          <div className="field own-key-clear">
+            <label>
+              <input type="checkbox" checked={sendInClear} onChange={(e) => setSendInClear(e.target.checked)} /> Send my
+              questions to it without placeholders
+            </label>
+            <span className="small muted">
+              Only for a server on this computer, where nothing leaves it. Placeholders stay on unless you tick this, and
+              the chat says whenever they are off.
+            </span>
+          </div>
+        )}
       </div>
       {notice && <SuccessNotice testId="own-keys-notice">{notice}</SuccessNotice>}
       {problem && <ErrorNotice testId="own-keys-problem">{problem}</ErrorNotice>}
       <div className="settings-actions">
         {checkedModels === null ? (
-          <button type="button" className="button" disabled={busy || key.trim() === ""} onClick={check}>
+          <button
+            type="button"
+            className="button"
+            disabled={busy || (isServer ? address.trim() === "" : key.trim() === "")}
+            onClick={check}
+          >
             {working === "check" && <Spinner />}
-            {working === "check" ? "Checking" : "Check key"}
+            {isServer ? (working === "check" ? "Testing" : "Test connection") : working === "check" ? "Checking" : "Check key"}
           </button>
         ) : (
           <button type="button" className="button" disabled={busy || model.trim() === ""} onClick={save}>

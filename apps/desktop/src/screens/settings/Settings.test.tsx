@@ -31,12 +31,16 @@ beforeEach(() => {
       case "own_key_list":
         return Promise.resolve(savedKeys);
       case "own_key_check":
+        if (args.provider === "server") return Promise.resolve({ models: ["qwen2.5-0.5b-instruct"] });
         return args.key === "sk-good-1234" ? Promise.resolve({ models: ["gpt-4o", "o3-mini"] }) : Promise.reject(refusal);
       case "own_key_remove":
         savedKeys = [];
         return Promise.resolve(null);
       case "own_key_save":
-        savedKeys = [{ provider: "openai", model: args.model, keyHint: "…1234", savedAt: "2026-12-14T00:00:00+00:00" }];
+        savedKeys =
+          args.provider === "server"
+            ? [{ provider: "server", model: args.model, keyHint: "", savedAt: "t", serverName: "localhost:11434", sendsInClear: args.sendInClear }]
+            : [{ provider: "openai", model: args.model, keyHint: "…1234", savedAt: "2026-12-14T00:00:00+00:00" }];
         return Promise.resolve(null);
       default:
         return Promise.reject("unexpected");
@@ -127,6 +131,36 @@ describe("Settings", () => {
     fireEvent.click(screen.getByRole("button", { name: "Remove OpenAI key" }));
     await waitFor(() => expect(screen.queryByTestId("own-key")).toBeNull());
     expect(calls).toContainEqual(["own_key_remove", { provider: "openai" }]);
+  });
+
+  it("tests a server's connection without a key, and offers sending without placeholders only on this computer", async () => {
+    await show(byok());
+    await screen.findByText("Your own AI keys");
+    fireEvent.change(screen.getByLabelText("Provider"), { target: { value: "server" } });
+    expect(button("Test connection").disabled).toBe(true);
+    const address = screen.getByLabelText("Address") as HTMLInputElement;
+
+    // Elsewhere on the network: placeholders stay, and the choice is not even offered.
+    fireEvent.change(address, { target: { value: "https://llm.firm.example" } });
+    fireEvent.click(button("Test connection"));
+    await screen.findByLabelText("Model");
+    expect(screen.queryByLabelText(/without placeholders/)).toBeNull();
+
+    fireEvent.change(address, { target: { value: " http://localhost:11434 " } });
+    fireEvent.click(button("Test connection"));
+    expect(calls).toContainEqual(["own_key_check", { provider: "server", key: "", address: "http://localhost:11434" }]);
+    expect(((await screen.findByLabelText("Model")) as HTMLInputElement).value).toBe("qwen2.5-0.5b-instruct");
+    fireEvent.click(screen.getByLabelText(/without placeholders/));
+    fireEvent.click(button("Save key"));
+    await screen.findByText("Saved. Choose it from the model menu when you ask a question.");
+    expect(calls).toContainEqual([
+      "own_key_save",
+      { provider: "server", key: "", model: "qwen2.5-0.5b-instruct", address: "http://localhost:11434", sendInClear: true },
+    ]);
+    const row = await screen.findByTestId("own-key");
+    expect(row.textContent).toContain("localhost:11434");
+    expect(row.textContent).toContain("Questions go to it without placeholders");
+    expect(screen.getByRole("button", { name: "Remove your model server" })).toBeTruthy();
   });
 
   it("returns from the confirmation with Keep my account, without a request", async () => {
