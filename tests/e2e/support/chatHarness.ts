@@ -110,7 +110,8 @@ const harness = {
     await VaultStore.termsInEffect(workspaceId);
     settings = { ...settings, termsReady: true };
     pipeline = new SendPipeline(inputs, {
-      documents: timed("document_list", (scope: string | null) => VaultStore.documents(scope)),
+      documents: timed("document_list", (scope: string | null) => VaultStore.contextDocuments(scope)),
+      documentTexts: timed("document_texts", (scope: string | null) => VaultStore.contextTexts(scope)),
       scanOutbound: timed("chat_scan", (request: ScanRequest) => {
         timings.scanned = request.text;
         return VaultStore.scanOutbound(request);

@@ -183,6 +183,7 @@ void registerDocumentCommands(Registry& registry) {
           return std::nullopt;
         });
     if (already) return Json{{"id", documentId}, {"stored", *already}};
+    emitDocumentsChanged(state.events, workspaceId);
     engineRequest(state.engine, "document.filed", Json{{"scanId", scanId}});
     return Json{{"id", documentId}, {"stored", filing.entries.size()}};
   });
@@ -199,11 +200,14 @@ void registerDocumentCommands(Registry& registry) {
 
   registry.add("document_delete", [](AppState& state, const Args& args) -> Json {
     const std::string id = args.text("id");
-    state.withVaultKept([&](sqlite3* db, const VaultKey&, KeptValues& kept) {
+    const auto place = state.withVaultKept([&](sqlite3* db, const VaultKey&, KeptValues& kept) {
       // The place the document was in loses its values with it.
-      if (const auto place = documentPlace(db, id)) kept.forget(*place);
+      auto found = documentPlace(db, id);
+      if (found) kept.forget(*found);
       deleteDocument(db, id);
+      return found;
     });
+    if (place) emitDocumentsChanged(state.events, *place);
     return nullptr;
   });
 }
