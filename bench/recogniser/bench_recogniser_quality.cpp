@@ -2,7 +2,8 @@
 // (quality/<language>.jsonl: {"t": text, "e": [[value, kind], ...]}, every occurrence of a value
 // a mention), with the rules alone and with the rules and the model, per language; how many
 // clean texts (quality/clean.jsonl) were altered; and whether every text's scan restores
-// exactly. A mention counts as hidden when findings of any kind cover all its bytes but spaces;
+// exactly. A mention counts as hidden when findings of any kind cover all its bytes but spaces
+// (and a closing full stop);
 // a finding of a name kind counts as right when it overlaps a labelled mention.
 // Usage: bench_recogniser_quality [model folder]  (default: the test cache's manifest model)
 #include <cstdio>
@@ -72,13 +73,21 @@ std::map<std::string, Counts> measure(const std::vector<Text>& set) {
       for (std::size_t i = f.start; i < f.end; ++i) covered[i] = true;
     for (const auto& m : t.mentions) {
       bool all = true;
-      for (std::size_t i = m.start; i < m.end; ++i)
+      // An abbreviation's closing full stop ("Ltd.", "A.Ş.") identifies nothing.
+      const std::size_t last = t.text[m.end - 1] == '.' ? m.end - 1 : m.end;
+      for (std::size_t i = m.start; i < last; ++i)
         if (t.text[i] != ' ' && !covered[i]) all = false;
       ++by[m.kind].mentions;
       if (all) ++by[m.kind].hidden;
-      if (!all && std::getenv("TESSALINE_QUALITY_WRONG") != nullptr)
-        std::fprintf(stderr, "  missed %s: %s\n", m.kind.c_str(),
-                     t.text.substr(m.start, m.end - m.start).c_str());
+      if (!all && std::getenv("TESSALINE_QUALITY_WRONG") != nullptr) {
+        std::string parts;  // what found part of it
+        for (const auto& f : findings)
+          if (f.start < m.end && m.start < f.end)
+            parts += " [" + t.text.substr(f.start, f.end - f.start) + " " +
+                     std::string(f.detector) + "]";
+        std::fprintf(stderr, "  missed %s: %s%s\n", m.kind.c_str(),
+                     t.text.substr(m.start, m.end - m.start).c_str(), parts.c_str());
+      }
     }
     for (const auto& f : findings) {
       const std::string kind = kindOfCategory(f.category);
@@ -122,7 +131,15 @@ int main(int argc, char** argv) {
   for (const auto& [l, set] : sets) before[l] = measure(set);
   const auto altered = [&] {
     std::size_t n = 0;
-    for (const auto& t : clean) n += engine::privacy::findSensitive(t.text, {}).empty() ? 0 : 1;
+    for (const auto& t : clean) {
+      const auto found = engine::privacy::findSensitive(t.text, {});
+      n += found.empty() ? 0 : 1;
+      if (std::getenv("TESSALINE_QUALITY_WRONG") != nullptr)
+        for (const auto& f : found)
+          std::fprintf(stderr, "  clean text altered: %s %s (%.2f): %s\n",
+                       std::string(f.category).c_str(), std::string(f.detector).c_str(),
+                       f.confidence, t.text.substr(f.start, f.end - f.start).c_str());
+    }
     return n;
   };
   const std::size_t alteredBefore = altered();
@@ -142,7 +159,12 @@ int main(int argc, char** argv) {
     for (const auto& t : set) {
       const auto result = store.scan(t.text, {}).json();
       const std::string id = result.at("scanId");
-      roundTrips += store.restore(id, result.at("sanitisedText").get<std::string>()) == t.text;
+      const std::string sanitised = result.at("sanitisedText");
+      const std::string restored = store.restore(id, sanitised);
+      roundTrips += restored == t.text ? 1 : 0;
+      if (restored != t.text && std::getenv("TESSALINE_QUALITY_WRONG") != nullptr)
+        std::fprintf(stderr, "  round trip not exact: %s\n    sent: %s\n    back: %s\n",
+                     t.text.c_str(), sanitised.c_str(), restored.c_str());
       ++texts;
       store.close(id);
     }

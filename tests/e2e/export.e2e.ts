@@ -1,7 +1,7 @@
 // An answer saved as a Word document and as a PDF from the chat screen, through the real host in
 // serve mode, with the save dialog answered by the host's scripted double: the files on disk read
-// back (the Word file through LibreOffice) with the real values, no placeholder and no notes,
-// fonts embedded, and a sound PDF structure. The privacy receipt from the chat's header names
+// back (the Word file through LibreOffice) with the real values, no placeholder, the notes about
+// sources but none of the bookkeeping, fonts embedded, and a sound PDF structure. The privacy receipt from the chat's header names
 // kinds and counts and none of the values; bad input and a cancelled dialog write nothing.
 import { execFile } from "node:child_process";
 import { existsSync, mkdtempSync, readdirSync, writeFileSync } from "node:fs";
@@ -100,13 +100,13 @@ afterAll(async () => {
 function expectTheAnswerItself(text: string) {
   for (const value of originals) expect(text, `${value} missing from the file`).toContain(value);
   expect(text).not.toMatch(placeholderPattern);
-  expect(text).not.toContain("Sources and checks");
+  // What was hidden and the time saved are about how the answer was made here, not about it.
   expect(text).not.toContain("Privacy:");
   expect(text).not.toContain("Time saved");
 }
 
 describe("saving an answer from the chat screen", () => {
-  it("writes a Word document LibreOffice reads with the real values and nothing else", async () => {
+  it("writes a Word document LibreOffice reads with the real values and none of the bookkeeping", async () => {
     const chosen = join(out, "letter.docx");
     await saveFromScreen("Save as Word", chosen);
     expect(await outcome().textContent()).toBe(`Saved to ${chosen}`);
@@ -115,6 +115,8 @@ describe("saving an answer from the chat screen", () => {
       title: "Save answer",
       suggestedName: expect.stringMatching(/\.docx$/),
       filter: { name: "Word document", extensions: ["docx"] },
+      // A fresh home without a documents folder of its own: the dialog opens in the home folder.
+      folder: host.home,
     });
 
     const converted = mkdtempSync(join(tmpdir(), "tessaline-export-lo-"));

@@ -122,15 +122,7 @@ describe("the README's first steps", () => {
     await person.seesHeading("Before you start");
     await person.ticksEveryBox();
     await person.clicksButton("I agree");
-    await person.seesHeading("A few quick things");
-    await person.types("What should we call you?", "Priya");
-    await person.types("What kind of work do you do?", "lawye", "combobox");
-    await person.sees("listbox", "Occupations");
-    await person.presses("What kind of work do you do?", "Enter", "combobox");
-    await person.clicksButton("Continue");
-    await person.seesHeading("Where do you practise?");
-    await person.clicks("radio", /^India/);
-    await person.clicksButton("Finish");
+    await person.onboardsAsLawyerInIndia("Priya");
     expect(await person.textOf("home")).toMatch(/, Priya/);
     await picture("home");
   }, 240_000);

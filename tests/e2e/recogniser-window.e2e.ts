@@ -138,7 +138,8 @@ describe("the name recogniser on first use", () => {
     const requests = await standinCompletions(standin.url);
     expect(requests.length).toBeGreaterThan(0);
     for (const request of requests) {
-      for (const original of [person_, "Whitcombe", "Truro", town]) expect(request, "an original reached the service").not.toContain(original);
+      // No part of the court's name goes out either: "Crown Court" beside a placeholder names the town's court.
+      for (const original of [person_, "Whitcombe", "Truro", "Crown Court", town]) expect(request, "an original reached the service").not.toContain(original);
     }
     await picture("answered");
   });

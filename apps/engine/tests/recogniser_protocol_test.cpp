@@ -107,6 +107,34 @@ TEST(RecogniserProtocol, ALoadedModelHidesWhatTheRulesMiss) {
   EXPECT_EQ(engine.call("privacy.scanText", {{"text", clean}}).at("sanitisedText"), clean);
 }
 
+TEST(RecogniserProtocol, WordsACapitalSaysNothingAboutAreNotNames) {
+  const std::string dir = engine::testing::recogniserModelDirectory();
+  EngineProcess engine;
+  ASSERT_EQ(engine.call("recogniser.load", {{"directory", dir}})["state"], "ready");
+  // The model alone calls each capitalised word here a firm: a request's opening word, a
+  // German noun after its article, a weekday, the polite "Sie".
+  for (const char* clean : {"Bitte prüfen Sie den beigefügten Entwurf bis Freitag.",
+                            "Der Kläger legte gegen das Urteil fristgerecht Berufung ein.",
+                            "Proszę o przejrzenie załączonego projektu umowy do piątku.",
+                            "Lütfen ekteki taslağı cuma gününe kadar inceleyin."})
+    EXPECT_EQ(engine.call("privacy.scanText", {{"text", clean}}).at("sanitisedText"), clean);
+  // In the strict modes such a word is asked about instead of left out.
+  const json strict = engine.call(
+      "privacy.scanText", {{"text", "Bitte prüfen Sie den beigefügten Entwurf bis Freitag."},
+                           {"mode", "highSecurity"}});
+  bool asked = false;
+  for (const auto& r : strict.at("redactions"))
+    asked = asked || (r.at("detector").get<std::string>().starts_with("recogniser.") &&
+                      r.at("disposition") == "needsReview");
+  EXPECT_TRUE(asked) << strict.dump();
+  // A name the lists know is a name where it opens a sentence too; the court beside a town is
+  // hidden whole.
+  const std::string letter = "Hoffmann schrieb an das Landgericht Köln.";
+  const std::string out = engine.call("privacy.scanText", {{"text", letter}}).at("sanitisedText");
+  for (const char* value : {"Landgericht", "Köln"})
+    EXPECT_EQ(out.find(value), std::string::npos) << value << " in " << out;
+}
+
 TEST(RecogniserProtocol, ADocumentReportsItsNameCheckAndStopsWhenAsked) {
   const std::string dir = engine::testing::recogniserModelDirectory();
   EngineProcess engine;

@@ -211,6 +211,20 @@ export class Person {
     await this.textOf("home");
   }
 
+  /** Answers the first-run questions as a lawyer in India called `name`, from their first screen to home. */
+  async onboardsAsLawyerInIndia(name: string): Promise<void> {
+    await this.seesHeading("A few quick things");
+    await this.types("What should we call you?", name);
+    await this.types("What kind of work do you do?", "lawye", "combobox");
+    await this.sees("listbox", "Occupations");
+    await this.presses("What kind of work do you do?", "Enter", "combobox");
+    await this.clicksButton("Continue");
+    await this.seesHeading("Where do you practise?");
+    await this.clicks("radio", /^India/);
+    await this.clicksButton("Finish");
+    await this.textOf("home");
+  }
+
   /** Waits until an element with this role and name is on the screen. */
   async sees(role: string, name: Name, scope?: string): Promise<void> {
     await this.act("await one(args.role, args.name, args.scope, args.ms, false); return true;", role, name, { scope });

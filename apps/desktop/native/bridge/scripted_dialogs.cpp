@@ -90,14 +90,16 @@ std::optional<std::filesystem::path> ScriptedDialogs::openFolder(const std::stri
 }
 
 SaveChoice ScriptedDialogs::saveFile(const std::string& title, const std::string& suggestedName,
-                                     const FileFilter& filter) {
+                                     const FileFilter& filter,
+                                     const std::optional<std::filesystem::path>& startFolder) {
   {
     std::lock_guard lock(mutex_);
     shown_.push_back(
         Json{{"kind", "save"},
              {"title", title},
              {"suggestedName", suggestedName},
-             {"filter", Json{{"name", filter.name}, {"extensions", filter.extensions}}}});
+             {"filter", Json{{"name", filter.name}, {"extensions", filter.extensions}}},
+             {"folder", startFolder ? Json(startFolder->string()) : Json(nullptr)}});
   }
   auto a = next("save");
   if (!a) return {SaveChoice::Outcome::cancelled, {}};

@@ -16,7 +16,8 @@ class ScriptedDialogs : public Dialogs, public ChoiceDialog {
   // Each answer: {"kind": "confirm"|"choice", "answer": bool} or
   // {"kind": "open"|"folder"|"save", "path": text|null}; a save may instead answer
   // {"kind": "save", "uri": text} (a place that is not a file on this computer) or
-  // {"kind": "save", "vanish": true} (the dialog went away without answering).
+  // {"kind": "save", "vanish": true} (the dialog went away without answering). A save dialog
+  // is recorded with the folder it opened in ("folder", null for the platform's choice).
   void script(const Json& answers);
   Json shown() const;
 
@@ -28,7 +29,8 @@ class ScriptedDialogs : public Dialogs, public ChoiceDialog {
                                                 const std::vector<FileFilter>& filters) override;
   std::optional<std::filesystem::path> openFolder(const std::string& title) override;
   SaveChoice saveFile(const std::string& title, const std::string& suggestedName,
-                      const FileFilter& filter) override;
+                      const FileFilter& filter,
+                      const std::optional<std::filesystem::path>& startFolder) override;
 
  private:
   std::optional<Json> next(const std::string& kind);

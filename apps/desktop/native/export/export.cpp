@@ -181,13 +181,26 @@ void writeReplacing(const std::filesystem::path& path, std::span<const std::uint
   }
 }
 
+std::optional<std::filesystem::path> saveStartFolder(
+    const std::optional<std::filesystem::path>& lastFolder,
+    const std::optional<std::filesystem::path>& documentsFolder) {
+  for (const auto* folder : {&lastFolder, &documentsFolder}) {
+    std::error_code ec;
+    if (*folder && folder->value().is_absolute() && std::filesystem::is_directory(**folder, ec)) {
+      return *folder;
+    }
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> exportSave(Dialogs& dialogs, std::string_view suggestedName,
-                                      std::string_view kind, std::string_view contentBase64) {
+                                      std::string_view kind, std::string_view contentBase64,
+                                      const std::optional<std::filesystem::path>& startFolder) {
   CheckedExport content = checkExport(kind, contentBase64);
   const FileFilter filter{std::string(content.kind->filterName),
                           {std::string(content.kind->extension)}};
-  const SaveChoice choice =
-      dialogs.saveFile("Save answer", cleanSuggestedName(suggestedName, *content.kind), filter);
+  const SaveChoice choice = dialogs.saveFile(
+      "Save answer", cleanSuggestedName(suggestedName, *content.kind), filter, startFolder);
   switch (choice.outcome) {
     case SaveChoice::Outcome::cancelled:
       return std::nullopt;

@@ -56,9 +56,20 @@ std::filesystem::path withExtension(const std::filesystem::path& chosen, const E
 // system's reason; nothing is left behind then.
 void writeReplacing(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-// The whole command: checks, the dialog titled "Save answer", the write. The saved path, or
-// nullopt when the person cancelled.
-std::optional<std::string> exportSave(Dialogs& dialogs, std::string_view suggestedName,
-                                      std::string_view kind, std::string_view contentBase64);
+// The host's own setting holding the folder of the last file saved, so the next save starts there.
+inline constexpr const char* kLastSaveFolderSetting = "export.last_folder";
+
+// Where the save dialog opens: the folder of the last save while it is still a folder, else the
+// person's documents folder while it is one; none leaves the choice to the dialog.
+std::optional<std::filesystem::path> saveStartFolder(
+    const std::optional<std::filesystem::path>& lastFolder,
+    const std::optional<std::filesystem::path>& documentsFolder);
+
+// The whole command: checks, the dialog titled "Save answer" opening in `startFolder`, the
+// write. The saved path, or nullopt when the person cancelled.
+std::optional<std::string> exportSave(
+    Dialogs& dialogs, std::string_view suggestedName, std::string_view kind,
+    std::string_view contentBase64,
+    const std::optional<std::filesystem::path>& startFolder = std::nullopt);
 
 }  // namespace tessaline

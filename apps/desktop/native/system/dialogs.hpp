@@ -39,8 +39,10 @@ class Dialogs {
                                                         const std::vector<FileFilter>& filters) = 0;
   // A folder on this computer, or nullopt when the person cancelled; blocking like openFile.
   virtual std::optional<std::filesystem::path> openFolder(const std::string& title) = 0;
+  // Opens in `startFolder` when one is given, else where the platform chooses.
   virtual SaveChoice saveFile(const std::string& title, const std::string& suggestedName,
-                              const FileFilter& filter) = 0;
+                              const FileFilter& filter,
+                              const std::optional<std::filesystem::path>& startFolder) = 0;
 };
 
 }  // namespace tessaline

@@ -50,8 +50,19 @@ class ExportSaveTest : public ::testing::Test {
     fs::remove_all(folder);
     fs::create_directories(folder);
     state.dialogs = dialogs;
+    // Nobody is signed in and there is no documents folder: the dialog opens where it chooses.
+    if (const char* home = std::getenv("HOME")) savedHome = home;
+    ::setenv("HOME", (folder / "no-home").c_str(), 1);
+    if (const char* config = std::getenv("XDG_CONFIG_HOME")) savedConfig = config;
+    ::unsetenv("XDG_CONFIG_HOME");
   }
   void TearDown() override {
+    if (savedHome) {
+      ::setenv("HOME", savedHome->c_str(), 1);
+    } else {
+      ::unsetenv("HOME");
+    }
+    if (savedConfig) ::setenv("XDG_CONFIG_HOME", savedConfig->c_str(), 1);
     fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add);
     fs::remove_all(folder);
   }
@@ -74,6 +85,8 @@ class ExportSaveTest : public ::testing::Test {
   }
 
   fs::path folder;
+  std::optional<std::string> savedHome;
+  std::optional<std::string> savedConfig;
   std::shared_ptr<ScriptedDialogs> dialogs = std::make_shared<ScriptedDialogs>();
   AppState state;
   WorkerPool pool{1};
@@ -141,7 +154,8 @@ TEST_F(ExportSaveTest, WritesTheFileWhereThePersonChose) {
             Json::array({Json{{"kind", "save"},
                               {"title", "Save answer"},
                               {"suggestedName", "Lease review- clause 4-5.pdf"},
-                              {"filter", Json{{"name", "PDF"}, {"extensions", {"pdf"}}}}}}));
+                              {"filter", Json{{"name", "PDF"}, {"extensions", {"pdf"}}}},
+                              {"folder", nullptr}}}));
 }
 
 TEST_F(ExportSaveTest, ReplacesAnExistingFileWhole) {

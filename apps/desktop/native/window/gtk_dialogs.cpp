@@ -114,14 +114,16 @@ std::optional<std::filesystem::path> GtkDialogs::openFolder(const std::string& t
 }
 
 SaveChoice GtkDialogs::saveFile(const std::string& title, const std::string& suggestedName,
-                                const FileFilter& filter) {
+                                const FileFilter& filter,
+                                const std::optional<std::filesystem::path>& startFolder) {
   GtkWindow* parent = parent_;
-  auto run = [parent, title, suggestedName, filter]() -> SaveChoice {
+  auto run = [parent, title, suggestedName, filter, startFolder]() -> SaveChoice {
     GtkWidget* d =
         gtk_file_chooser_dialog_new(title.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SAVE, "_Cancel",
                                     GTK_RESPONSE_CANCEL, "_Save", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
+    if (startFolder) gtk_file_chooser_set_current_folder(chooser, startFolder->c_str());
     gtk_file_chooser_set_current_name(chooser, suggestedName.c_str());
     addFilter(chooser, filter);
     // Held so the dialog can still be asked for its answer if something destroys it meanwhile.

@@ -18,7 +18,8 @@ class GtkDialogs : public Dialogs, public ChoiceDialog {
   std::optional<std::filesystem::path> openFile(const std::string& title,
                                                 const std::vector<FileFilter>& filters) override;
   SaveChoice saveFile(const std::string& title, const std::string& suggestedName,
-                      const FileFilter& filter) override;
+                      const FileFilter& filter,
+                      const std::optional<std::filesystem::path>& startFolder) override;
 
  private:
   GtkWindow* parent_;

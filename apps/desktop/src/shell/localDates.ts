@@ -38,4 +38,12 @@ export const LocalDates = {
     const date = dateOf(when);
     return date === null ? null : formatter(locale, { day: "numeric", month: "short" }).format(date);
   },
+
+  /** The date and the time of day: "2 Jan 2027, 14:05" (en-GB), "Jan 2, 2027, 2:05 PM" (en-US). */
+  dateTime(when: When, locale: string | undefined = LocalDates.locale()): string | null {
+    const date = dateOf(when);
+    return date === null
+      ? null
+      : formatter(locale, { day: "numeric", month: "short", year: "numeric", hour: "numeric", minute: "2-digit" }).format(date);
+  },
 };

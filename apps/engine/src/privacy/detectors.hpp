@@ -2,6 +2,7 @@
 // The detectors behind findSensitive. Each appends its findings (possibly overlapping) to `out`;
 // the scanner resolves overlaps and applies the mode's thresholds.
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,18 @@ void findKnownValues(std::string_view text, const KnownValueSet* known, std::vec
 std::shared_ptr<const CompiledTerms> compileTermsOnce(const std::vector<std::string>& terms);
 
 // After overlaps are resolved, over every detector's findings (`kept`: sorted by start,
+// disjoint): a place or name found beside the words that make it an institution's name ("Truro
+// Crown Court", "HM Prison Wakefield", "Sąd Rejonowy w Lublinie") is widened to the whole name, an
+// organisation (detector "rules.institution"); name findings inside it go. Keeps `kept` sorted and
+// disjoint; `protect` spans and other kinds of finding are never widened over.
+void widenInstitutions(std::string_view text, std::vector<Finding>& kept,
+                       const std::vector<Span>& protect);
+
+// Whether a capitalised word says what kind of institution a name is ("Court", "Amtsgericht",
+// "Sparkasse", "Sąd", "Mahkemesi").
+bool namesInstitutionKind(std::string_view word);
+
+// After overlaps are resolved, over every detector's findings (`kept`: sorted by start,
 // disjoint): each later mention of a value found once, a hidden person's surname on its own,
 // and names read with OCR's usual confusions (I/l/1, O/0, rn/m). Adds findings to `kept`
 // (keeping it sorted and disjoint; an OCR match may take the place of findings inside it) and
@@ -39,6 +52,11 @@ void addMentions(std::string_view text, std::vector<Finding>& kept,
 
 // People, organisations and places from gazetteers and rules (standard mode and stricter).
 void findNames(std::string_view text, Mode mode, std::vector<Finding>& out);
+
+// Organisations, places, street addresses and people written in Devanagari, by the words around
+// them (what a body is, a house number and street word, a family name, a letter's closing);
+// standard mode and stricter.
+void findDevanagariNames(std::string_view text, std::vector<Finding>& out);
 
 // Postal addresses by their shape: a postcode and the address lines before it, across commas
 // and line breaks, back to a house number, unit or street line (standard mode and stricter).
@@ -61,6 +79,10 @@ inline bool isWordByte(char c) {
 inline char lowerAscii(char c) {
   return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
 }
+
+// `word` in lower case: ASCII, and the Latin capitals with marks of the product's languages
+// (Ä, Ą, Ł, Ś, Ş, İ...); other bytes as they are.
+std::string lowerLatin(std::string_view word);
 
 // True when one of `words` (lower case) occurs in the `window` bytes before `pos`.
 bool contextBefore(std::string_view text, std::size_t pos, std::size_t window,

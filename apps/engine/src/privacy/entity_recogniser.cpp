@@ -1,8 +1,11 @@
 #include "privacy/entity_recogniser.hpp"
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 
 #include "privacy/detectors.hpp"
+#include "privacy/gazetteer.hpp"
 #include "protocol/request_progress.hpp"
 #include "recogniser/installed_recogniser.hpp"
 #include "recogniser/model_manifest.hpp"
@@ -15,6 +18,10 @@ using recogniser::EntityKind;
 // Below this the recogniser's finding goes to review in the strict modes (and is dropped under
 // the scanner's threshold, 0.6 or 0.5).
 constexpr double kSure = 0.8;
+// A word the model alone calls a name where capitals say nothing (see `capitalCarriesNoSign`):
+// under the standard mode's threshold (0.6), so it is left in clear there, and at the strict
+// modes' (0.5), so it is asked about there.
+constexpr double kLoneWordDoubt = 0.55;
 
 // Placeholder-shaped runs are blanked (same byte length, so offsets hold) before the model
 // reads the text: "[PERSON_001]" is not a name, and must not join the name beside it.
@@ -32,6 +39,14 @@ std::string withoutPlaceholders(std::string_view text, bool& changed) {
     open = close;
   }
   return out;
+}
+
+// The word in lower case, without a trailing full stop, comma or colon.
+std::string lowerWord(std::string_view word) {
+  std::string lower = lowerLatin(word);
+  while (!lower.empty() && (lower.back() == '.' || lower.back() == ',' || lower.back() == ':'))
+    lower.pop_back();
+  return lower;
 }
 
 // Words that are never a name on their own: salutations, closings, titles and form headings of
@@ -94,6 +109,8 @@ bool neverAName(std::string_view word) {
                                                "poważaniem",
                                                "faktura",
                                                "sayın",
+                                               "müvekkilim",
+                                               "müvekkilimiz",
                                                "saygılarımla",
                                                "fatura",
                                                "av",
@@ -102,18 +119,27 @@ bool neverAName(std::string_view word) {
                                                "श्री",
                                                "श्रीमती",
                                                "डॉ"};
-  std::string lower;
-  for (const char c : word) lower += lowerAscii(c);
-  // The capitals outside ASCII in these words.
-  for (const auto& [from, to] : {std::pair<std::string_view, std::string_view>{"Ü", "ü"},
-                                 {"Ç", "ç"},
-                                 {"Ş", "ş"},
-                                 {"İ", "i"}}) {
-    for (std::size_t at = lower.find(from); at != std::string::npos; at = lower.find(from, at))
-      lower.replace(at, from.size(), to);
-  }
-  while (!lower.empty() && (lower.back() == '.' || lower.back() == ',' || lower.back() == ':'))
-    lower.pop_back();
+  const std::string lower = lowerWord(word);
+  for (const auto w : words)
+    if (w == lower) return true;
+  return false;
+}
+
+// Words of closed classes that the model, trained on English, takes for names when they are
+// capitalised: weekdays, months and the polite pronouns of German, and the weekdays and months of
+// Turkish, which are capitalised in dates. Never a name standing alone; beside another name
+// ("April Jones") they are left to the model.
+bool closedClassWord(std::string_view word) {
+  static constexpr std::string_view words[] = {
+      "montag",   "dienstag", "mittwoch", "donnerstag", "freitag", "samstag",   "sonnabend",
+      "sonntag",  "januar",   "jänner",   "februar",    "märz",    "april",     "mai",
+      "juni",     "juli",     "august",   "september",  "oktober", "november",  "dezember",
+      "sie",      "ihnen",    "ihr",      "ihre",       "ihren",   "ihrem",     "ihrer",
+      "ihres",    "du",       "dich",     "dir",        "euch",    "pazartesi", "salı",
+      "çarşamba", "perşembe", "cuma",     "cumartesi",  "pazar",   "ocak",      "şubat",
+      "mart",     "nisan",    "mayıs",    "haziran",    "temmuz",  "ağustos",   "eylül",
+      "ekim",     "kasım",    "aralık"};
+  const std::string lower = lowerWord(word);
   for (const auto w : words)
     if (w == lower) return true;
   return false;
@@ -172,6 +198,139 @@ std::pair<std::size_t, std::size_t> trimmed(std::string_view text, std::size_t s
   return {start, end};
 }
 
+// The word ending just before `at` (over spaces only), and where it starts; empty when a line
+// break or the text's start comes first.
+std::string_view wordBefore(std::string_view text, std::size_t at, std::size_t& from) {
+  std::size_t e = at;
+  while (e > 0 && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+  std::size_t b = e;
+  while (b > 0 && text[b - 1] != ' ' && text[b - 1] != '\t' && text[b - 1] != '\n') --b;
+  from = b;
+  return text.substr(b, e - b);
+}
+
+bool isGermanDeterminer(std::string_view word) {
+  static constexpr std::string_view words[] = {
+      "der",     "die",    "das",    "den",    "dem",    "des",    "ein",     "eine",
+      "einen",   "einem",  "einer",  "eines",  "unser",  "unsere", "unseren", "unserem",
+      "unserer", "ihr",    "ihre",   "ihren",  "ihrem",  "ihrer",  "sein",    "seine",
+      "seinen",  "seinem", "seiner", "kein",   "keine",  "keinen", "keinem",  "keiner",
+      "dieser",  "diese",  "diesen", "diesem", "dieses", "jeder",  "jede",    "jeden",
+      "jedem",   "im",     "am",     "zum",    "zur",    "vom",    "beim"};
+  const std::string lower = lowerWord(word);
+  for (const auto w : words)
+    if (w == lower) return true;
+  return false;
+}
+
+// True after a German article or determiner with at most two adjectives between ("den
+// beigefügten Entwurf", "Der Kläger"), where German capitalises every noun.
+bool afterGermanDeterminer(std::string_view text, std::size_t start) {
+  std::size_t from = 0;
+  std::string_view prev = wordBefore(text, start, from);
+  for (int adjectives = 0; adjectives <= 2 && !prev.empty(); ++adjectives) {
+    if (isGermanDeterminer(prev)) return true;
+    // Only an adjective in lower case, joined by a space, may stand between.
+    if (!lowerInitial(prev) || !isWordByte(prev.back())) return false;
+    prev = wordBefore(text, from, from);
+  }
+  return false;
+}
+
+// True where a capital says nothing about a word: at the start of a line or sentence (every
+// language capitalises there), and after a German determiner. A model trained on English news
+// takes such words for names.
+bool capitalCarriesNoSign(std::string_view text, std::size_t start) {
+  std::size_t from = 0;
+  std::string_view prev = wordBefore(text, start, from);
+  if (prev.empty()) return true;
+  const char last = prev.back();
+  if (last == '!' || last == '?') return true;
+  // A full stop after a word in lower case ends a sentence; after "Dr." or "3." it need not.
+  if (last == '.' && prev.size() >= 3 && lowerInitial(prev) &&
+      std::none_of(prev.begin(), prev.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return true;
+  return afterGermanDeterminer(text, start);
+}
+
+// Whether the text reads as German: two or more of its words are German function words that
+// no other of the product's languages writes. German capitalises every noun, so there a
+// capital alone makes nothing a name.
+bool readsAsGerman(std::string_view text) {
+  static constexpr std::string_view words[] = {
+      "und",  "der",  "das",  "nicht", "mit",   "für",    "von",  "ist",   "dem",
+      "des",  "ein",  "eine", "einen", "wir",   "sie",    "auf",  "bei",   "zu",
+      "im",   "vom",  "zum",  "zur",   "wurde", "wird",   "hat",  "haben", "sind",
+      "auch", "sich", "nach", "über",  "oder",  "werden", "ihre", "ihnen", "bitte"};
+  int hits = 0;
+  for (std::size_t at = 0; at < text.size() && hits < 2;) {
+    while (at < text.size() && !isWordByte(text[at])) ++at;
+    std::size_t e = at;
+    while (e < text.size() && isWordByte(text[e])) ++e;
+    if (e - at >= 2 && e - at <= 6) {
+      const std::string lower = lowerWord(text.substr(at, e - at));
+      for (const auto w : words)
+        if (w == lower) {
+          ++hits;
+          break;
+        }
+    }
+    at = e;
+  }
+  return hits >= 2;
+}
+
+// Whether what stands just before `start` makes a capitalised German word a name: a title or
+// form of address ("Herr Kranich", "Dr. Arslan"), another capitalised word, a preposition of
+// place.
+bool namedByWhatPrecedes(std::string_view text, std::size_t start) {
+  std::size_t from = 0;
+  const std::string_view prev = wordBefore(text, start, from);
+  if (prev.empty()) return false;
+  std::string_view bare = prev;
+  while (!bare.empty() && bare.back() == '.') bare.remove_suffix(1);
+  if (Gazetteer::shared().isHonorific(bare) || Gazetteer::shared().isHonorific(prev)) return true;
+  // Within a run of capitalised words ("Stefan Brauckmann"), or after a preposition of place
+  // ("aus Leipzig"), a German capital is more than a noun's.
+  if (!lowerInitial(prev) && isWordByte(prev.back()) && !isGermanDeterminer(prev) &&
+      !capitalCarriesNoSign(text, from))
+    return true;
+  const std::string lower = lowerWord(prev);
+  return lower == "aus" || lower == "in" || lower == "nach" || lower == "nahe";
+}
+
+// Whether no word of `value` is a known first name or place, a firm's suffix or a kind of
+// institution: the model's word alone says it is a name. Surnames do not count here: the lists
+// hold many that are German nouns too ("zum Ende des Jahres"), where first names seldom are.
+bool noWordKnown(std::string_view value) {
+  const Gazetteer& g = Gazetteer::shared();
+  for (std::size_t at = 0; at < value.size();) {
+    std::size_t e = value.find(' ', at);
+    if (e == std::string_view::npos) e = value.size();
+    const std::string_view word = value.substr(at, e - at);
+    if ((g.flags(word) &
+         (Gazetteer::kFirstName | Gazetteer::kPlaceStart | Gazetteer::kOrgSuffix)) != 0 ||
+        namesInstitutionKind(word))
+      return false;
+    at = e + 1;
+  }
+  return true;
+}
+
+// A single word that nothing but the model calls a name: no name list knows it, and it is not an
+// acronym or code.
+bool loneUnknownWord(std::string_view word) {
+  if (word.find(' ') != std::string_view::npos) return false;
+  bool lower = false;
+  for (const char c : word) {
+    if (c >= '0' && c <= '9') return false;
+    lower = lower || (c >= 'a' && c <= 'z') || static_cast<unsigned char>(c) >= 0x80;
+  }
+  if (!lower) return false;  // "NHS", "AIIMS"
+  const auto flags = Gazetteer::shared().flags(word);
+  return (flags & (Gazetteer::kFirstName | Gazetteer::kLastName | Gazetteer::kPlaceStart)) == 0;
+}
+
 }  // namespace
 
 void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
@@ -193,7 +352,26 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
       },
       &stopped);
   if (stopped) throw progress::Stopped();
-  for (const auto& s : spans) {
+  // Each span without the words at its ends that are not names; then initials the model reads
+  // one by one ("C.A. Whomersley" as C, A and Whomersley) are one name: spans of one kind with
+  // only full stops and a space between are joined.
+  std::vector<recogniser::EntitySpan> joined;
+  for (recogniser::EntitySpan s : spans) {
+    if (s.kind == EntityKind::other) continue;
+    std::tie(s.start, s.end) = trimmed(text, s.start, s.end);
+    if (s.start >= s.end) continue;
+    if (!joined.empty() && joined.back().kind == s.kind && s.start > joined.back().end &&
+        s.start - joined.back().end <= 2 && text[joined.back().end] == '.' &&
+        text.substr(joined.back().end, s.start - joined.back().end).find_first_not_of(". ") ==
+            std::string_view::npos) {
+      joined.back().end = s.end;
+      joined.back().score = std::min(joined.back().score, s.score);
+      continue;
+    }
+    joined.push_back(s);
+  }
+  const bool german = !joined.empty() && readsAsGerman(text);
+  for (const auto& s : joined) {
     std::string_view category;
     std::string_view detector;
     switch (s.kind) {
@@ -212,8 +390,21 @@ void findEntities(std::string_view text, Mode mode, std::vector<Finding>& out) {
       case EntityKind::other:
         continue;
     }
-    const auto [start, end] = trimmed(text, s.start, s.end);
-    if (start >= end) continue;
+    const std::size_t start = s.start, end = s.end;
+    const std::string_view value = text.substr(start, end - start);
+    const bool lone = value.find(' ') == std::string_view::npos;
+    if (lone && closedClassWord(value)) continue;
+    // A lone word opening a sentence, a lone word in German text (but a place, or a name after a
+    // title), and German nouns after their article ("das Urteil Berufung"), when nothing else
+    // knows them.
+    if ((lone && loneUnknownWord(value) &&
+         (capitalCarriesNoSign(text, start) ||
+          (s.kind != EntityKind::location && german && !namedByWhatPrecedes(text, start)))) ||
+        (!lone && afterGermanDeterminer(text, start) && noWordKnown(value))) {
+      out.push_back(
+          Finding{start, end, category, std::min(s.score, kLoneWordDoubt), detector, true});
+      continue;
+    }
     out.push_back(Finding{start, end, category, s.score, detector, s.score < kSure});
   }
 }

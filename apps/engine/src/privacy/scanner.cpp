@@ -65,6 +65,7 @@ std::vector<Finding> candidates(std::string_view text, const ScanOptions& option
   if (options.mode != Mode::fast) {
     detail::findNames(text, options.mode, all);
     detail::findAddresses(text, all);
+    detail::findDevanagariNames(text, all);
     detail::findEntities(text, options.mode, all);
   }
 
@@ -168,6 +169,7 @@ std::vector<Finding> findSensitive(std::string_view text, const ScanOptions& opt
             [](const Finding& a, const Finding& b) { return a.start < b.start; });
   // Passes over every detector's findings once they agree.
   std::vector<SameAs> links;
+  detail::widenInstitutions(text, all, protect);
   detail::addMentions(text, all, protect, links);
   if (sameAs != nullptr) *sameAs = std::move(links);
   return all;

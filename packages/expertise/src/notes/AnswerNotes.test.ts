@@ -113,6 +113,20 @@ describe("AnswerNotes.strip, forDocument and read", () => {
     expect(AnswerNotes.strip(`Above${notesSeparator}below`)).toBe("Above");
   });
 
+  it("files an answer with its markers and the notes about its sources, without the bookkeeping", () => {
+    const notes = AnswerNotes.render(
+      { ...plain, sources: [source("S1", { cited: true })], searches: ["rent act"], citations: { citations: [], verified: 2, unverified: 0 } },
+      { privacy: "1 name was hidden.", minutesSaved: 12 },
+    );
+    expect(AnswerNotes.forFiling(`Pay within 30 days [S1].\n${notes}`)).toBe(
+      `Pay within 30 days [S1].${notesSeparator}- [S1] Title S1 (cited)\n- Searched the web for: “rent act”\n` +
+        "- Citation check: all 2 references were found in the sources above.",
+    );
+    // With no source listed, the markers would point nowhere.
+    expect(AnswerNotes.forFiling(`Pay [S1].${AnswerNotes.render(plain, { privacy: "None.", minutesSaved: 3 })}`)).toBe("Pay.");
+    expect(AnswerNotes.forFiling("Old answer [S2].")).toBe("Old answer.");
+  });
+
   it("reads the privacy and time-saved lines back", () => {
     const notes = AnswerNotes.render(plain, { privacy: "Nothing was hidden.", minutesSaved: 12 });
     expect(AnswerNotes.read(`Answer${notes}`)).toEqual({
@@ -198,9 +212,18 @@ describe("the notes as a stored format", () => {
       // The receipt's own reading, the first line that begins with the privacy prefix, agrees.
       const first = read.lines.find((line) => line.startsWith("- Privacy: "));
       expect(first === undefined ? null : first.slice("- Privacy: ".length), context).toBe(expectedPrivacy);
-      expect(AnswerNotes.forDocument(stored), context).toBe(
-        answer.replace(/[ \t]?\[S\d{1,2}(?:\s*,\s*S\d{1,2})*\]/g, "").trim(),
-      );
+      const unmarked = answer.replace(/[ \t]?\[S\d{1,2}(?:\s*,\s*S\d{1,2})*\]/g, "").trim();
+      expect(AnswerNotes.forDocument(stored), context).toBe(unmarked);
+      // A saved file keeps the lines about sources, in order, and never the bookkeeping.
+      const filed = AnswerNotes.forFiling(stored);
+      const kept = read.lines.filter((line) => !line.startsWith("- Privacy: ") && !line.startsWith("- Time saved: "));
+      if (kept.length === 0) {
+        expect(filed, context).toBe(unmarked);
+      } else {
+        expect(AnswerNotes.read(filed).lines, context).toEqual(kept);
+        const body = kept.some((line) => line.startsWith("- [")) ? answer.trim() : unmarked;
+        expect(AnswerNotes.strip(filed), context).toBe(body);
+      }
     }
   });
 });

@@ -104,6 +104,21 @@ export const AnswerNotes = {
   },
 
   /**
+   * The answer as a saved file keeps it: with its source markers, and under it the notes that
+   * say where it came from (its sources, what was searched, the citation check). The privacy
+   * and time-saved lines are about how it was made on this computer, not about the answer, and
+   * stay out. Without a listed source the markers point nowhere, so they go.
+   */
+  forFiling(stored: string): string {
+    const read = AnswerNotes.read(stored);
+    const dropped = (read.timeSaved === null ? 0 : 1) + (read.privacy === null ? 0 : 1);
+    const kept = read.lines.slice(0, read.lines.length - dropped).filter((line) => line.trim() !== "");
+    const listsSources = kept.some((line) => line.startsWith("- ["));
+    const answer = (listsSources ? read.answer : read.answer.replace(sourceMarkers, "")).trim();
+    return kept.length === 0 ? answer : `${answer}${notesSeparator}${kept.join("\n")}`;
+  },
+
+  /**
    * The answer and its notes. The privacy and time-saved lines are read from the end, where
    * they are always written, so no earlier line can be taken for them.
    */

@@ -7,9 +7,13 @@ export interface AnswerSaveSlotProps {
   readonly content: string;
   /** The conversation's title, or "" for a chat not yet named. */
   readonly title: string;
+  /** When the answer was given. */
+  readonly answeredAt: string;
+  /** "Global memory", the workspace's name, or "A deleted workspace". */
+  readonly placeName: string;
 }
 
-export function AnswerSaveSlot({ content }: AnswerSaveSlotProps) {
+export function AnswerSaveSlot({ content, answeredAt, placeName }: AnswerSaveSlotProps) {
   const { account } = useSignedInSession();
-  return <SaveAnswer answer={content} account={account} />;
+  return <SaveAnswer answer={content} answeredAt={answeredAt} placeName={placeName} account={account} />;
 }

@@ -12,7 +12,7 @@ export interface HeaderReceiptSlotProps {
   readonly placeName: string;
 }
 
-export function HeaderReceiptSlot({ conversation, turns }: HeaderReceiptSlotProps) {
+export function HeaderReceiptSlot({ conversation, turns, placeName }: HeaderReceiptSlotProps) {
   const { account } = useSignedInSession();
-  return <ReceiptButton title={conversation.title} turns={turns} account={account} />;
+  return <ReceiptButton title={conversation.title} turns={turns} placeName={placeName} account={account} />;
 }

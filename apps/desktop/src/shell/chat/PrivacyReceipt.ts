@@ -4,6 +4,7 @@
 // or a hidden value.
 import { AnswerNotes, privacyPrefix } from "@tessaline/expertise";
 import { titleFrom } from "../../session/chatStore";
+import { LocalDates } from "../localDates";
 
 /** What the receipt needs of a turn. */
 export interface ReceiptTurn {
@@ -20,11 +21,9 @@ const howItWorks =
   "the real values was kept on this computer and never sent. The AI model saw only the placeholders.";
 const closing = "This receipt lists kinds and counts only. It contains no question, answer or hidden value.";
 
-const timeFormat = new Intl.DateTimeFormat("en-GB", { dateStyle: "medium", timeStyle: "short" });
-
-function timeText(when: Date | string): string {
-  const date = typeof when === "string" ? new Date(when) : when;
-  return Number.isNaN(date.getTime()) ? String(when) : timeFormat.format(date);
+/** The time as the person writes dates; a stored time that does not read as one, as stored. */
+function timeText(when: Date | string, locale: string | undefined): string {
+  return LocalDates.dateTime(when, locale) ?? String(when);
 }
 
 /** A table cell: one line, and no "|" that would open another cell. */
@@ -49,18 +48,29 @@ function privacyEntry(content: string): string {
   return line === undefined ? notRecorded : line.slice(privacyPrefix.length);
 }
 
+/** Where the conversation's answers came from, and the moment and locale the receipt is written in. */
+export interface ReceiptContext {
+  /** "Global memory" or the workspace's name. */
+  readonly placeName: string;
+  readonly now?: Date;
+  /** The person's locale; the web view's when absent. */
+  readonly locale?: string;
+}
+
 export const PrivacyReceipt = {
-  markdown(title: string, turns: readonly ReceiptTurn[], now: Date = new Date()): string {
+  markdown(title: string, turns: readonly ReceiptTurn[], context: ReceiptContext): string {
+    const { placeName, now = new Date(), locale = LocalDates.locale() } = context;
     const answers = turns.filter((turn) => turn.role === "assistant");
     const rows = answers.map(
       (turn, index) =>
-        `| ${index + 1} | ${timeText(turn.occurredAt)} | ${cell(turn.model ?? "Unknown")} | ${cell(privacyEntry(turn.content))} |`,
+        `| ${index + 1} | ${timeText(turn.occurredAt, locale)} | ${cell(turn.model ?? "Unknown")} | ${cell(privacyEntry(turn.content))} |`,
     );
     return [
       "# Privacy receipt",
       "",
       `Conversation: ${receiptTitle(title, turns)}`,
-      `Prepared: ${timeText(now)}`,
+      `Workspace: ${cell(placeName.trim()) || "Global memory"}`,
+      `Prepared: ${timeText(now, locale)}`,
       `Questions answered: ${answers.length}`,
       "",
       howItWorks,

@@ -1,7 +1,7 @@
 import type { Account } from "../../session/apiTypes";
 import { documentStyleFor } from "./documentStyleFor";
 import { PrivacyReceipt, type ReceiptTurn } from "./PrivacyReceipt";
-import { saveAnswer } from "./saveAnswer";
+import { saveDocument } from "./saveAnswer";
 import { SaveOutcome, useSave } from "./SaveOutcome";
 import "./export.css";
 
@@ -11,18 +11,22 @@ const receiptFallback = "The receipt could not be saved.";
 export function ReceiptButton({
   title,
   turns,
+  placeName,
   account,
 }: {
   title: string;
   turns: readonly ReceiptTurn[];
-  account: Pick<Account, "jurisdiction" | "occupationId">;
+  /** "Global memory" or the workspace's name. */
+  placeName: string;
+  account: Pick<Account, "jurisdiction" | "occupationId" | "displayName">;
 }) {
   const { busy, outcome, run } = useSave<"receipt">(receiptFallback);
   if (!turns.some((turn) => turn.role === "assistant")) return null;
 
   function save() {
     const style = documentStyleFor(account.jurisdiction, account.occupationId);
-    return run("receipt", () => saveAnswer("pdf", PrivacyReceipt.markdown(title, turns), style));
+    const receipt = PrivacyReceipt.markdown(title, turns, { placeName });
+    return run("receipt", () => saveDocument("pdf", receipt, style, { author: account.displayName }));
   }
 
   return (

@@ -9,10 +9,21 @@ const buttons: readonly { kind: DocumentKind; label: string }[] = [
   { kind: "pdf", label: "Save as PDF" },
 ];
 
+export interface SaveAnswerProps {
+  /** The stored answer with its notes. */
+  readonly answer: string;
+  /** When it was answered. */
+  readonly answeredAt: string;
+  /** "Global memory" or the workspace's name. */
+  readonly placeName: string;
+  readonly account: Pick<Account, "jurisdiction" | "occupationId" | "displayName">;
+}
+
 /** Under an answer: save it as a Word document or a PDF, laid out for the account's country and work. */
-export function SaveAnswer({ answer, account }: { answer: string; account: Pick<Account, "jurisdiction" | "occupationId"> }) {
+export function SaveAnswer({ answer, answeredAt, placeName, account }: SaveAnswerProps) {
   const { busy, outcome, run } = useSave<DocumentKind>(saveFallback);
   const style = documentStyleFor(account.jurisdiction, account.occupationId);
+  const context = { answeredAt, placeName, author: account.displayName };
 
   return (
     <div className="save-answer" role="group" aria-label="Save this answer">
@@ -23,7 +34,7 @@ export function SaveAnswer({ answer, account }: { answer: string; account: Pick<
           className="button button-quiet save-button"
           disabled={busy !== null}
           aria-busy={busy === kind}
-          onClick={() => void run(kind, () => saveAnswer(kind, answer, style))}
+          onClick={() => void run(kind, () => saveAnswer(kind, answer, style, context))}
         >
           {busy === kind && <span className="save-spinner" aria-hidden="true" />}
           {label}

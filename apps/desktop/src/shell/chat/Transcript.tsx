@@ -110,10 +110,11 @@ const AssistantTurn = memo(function AssistantTurn(props: {
   isLast: boolean;
   busy: boolean;
   title: string;
+  placeName: string;
   madeHow: Activity | null;
   onShareOutput: (command: string, result: CommandResult) => void;
 }) {
-  const { turn, isLast, busy, title, madeHow, onShareOutput } = props;
+  const { turn, isLast, busy, title, placeName, madeHow, onShareOutput } = props;
   return (
     <article className="turn turn-assistant" data-testid="turn-assistant">
       <RoleLine />
@@ -128,7 +129,12 @@ const AssistantTurn = memo(function AssistantTurn(props: {
       {madeHow !== null && <MadeHow activity={madeHow} />}
       <div className="turn-foot">
         {turn.model !== null && turn.model !== "" && <span className="small muted turn-model">{turn.model}</span>}
-        <AnswerSaveSlot content={answerForSaving(turn.content)} title={title} />
+        <AnswerSaveSlot
+          content={answerForSaving(turn.content)}
+          title={title}
+          answeredAt={turn.occurredAt}
+          placeName={placeName}
+        />
       </div>
     </article>
   );
@@ -173,6 +179,7 @@ export const Transcript = memo(function Transcript(props: TranscriptProps) {
             isLast={index === turns.length - 1}
             busy={busy}
             title={props.title}
+            placeName={props.placeName}
             madeHow={index === lastAssistant && !busy ? props.madeHow : null}
             onShareOutput={props.onShareOutput}
           />

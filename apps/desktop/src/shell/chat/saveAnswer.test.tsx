@@ -7,13 +7,18 @@ vi.mock("../../bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a
 const writeDocument = vi.fn();
 vi.mock("../document/documentWriters", () => ({ writeDocument: (...a: unknown[]) => writeDocument(...a) }));
 
-const { saveAnswer, SaveFailed } = await import("./saveAnswer");
+const { answerHeading, saveAnswer, SaveFailed } = await import("./saveAnswer");
 const { documentStyleFor } = await import("./documentStyleFor");
 const { SaveAnswer } = await import("./SaveAnswer");
 
 const a4: DocumentStyle = { paper: "A4", serif: false };
-const notes = "\n\n---\n**Sources and checks**\n- [S1] Rent Act (cited)\n- Privacy: 2 names hidden.";
+const separator = "\n\n---\n**Sources and checks**\n";
+const sources = "- [S1] Rent Act 1999, s. 21 — https://www.legislation.gov.in/rent-act (cited)\n- [S2] Deposit rules (given, not cited)";
+const check = "- Citation check: 1 of 2 references were found in the sources. Not found, so check before relying on it: s. 99.";
+const bookkeeping = "- Privacy: 2 names hidden.\n- Time saved: about 12 min (estimate)";
+const notes = `${separator}${sources}\n${check}\n${bookkeeping}`;
 const answer = `## Notice to Asha Rao\n\nPay by Friday [S1]. See clause 4 [S1, S2].${notes}`;
+const context = { answeredAt: "2027-01-02T14:05:00Z", placeName: "Rao tenancy", author: "Meera Iyer" };
 
 beforeEach(() => {
   invoke.mockReset();
@@ -36,12 +41,29 @@ describe("documentStyleFor", () => {
   });
 });
 
+describe("answerHeading", () => {
+  const at = new Date("2027-01-02T14:05:00Z");
+  it.each(["en-IN", "en-US", "de-DE"])("names the workspace and the time answered as %s writes it", (locale) => {
+    const time = new Intl.DateTimeFormat(locale, { day: "numeric", month: "short", year: "numeric", hour: "numeric", minute: "2-digit" }).format(at);
+    expect(answerHeading({ answeredAt: at.toISOString(), placeName: "Rao tenancy" }, locale)).toBe(
+      `Workspace: Rao tenancy · Answered ${time}`,
+    );
+  });
+
+  it("leaves out a stored time that does not read as one", () => {
+    expect(answerHeading({ answeredAt: "yesterday", placeName: "Global memory" }, "en-GB")).toBe("Workspace: Global memory");
+  });
+});
+
 describe("saveAnswer", () => {
-  it("saves the answer without notes or source markers, titled from its heading", async () => {
+  it("keeps the sources and the citation check under the answer, with its markers, and none of the bookkeeping", async () => {
     const style: DocumentStyle = { paper: "LETTER", serif: true };
-    await expect(saveAnswer("pdf", answer, style)).resolves.toBe("/home/me/Notice to Asha Rao.pdf");
-    const body = "## Notice to Asha Rao\n\nPay by Friday. See clause 4.";
-    expect(writeDocument).toHaveBeenCalledWith("pdf", body, "Notice to Asha Rao", style);
+    await expect(saveAnswer("pdf", answer, style, context)).resolves.toBe("/home/me/Notice to Asha Rao.pdf");
+    const body = `## Notice to Asha Rao\n\nPay by Friday [S1]. See clause 4 [S1, S2].${separator}${sources}\n${check}`;
+    expect(writeDocument).toHaveBeenCalledWith("pdf", body, "Notice to Asha Rao", style, {
+      heading: answerHeading(context),
+      author: "Meera Iyer",
+    });
     expect(invoke).toHaveBeenCalledWith("export_save", {
       suggestedName: "Notice to Asha Rao",
       kind: "pdf",
@@ -49,10 +71,19 @@ describe("saveAnswer", () => {
     });
   });
 
-  it("calls an answer without a title a Tessaline answer, and a cancel is null", async () => {
+  it.each([
+    ["only bookkeeping notes", `Pay by Friday [S1].${separator}${bookkeeping}`, "Pay by Friday."],
+    ["no notes at all", "Pay by Friday [S1].", "Pay by Friday."],
+    ["a search but no source", `Pay by Friday [S1].${separator}- Searched the web for: “rent act”`, `Pay by Friday.${separator}- Searched the web for: “rent act”`],
+  ])("drops markers that would point at no listed source: %s", async (_case, stored, body) => {
+    await saveAnswer("docx", stored, a4, context);
+    expect(writeDocument).toHaveBeenCalledWith("docx", body, "Pay by Friday.", a4, expect.anything());
+  });
+
+  it("calls an answer without a title a Tessaline answer, never after its notes, and a cancel is null", async () => {
     invoke.mockResolvedValue(null);
-    await expect(saveAnswer("docx", `   ${notes}`, a4)).resolves.toBeNull();
-    expect(writeDocument).toHaveBeenCalledWith("docx", "", "Tessaline answer", a4);
+    await expect(saveAnswer("docx", `   ${notes}`, a4, context)).resolves.toBeNull();
+    expect(writeDocument).toHaveBeenCalledWith("docx", expect.stringContaining("[S1] Rent Act"), "Tessaline answer", a4, expect.anything());
   });
 
   it.each([
@@ -60,7 +91,7 @@ describe("saveAnswer", () => {
     ["pdf", "The PDF could not be made: out of memory"],
   ] as const)("a %s the writer cannot make is not offered for saving", async (kind, message) => {
     writeDocument.mockRejectedValue(new Error("out of memory"));
-    const failure = saveAnswer(kind, answer, a4);
+    const failure = saveAnswer(kind, answer, a4, context);
     await expect(failure).rejects.toBeInstanceOf(SaveFailed);
     await expect(failure).rejects.toMatchObject({ name: "SaveFailed", message });
     expect(invoke).not.toHaveBeenCalled();
@@ -72,24 +103,28 @@ describe("saveAnswer", () => {
     ["invalid args `kind` for command `export_save`", "The file could not be saved."],
   ])("the host's refusal %j is said as %j", async (refusal, message) => {
     invoke.mockRejectedValue(refusal);
-    await expect(saveAnswer("pdf", answer, a4)).rejects.toMatchObject({ name: "SaveFailed", message });
+    await expect(saveAnswer("pdf", answer, a4, context)).rejects.toMatchObject({ name: "SaveFailed", message });
   });
 });
 
 describe("SaveAnswer", () => {
-  const lawyerInUs = { jurisdiction: "US", occupationId: "lawyer" } as const;
+  const lawyerInUs = { jurisdiction: "US", occupationId: "lawyer", displayName: "Meera Iyer" } as const;
+  const where = { answeredAt: context.answeredAt, placeName: context.placeName };
 
   it("saves with the account's style and says where the file went", async () => {
-    render(<SaveAnswer answer={answer} account={lawyerInUs} />);
+    render(<SaveAnswer answer={answer} {...where} account={lawyerInUs} />);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save as Word" })));
-    expect(writeDocument).toHaveBeenCalledWith("docx", expect.any(String), "Notice to Asha Rao", { paper: "LETTER", serif: true });
+    expect(writeDocument).toHaveBeenCalledWith("docx", expect.any(String), "Notice to Asha Rao", { paper: "LETTER", serif: true }, {
+      heading: answerHeading(context),
+      author: "Meera Iyer",
+    });
     expect(screen.getByRole("status").textContent).toBe("Saved to /home/me/Notice to Asha Rao.pdf");
   });
 
   it("is busy on both buttons while saving, with the spinner on the pressed one", async () => {
     let finish: (path: string | null) => void = () => {};
     invoke.mockReturnValue(new Promise((resolve) => (finish = resolve)));
-    render(<SaveAnswer answer={answer} account={lawyerInUs} />);
+    render(<SaveAnswer answer={answer} {...where} account={lawyerInUs} />);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save as PDF" })));
     const word = screen.getByRole("button", { name: "Save as Word" });
     const pdf = screen.getByRole("button", { name: "Save as PDF" });
@@ -104,7 +139,7 @@ describe("SaveAnswer", () => {
 
   it("shows a failure as an error, and the next press clears it", async () => {
     invoke.mockRejectedValueOnce({ code: "vault_error", message: "the save dialog closed unexpectedly" });
-    render(<SaveAnswer answer={answer} account={lawyerInUs} />);
+    render(<SaveAnswer answer={answer} {...where} account={lawyerInUs} />);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "Save as PDF" })));
     expect(screen.getByRole("alert").textContent).toBe("the save dialog closed unexpectedly");
     invoke.mockResolvedValueOnce(null);

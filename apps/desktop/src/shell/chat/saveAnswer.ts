@@ -2,8 +2,10 @@
 // checks it, asks the person where it goes, and writes it. The interface never writes files.
 import { AnswerNotes } from "@tessaline/expertise";
 import { host } from "../../bridge/host";
+import type { DocumentFrame } from "../document/DocumentFrame";
 import type { DocumentStyle } from "../document/DocumentStyle";
 import { failureWords } from "../failureMessage";
+import { LocalDates } from "../localDates";
 import { MarkdownDocument } from "../document/MarkdownDocument";
 import { writeDocument, type DocumentKind } from "../document/documentWriters";
 
@@ -16,26 +18,63 @@ export class SaveFailed extends Error {
   }
 }
 
+/** What a saved answer says about itself besides its text. */
+export interface AnswerContext {
+  /** When it was answered, as stored with the turn. */
+  readonly answeredAt: string;
+  /** "Global memory" or the workspace's name: what the answer drew on. */
+  readonly placeName: string;
+  /** The person's name, the file's author; blank leaves the file to name Tessaline. */
+  readonly author: string;
+}
+
 const kindNames: Record<DocumentKind, string> = { docx: "Word document", pdf: "PDF" };
 const untitled = "Tessaline answer";
 export const saveFallback = "The file could not be saved.";
 
+/** The line above a saved answer: "Workspace: Lease disputes · Answered 2 Jan 2027, 14:05". */
+export function answerHeading(context: Pick<AnswerContext, "answeredAt" | "placeName">, locale?: string): string {
+  const when = LocalDates.dateTime(context.answeredAt, locale);
+  return [`Workspace: ${context.placeName}`, ...(when === null ? [] : [`Answered ${when}`])].join(" · ");
+}
+
 /**
- * Saves the answer as a file of `kind`: without its notes and source markers, titled from its own
- * first heading or line. The path written, or null when the person cancelled the dialog.
+ * Saves `markdown` as a file of `kind`, titled `title` (by default its own first heading or
+ * line). The path written, or null when the person cancelled the dialog.
  */
-export async function saveAnswer(kind: DocumentKind, markdown: string, style: DocumentStyle): Promise<string | null> {
-  const body = AnswerNotes.forDocument(markdown);
-  const title = MarkdownDocument.title(body) || untitled;
+export async function saveDocument(
+  kind: DocumentKind,
+  markdown: string,
+  style: DocumentStyle,
+  frame: DocumentFrame = {},
+  title: string = MarkdownDocument.title(markdown) || untitled,
+): Promise<string | null> {
   let contentBase64: string;
   try {
-    contentBase64 = await writeDocument(kind, body, title, style);
+    contentBase64 = await writeDocument(kind, markdown, title, style, frame);
   } catch (error) {
     throw new SaveFailed(`The ${kindNames[kind]} could not be made: ${failureWords(error) ?? String(error)}`);
   }
   try {
+    // The host makes the title safe as a file name.
     return await host.export_save({ suggestedName: title, kind, contentBase64 });
   } catch (error) {
     throw new SaveFailed(failureWords(error) ?? saveFallback);
   }
+}
+
+/**
+ * Saves a stored answer as a file of `kind`: the answer with its sources and citation check under
+ * it, headed by where and when it was answered, titled from the answer itself (never from its
+ * notes) and with the person as its author.
+ */
+export function saveAnswer(
+  kind: DocumentKind,
+  stored: string,
+  style: DocumentStyle,
+  context: AnswerContext,
+): Promise<string | null> {
+  const title = MarkdownDocument.title(AnswerNotes.forDocument(stored)) || untitled;
+  const frame = { heading: answerHeading(context), author: context.author };
+  return saveDocument(kind, AnswerNotes.forFiling(stored), style, frame, title);
 }

@@ -1,3 +1,4 @@
+import type { DocumentFrame } from "./DocumentFrame";
 import type { DocumentStyle } from "./DocumentStyle";
 
 export type DocumentKind = "docx" | "pdf";
@@ -9,11 +10,12 @@ export async function writeDocument(
   markdown: string,
   title: string,
   style: DocumentStyle,
+  frame: DocumentFrame = {},
 ): Promise<string> {
   if (kind === "docx") {
     const { wordDocument } = await import("./wordDocument");
-    return wordDocument(markdown, title, style);
+    return wordDocument(markdown, title, style, frame);
   }
   const { pdfDocument } = await import("./pdfDocument");
-  return pdfDocument(markdown, title, style);
+  return pdfDocument(markdown, title, style, frame);
 }

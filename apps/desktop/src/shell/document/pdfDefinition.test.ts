@@ -29,6 +29,20 @@ describe("pdfDefinition", () => {
       color: "#777777",
       margin: [0, 16, 0, 0],
     });
+    const framed = pdfDefinition("text", "Lease", A4, { heading: "Workspace: # नई दिल्ली **Rao**", author: "Meera Iyer" });
+    expect(framed.info).toEqual({ title: "Lease", author: "Meera Iyer", creator: "Tessaline" });
+    // The heading comes first, as plain text in pieces by script, quieter than the body.
+    expect((framed.content as unknown[])[0]).toEqual({
+      text: [
+        { text: "Workspace: # " },
+        { text: "नई दिल्ली", font: "NotoSansDevanagari" },
+        { text: " **Rao**" },
+      ],
+      fontSize: 9.5,
+      color: "#595959",
+      margin: [0, 0, 0, 12],
+    });
+    expect(pdfDefinition("text", "Lease", A4, { heading: "  ", author: " " }).info?.author).toBe("Tessaline");
     const legal = pdfDefinition("text", "Lease", LEGAL_US);
     expect(legal.pageSize).toBe("LETTER");
     expect(legal.defaultStyle?.font).toBe("NotoSerif");

@@ -1,4 +1,5 @@
 import type { Content, ContentText, CustomTableLayout, TDocumentDefinitions } from "pdfmake/interfaces";
+import { DocumentFrame } from "./DocumentFrame";
 import type { DocumentStyle } from "./DocumentStyle";
 import { MarkdownDocument, type Block } from "./MarkdownDocument";
 import { bodyFamily, devanagariFamily } from "./pdfFonts";
@@ -78,6 +79,11 @@ class PdfBuilder {
     });
   }
 
+  /** The line above the body: plain text, smaller and quieter than the answer. */
+  heading(text: string): Content {
+    return { text: this.scripted(text, {}), fontSize: 9.5, color: "#595959", margin: [0, 0, 0, 12] };
+  }
+
   private lines(lines: string[]): Piece[] {
     return lines.flatMap((line, index) => [...(index > 0 ? [{ text: "\n" }] : []), ...this.pieces(line)]);
   }
@@ -145,10 +151,16 @@ class PdfBuilder {
 }
 
 /** The PDF layout of an answer: a description only, so it can be checked without making a PDF. */
-export function pdfDefinition(markdown: string, title: string, style: DocumentStyle): TDocumentDefinitions {
+export function pdfDefinition(
+  markdown: string,
+  title: string,
+  style: DocumentStyle,
+  frame: DocumentFrame = {},
+): TDocumentDefinitions {
   const builder = new PdfBuilder(style);
+  const heading = DocumentFrame.heading(frame);
   return {
-    info: { title, creator: "Tessaline" },
+    info: { title, author: DocumentFrame.author(frame), creator: "Tessaline" },
     pageSize: style.paper,
     pageMargins: [MARGIN, MARGIN, MARGIN, MARGIN],
     defaultStyle: { font: bodyFamily(style), fontSize: 11, lineHeight: 1.3 },
@@ -165,6 +177,9 @@ export function pdfDefinition(markdown: string, title: string, style: DocumentSt
       color: "#777777",
       margin: [0, 16, 0, 0],
     }),
-    content: MarkdownDocument.parse(markdown).map((block) => builder.block(block)),
+    content: [
+      ...(heading === null ? [] : [builder.heading(heading)]),
+      ...MarkdownDocument.parse(markdown).map((block) => builder.block(block)),
+    ],
   };
 }

@@ -1,4 +1,5 @@
 import * as pdfMakeModule from "pdfmake/build/pdfmake";
+import { DocumentFrame } from "./DocumentFrame";
 import type { DocumentStyle } from "./DocumentStyle";
 import { pdfDefinition, pdfTableLayouts } from "./pdfDefinition";
 import { familiesFor, loadFonts, type FontSource } from "./pdfFonts";
@@ -13,10 +14,13 @@ export async function pdfDocument(
   markdown: string,
   title: string,
   style: DocumentStyle,
+  frame: DocumentFrame = {},
   fontSource?: FontSource,
 ): Promise<string> {
-  const definition = pdfDefinition(markdown, title, style);
-  const { vfs, fonts } = await loadFonts(familiesFor(markdown, style), fontSource);
+  const definition = pdfDefinition(markdown, title, style, frame);
+  // The heading may name a workspace in a script the body does not use.
+  const text = `${DocumentFrame.heading(frame) ?? ""}\n${markdown}`;
+  const { vfs, fonts } = await loadFonts(familiesFor(text, style), fontSource);
   pdfMake.addVirtualFileSystem(vfs);
   pdfMake.setFonts(fonts);
   pdfMake.setTableLayouts(pdfTableLayouts);

@@ -3,6 +3,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, describe, expect, it } from "vitest";
+import type { DocumentFrame } from "./DocumentFrame";
 import { EVERY_BLOCK } from "./everyBlock.fixture";
 import { wordDocument } from "./wordDocument";
 
@@ -10,9 +11,14 @@ const dir = mkdtempSync(join(tmpdir(), "word-"));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
 /** The XML parts of a .docx, read back with Debian's unzip rather than the writer's own code. */
-async function parts(markdown: string, style: { paper: "A4" | "LETTER"; serif: boolean }, title = "T") {
+async function parts(
+  markdown: string,
+  style: { paper: "A4" | "LETTER"; serif: boolean },
+  title = "T",
+  frame: DocumentFrame = {},
+) {
   const file = join(dir, `${Math.random().toString(36).slice(2)}.docx`);
-  writeFileSync(file, Buffer.from(await wordDocument(markdown, title, style), "base64"));
+  writeFileSync(file, Buffer.from(await wordDocument(markdown, title, style, frame), "base64"));
   const read = (part: string) => execFileSync("unzip", ["-p", file, part], { encoding: "utf8" });
   return {
     document: read("word/document.xml"),
@@ -58,6 +64,18 @@ describe("wordDocument", () => {
     expect(core).toContain("<dc:title>Lease</dc:title>");
     expect(core).toContain("<dc:creator>Tessaline</dc:creator>");
     expect(footer).toContain("PAGE");
+  });
+
+  it("names the person as author and heads the body with a plain line that is never read as Markdown", async () => {
+    const frame = { heading: "Workspace: # **Rao** [x](https://e.example) · Answered 2 Jan 2027, 14:05", author: "Meera Iyer" };
+    const { document, core } = await parts("Body.", A4, "Lease", frame);
+    expect(core).toContain("<dc:creator>Meera Iyer</dc:creator>");
+    expect(core).toContain("<cp:lastModifiedBy>Meera Iyer</cp:lastModifiedBy>");
+    const body = document.slice(document.indexOf("<w:body>"), document.indexOf("<w:sectPr"));
+    const texts = [...body.matchAll(/<w:t[^>]*>([^<]*)<\/w:t>/g)].map((m) => m[1]);
+    expect(texts).toEqual(["Workspace: # **Rao** [x](https://e.example) · Answered 2 Jan 2027, 14:05", "Body."]);
+    expect(body).not.toContain("Hyperlink");
+    expect(body).not.toContain("<w:b/>");
   });
 
   it("keeps a paragraph of three lines as one paragraph with two breaks", async () => {

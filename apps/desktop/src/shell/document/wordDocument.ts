@@ -20,6 +20,7 @@ import {
   type INumberingOptions,
   type ParagraphChild,
 } from "docx";
+import { DocumentFrame } from "./DocumentFrame";
 import type { DocumentStyle } from "./DocumentStyle";
 import { MarkdownDocument, type Block } from "./MarkdownDocument";
 
@@ -91,6 +92,14 @@ class WordBuilder {
       ...(index > 0 ? [new TextRun({ break: 1 })] : []),
       ...this.runs(line, format),
     ]);
+  }
+
+  /** The line above the body: plain text, smaller and quieter than the answer. */
+  heading(text: string): Paragraph {
+    return new Paragraph({
+      children: [new TextRun({ text, font: this.font, size: 20, color: "595959" })],
+      spacing: { after: 240 },
+    });
   }
 
   block(block: Block): (Paragraph | Table)[] {
@@ -182,25 +191,37 @@ class WordBuilder {
 }
 
 /** The Word document of an answer, as base64 text. */
-export async function wordDocument(markdown: string, title: string, style: DocumentStyle): Promise<string> {
+export async function wordDocument(
+  markdown: string,
+  title: string,
+  style: DocumentStyle,
+  frame: DocumentFrame = {},
+): Promise<string> {
   const builder = new WordBuilder(style);
-  const children = MarkdownDocument.parse(markdown).flatMap((block) => builder.block(block));
+  const heading = DocumentFrame.heading(frame);
+  const children = [
+    ...(heading === null ? [] : [builder.heading(heading)]),
+    ...MarkdownDocument.parse(markdown).flatMap((block) => builder.block(block)),
+  ];
+  const author = DocumentFrame.author(frame);
   const font = bodyFont(style);
   const page = PAGES[style.paper];
-  const heading = (index: number) => ({
+  const headingStyle = (index: number) => ({
     run: { font, bold: true, color: "000000", size: HEADING_SIZES[index] },
     paragraph: { spacing: HEADING_SPACING[index] },
   });
   const document = new Document({
     title,
-    creator: "Tessaline",
+    // Word shows the creator as the document's author.
+    creator: author,
+    lastModifiedBy: author,
     styles: {
       default: {
         document: { run: { font, size: 24 }, paragraph: { spacing: { line: 276 } } },
-        heading1: heading(0),
-        heading2: heading(1),
-        heading3: heading(2),
-        heading4: heading(3),
+        heading1: headingStyle(0),
+        heading2: headingStyle(1),
+        heading3: headingStyle(2),
+        heading4: headingStyle(3),
         hyperlink: { run: { color: "1F4E8C", underline: { type: UnderlineType.SINGLE } } },
       },
     },

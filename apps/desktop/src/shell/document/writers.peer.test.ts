@@ -20,9 +20,13 @@ const STYLES: Record<string, DocumentStyle> = {
   "legal-letter": { paper: "LETTER", serif: true },
 };
 
+// Where and when it was answered, and who keeps it, as a saved answer carries them.
+const FRAME = { heading: "Workspace: Müller & Søn · Answered 2 Jan 2027, 14:05", author: "Zofia Wójcik" };
+
 // Text each file must give back; Devanagari is checked on a word whose letters keep their order
 // once shaped (pdftotext reports the glyphs of a reordered vowel sign in visual order).
 const EXPECTED = [
+  FRAME.heading,
   "Notice of termination",
   "José Núñez-Łukasiewicz",
   "Église",
@@ -57,16 +61,16 @@ beforeAll(async () => {
   const fromBuild = async (file: string) => new Uint8Array(readFileSync(join(fonts, file)));
   for (const [name, style] of Object.entries(STYLES)) {
     const docx = join(work, `answer-${name}.docx`);
-    writeFileSync(docx, Buffer.from(await wordDocument(EVERY_BLOCK, "Notice of termination", style), "base64"));
+    writeFileSync(docx, Buffer.from(await wordDocument(EVERY_BLOCK, "Notice of termination", style, FRAME), "base64"));
     const pdf = join(work, `answer-${name}.pdf`);
-    writeFileSync(pdf, Buffer.from(await pdfDocument(EVERY_BLOCK, "Notice of termination", style, fromBuild), "base64"));
+    writeFileSync(pdf, Buffer.from(await pdfDocument(EVERY_BLOCK, "Notice of termination", style, FRAME, fromBuild), "base64"));
     files.push(docx, pdf);
   }
   for (const [name, markdown] of Object.entries(ODD_ANSWERS)) {
     const docx = join(work, `odd-${name}.docx`);
     writeFileSync(docx, Buffer.from(await wordDocument(markdown, name, STYLES.a4!), "base64"));
     const pdf = join(work, `odd-${name}.pdf`);
-    writeFileSync(pdf, Buffer.from(await pdfDocument(markdown, name, STYLES.a4!, fromBuild), "base64"));
+    writeFileSync(pdf, Buffer.from(await pdfDocument(markdown, name, STYLES.a4!, {}, fromBuild), "base64"));
     files.push(docx, pdf);
   }
   // One LibreOffice run converts every .docx, with a profile of its own.
@@ -111,6 +115,7 @@ describe.each(Object.keys(STYLES))("an answer written for %s", (name) => {
     keepFirstPage(converted, `answer-${name}-word`);
     const text = pdfText(converted);
     for (const expected of EXPECTED) expect(text).toContain(expected);
+    expect(run("pdfinfo", [converted])).toMatch(/Author:\s+Zofia Wójcik/);
   });
 
   it("is a valid PDF whose text reads back, with every font embedded", () => {
@@ -131,6 +136,7 @@ describe.each(Object.keys(STYLES))("an answer written for %s", (name) => {
     const info = run("pdfinfo", [pdf]);
     expect(info).toMatch(/Title:\s+Notice of termination/);
     expect(info).toMatch(/Creator:\s+Tessaline/);
+    expect(info).toMatch(/Author:\s+Zofia Wójcik/);
     expect(info).toMatch(name === "a4" ? /Page size:\s+595\.28 x 841\.89/ : /Page size:\s+612 x 792/);
   });
 });
