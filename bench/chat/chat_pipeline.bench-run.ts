@@ -126,7 +126,7 @@ interface Figures {
   medianBareScanMs: number;
   ratioLocalToBareScan: number;
   medianCallMs: Record<string, number>;
-  /** The first question after the place's documents changed, and its bridge calls. */
+  /** The first question after one more document was filed, and its bridge calls. */
   firstLocalShareMs: number;
   firstCallMs: Record<string, number>;
 }
@@ -180,6 +180,10 @@ async function restoreMs(conversationId: string): Promise<number> {
 it("measures the local share of an answer as the workspace fills, against the engine's bare scan", async () => {
   const rows: (Figures & { restoreMs: number; goalMs: number | null })[] = [];
   for (const documents of sizes) {
+    // Filled but for one, asked once, then the last one filed: the first question timed is the
+    // one after a single filing, as when a person adds a document and asks.
+    await fillTo(documents - 1);
+    await page.evaluate(() => window.chatHarness!.ask("Which clause covers late invoices?"));
     await fillTo(documents);
     const figures = await measure(documents);
     rows.push({ ...figures, restoreMs: await restoreMs("c-bench"), goalMs: goalMs[documents] ?? null });
@@ -196,7 +200,7 @@ it("measures the local share of an answer as the workspace fills, against the en
         `${cell(r.medianBareScanMs)} ${r.ratioLocalToBareScan.toFixed(2).padStart(7)}${cell(r.restoreMs)}` +
         callNames.map((n) => cell(r.medianCallMs[n]).padStart(14)).join(""),
     ),
-    `  the first question after the documents changed (one answer, ms):`,
+    `  the first question after one more document was filed (one answer, ms):`,
     `  ${"documents".padStart(9)}${"local".padStart(9)}${firstNames.map((n) => n.slice(0, 12).padStart(14)).join("")}`,
     ...rows.map((r) => `  ${String(r.documents).padStart(9)}${cell(r.firstLocalShareMs)}` + firstNames.map((n) => cell(r.firstCallMs[n]).padStart(14)).join("")),
     `  goals: local share ≤ 100 ms at 1,000 documents and ≤ 150 ms at 5,000, growing no faster than the documents; chat_restore of a 5 KB answer ≤ ${restoreGoalMs} ms at 5,000`,
