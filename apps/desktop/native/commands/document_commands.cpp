@@ -177,9 +177,14 @@ void registerDocumentCommands(Registry& registry) {
         [&](sqlite3* db, const VaultKey& key, KeptValues& kept) -> std::optional<std::int64_t> {
           if (documentExists(db, documentId)) return countMapEntries(db, documentId);
           tagPlaceholders(filing, documentId);
-          // The place's map grows: its next question reads it again.
-          kept.forget(workspaceId);
-          storeDocument(db, key, filing.row, filing.entries, nowRfc3339());
+          try {
+            storeDocument(db, key, filing.row, filing.entries, nowRfc3339());
+          } catch (...) {
+            kept.forget(workspaceId);
+            throw;
+          }
+          // The place's map grows by these entries, stored after all its others.
+          kept.filed(workspaceId, filing.entries);
           return std::nullopt;
         });
     if (already) return Json{{"id", documentId}, {"stored", *already}};

@@ -171,4 +171,14 @@ void KeptValues::forget(const std::optional<std::string>& workspaceId) {
   byScope_.erase(scopeKey(workspaceId));
 }
 
+void KeptValues::filed(const std::optional<std::string>& workspaceId,
+                       const std::vector<MapEntry>& entries) {
+  const auto it = byScope_.find(scopeKey(workspaceId));
+  if (it == byScope_.end()) return;
+  std::vector<MapEntry> all = it->second->entries();
+  all.insert(all.end(), entries.begin(), entries.end());
+  // A new version: an engine holding the old set is handed this one.
+  it->second = std::make_shared<const ScopeValues>(it->first, std::move(all));
+}
+
 }  // namespace tessaline
