@@ -76,7 +76,8 @@ class KeptValues {
  public:
   KeptValues() = default;
   KeptValues(KeptValues&&) noexcept = default;
-  KeptValues& operator=(KeptValues&&) noexcept = default;
+  KeptValues& operator=(KeptValues&&) noexcept;
+  ~KeptValues();
 
   // The place's values, read and unsealed from `db` the first time they are asked for. Call
   // under the account's vault lock. Throws as scopeMapEntries does.
@@ -90,10 +91,15 @@ class KeptValues {
   // A document was just filed in the place with these entries, stored after every other entry
   // of the place (the vault's order is the order of storing): a place that is kept takes them
   // at its end, as reading the vault again would give them, without unsealing the rest again.
+  // They join it at the place's next question, so filing many documents costs no more each.
   void filed(const std::optional<std::string>& workspaceId, const std::vector<MapEntry>& entries);
 
  private:
+  void wipeFiled(const std::string& name);
+
   std::map<std::string, std::shared_ptr<const ScopeValues>> byScope_;
+  // Entries filed into a kept place since it was made, in the order they were stored.
+  std::map<std::string, std::vector<MapEntry>> filed_;
 };
 
 }  // namespace tessaline
