@@ -8,7 +8,7 @@ export CCACHE_BASEDIR ?= $(CURDIR)
 export CCACHE_NOHASHDIR ?= true
 export CCACHE_MAXSIZE ?= 20G
 
-.PHONY: deps build build-ui build-native build-asan run test bench fuzz fmt lint package
+.PHONY: deps build build-ui build-native build-asan run check test bench fuzz fmt lint package
 
 deps:
 	@scripts/deps.sh
@@ -28,6 +28,10 @@ build-asan: deps build-ui
 
 run: build
 	@scripts/run.sh
+
+# The quick loop while working: one plain build and the unit tests, no journeys.
+check: build
+	@JOBS=$(JOBS) BUILD=$(BUILD) scripts/check.sh
 
 test: build build-asan
 	@scripts/test.sh

@@ -17,6 +17,25 @@ export default tseslint.config(
     },
   },
   {
+    // Screens reach the host only through its clients (clients/, engine/), which own each
+    // command's words and failures; the bridge is theirs alone.
+    files: ["apps/desktop/src/**/*.{ts,tsx}"],
+    ignores: ["apps/desktop/src/bridge/**", "apps/desktop/src/clients/**", "apps/desktop/src/engine/**", "**/*.test.{ts,tsx}"],
+    rules: {
+      "no-restricted-imports": [
+        "error",
+        {
+          patterns: [
+            {
+              group: ["**/bridge/host", "**/bridge/invoke"],
+              message: "Call the host through a client in clients/ or engine/, not the bridge itself.",
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
     files: ["**/*.{js,mjs,cjs}"],
     languageOptions: { globals: { ...globals.node } },
   },

@@ -10,6 +10,8 @@ fi
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
+# shellcheck source=/dev/null
+source scripts/local-model-upstream.sh
 if [ -x scripts/standins.sh ]; then
   # shellcheck source=/dev/null
   source scripts/standins.sh

@@ -65,6 +65,9 @@ vitest_counts vitest "$ART/vitest.json"
 
 # Journeys: the real host, engine and stand-ins in Chromium, and the real window under Xvfb.
 if [ -f tests/e2e/vitest.config.ts ]; then
+  # The real model server some journeys talk to: installed and downloaded once into a cache
+  # outside the clone, so a warm run only checks that it is there.
+  check local-model-server scripts/local-model-server.sh setup
   rm -f "$ART/e2e.json"
   run_in_session xvfb-run -a -s "-screen 0 1600x1000x24" \
     npx vitest run --config tests/e2e/vitest.config.ts --reporter=default --reporter=json --outputFile.json="$ART/e2e.json" >"$ART/e2e.log" 2>&1

@@ -1,6 +1,7 @@
 // Appends 10,000 turns of 2 KB to one conversation and reads them back, once through the command
 // layer (dispatch, argument reading, vault locks, sealing, JSON replies) and once with the same
-// inserts and select straight on an SQLCipher connection without sealing. Prints the ratios.
+// inserts and select straight on an SQLCipher connection without sealing. Prints the ratios, and
+// what searching those turns for two words costs beside reading them all back.
 #include <stdlib.h>
 
 #include <algorithm>
@@ -12,11 +13,14 @@
 #include <vector>
 
 #include "app_state.hpp"
+#include "base/base64.hpp"
+#include "commands/account_switch.hpp"
 #include "commands/dispatcher.hpp"
 #include "commands/registry.hpp"
 #include "common/worker_pool.hpp"
 #include "startup.hpp"
 #include "system/key_store_memory.hpp"
+#include "vault/conversation_search.hpp"
 #include "vault/open_vault.hpp"
 #include "vault/statement.hpp"
 
@@ -31,6 +35,7 @@ constexpr std::size_t kTurnBytes = 2048;
 struct Timing {
   double appendSeconds = 0;
   double readSeconds = 0;
+  double searchSeconds = 0;
   double total() const { return appendSeconds + readSeconds; }
 };
 
@@ -60,6 +65,21 @@ std::string turnId(int i) {
   return "turn-" + std::to_string(100000 + i);
 }
 
+// An identity token shaped as Cognito's naming one account: what is kept belongs to an account,
+// so the commands need one signed in.
+std::string benchToken() {
+  auto part = [](const std::string& text) {
+    std::string out = base::base64Encode(text);
+    for (char& c : out) {
+      if (c == '+') c = '-';
+      if (c == '/') c = '_';
+    }
+    while (!out.empty() && out.back() == '=') out.pop_back();
+    return out;
+  };
+  return part(R"({"alg":"none"})") + "." + part(R"({"sub":"bench"})") + "." + part("bench");
+}
+
 double seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
@@ -69,6 +89,7 @@ Timing throughCommands(const std::filesystem::path& dir) {
   state.dataDir = dir;
   MemoryKeyStore keys;
   if (auto failure = runStartupStep(state, keys)) throw std::runtime_error(*failure);
+  openAccountOf(state, benchToken());
   WorkerPool pool(1);
   Dispatcher dispatcher(state, buildRegistry(), pool);
   auto call = [&](const std::string& name, Json args) {
@@ -104,6 +125,14 @@ Timing throughCommands(const std::filesystem::path& dir) {
   if (turns.size() != kTurns || turns[kTurns - 1]["content"] != turnText(kTurns - 1)) {
     throw std::runtime_error("the command layer read back something else");
   }
+
+  // Every turn is unsealed and compared: the words are in none of them, so none is skipped.
+  start = Clock::now();
+  const auto found = state.withVault([](sqlite3* db, const VaultKey& key) {
+    return searchConversations(db, key, "Notice PERIOD");
+  });
+  t.searchSeconds = seconds(start);
+  if (!found.empty()) throw std::runtime_error("the search found words that are not there");
   return t;
 }
 
@@ -167,10 +196,11 @@ int main(int argc, char** argv) {
     const auto root = makeTempDir(onDisk);
     // The two paths take turns, three runs each, and each keeps its best run: a busy machine
     // then slows both alike instead of flattering one of them.
-    Timing base{1e9, 1e9}, commands{1e9, 1e9};
+    Timing base{1e9, 1e9, 1e9}, commands{1e9, 1e9, 1e9};
     auto keepBest = [](Timing& best, const Timing& run) {
       best.appendSeconds = std::min(best.appendSeconds, run.appendSeconds);
       best.readSeconds = std::min(best.readSeconds, run.readSeconds);
+      best.searchSeconds = std::min(best.searchSeconds, run.searchSeconds);
     };
     for (int run = 0; run < 3; ++run) {
       keepBest(base, direct(root / ("direct" + std::to_string(run))));
@@ -191,6 +221,8 @@ int main(int argc, char** argv) {
     std::printf("ratio commands/direct: append %.2fx, read %.2fx, total %.2fx (goal <= 1.50x) %s\n",
                 commands.appendSeconds / base.appendSeconds,
                 commands.readSeconds / base.readSeconds, ratio, ratio <= 1.5 ? "ok" : "OVER");
+    std::printf("search for two words in every turn: %.3f s, %.2fx the storage commands' read\n",
+                commands.searchSeconds, commands.searchSeconds / commands.readSeconds);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_vault failed: %s\n", e.what());

@@ -283,7 +283,9 @@ describe("stopping and switching while an answer is prepared", () => {
     const asked = page.locator(".rail-item-active .rail-title");
     await expect.poll(() => asked.textContent(), { timeout: 20_000 }).toBe("What am I working on lately?");
 
-    // Away to the workspace conversation, then to a new chat in another scope.
+    // Away to the workspace conversation (listed once every place's chats are shown), then to a
+    // new chat in another scope.
+    await page.getByRole("button", { name: "All places" }).click();
     await page.locator(".rail-open", { hasText: "When are refunds" }).click();
     await expect.poll(() => answers().count(), { timeout: 20_000 }).toBe(1);
     expect(await page.getByTestId("live-answer").count()).toBe(0);

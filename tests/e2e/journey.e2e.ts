@@ -401,6 +401,9 @@ describe("the product as a person uses it, in the real window", () => {
     await person.seesHeading(firstPlace);
     await person.seesHeading(secondPlace);
     await person.clicksButton("Chat", mainNavigation);
+    // The workspace used last is still the one in use; the first one's chat is listed under all.
+    expect(await person.textOf("chat-place")).toContain(`Using ${secondPlace}.`);
+    await person.clicksButton("All places");
     expect(await person.textOf("conversation-list")).toContain("Draft a short reply");
     await picture("chat-after-restart");
     await standinSawNoOriginal();

@@ -36,7 +36,14 @@ const mainNavigation = 'nav[aria-label="Main"]';
 /** `make run` after its build: scripts/run.sh, in its own process group so stopping ends the stand-ins too. */
 async function makeRun(): Promise<void> {
   // A fresh home as a new user has it: nothing of this test's own environment points elsewhere.
-  const env: NodeJS.ProcessEnv = { PATH: process.env.PATH, DISPLAY: process.env.DISPLAY, HOME: home };
+  // The offline answerer, which quotes the material, lets the answer be checked word for word;
+  // make run's local model is local-model-answers.e2e.ts's (and would be set up anew per home).
+  const env: NodeJS.ProcessEnv = {
+    PATH: process.env.PATH,
+    DISPLAY: process.env.DISPLAY,
+    HOME: home,
+    TESSALINE_LOCAL_MODEL: "0",
+  };
   for (const name of ["DBUS_SESSION_BUS_ADDRESS", "XAUTHORITY", "LANG"]) {
     if (process.env[name] !== undefined) env[name] = process.env[name];
   }

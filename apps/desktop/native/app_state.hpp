@@ -15,6 +15,7 @@
 #include "engine/engine_candidates.hpp"
 #include "engine/engine_slot.hpp"
 #include "recogniser/recogniser_install.hpp"
+#include "system/desktop.hpp"
 #include "system/dialogs.hpp"
 #include "vault/vault_slot.hpp"
 
@@ -51,6 +52,8 @@ struct AppState {
   // The folder of the running executable (the engine is looked for beside it).
   std::filesystem::path executableDir;
   std::shared_ptr<Dialogs> dialogs;
+  // The browser and the clipboard: the desktop's in the window, recorded in tests.
+  std::shared_ptr<Desktop> desktop;
   // What an engine keeping its memory in that folder (none: no memory) is told when it starts.
   std::function<EngineEnvironment(const std::optional<std::filesystem::path>& memoryFolder)>
       engineEnvironmentFor = [](const std::optional<std::filesystem::path>& memoryFolder) {

@@ -10,6 +10,7 @@
 
 #include "app_state.hpp"
 #include "base/memory_release.hpp"
+#include "bridge/recorded_desktop.hpp"
 #include "bridge/scripted_dialogs.hpp"
 #include "bridge/serve_mode.hpp"
 #include "commands/dispatcher.hpp"
@@ -99,11 +100,14 @@ int main(int argc, char** argv) {
     }
     auto dialogs = std::make_shared<ScriptedDialogs>();
     state.dialogs = dialogs;
+    // Serve mode opens no browser and touches no clipboard: it records, for the test to read.
+    auto desktop = std::make_shared<RecordedDesktop>();
+    state.desktop = desktop;
     if (auto failure = startup()) {
       reportStartupFailure(*failure);
       return 1;
     }
-    return runServeMode(*address, state.events, dispatcher, dialogs);
+    return runServeMode(*address, state.events, dispatcher, dialogs, desktop);
   }
 
   std::optional<ServeAddress> driveAddress;
@@ -125,5 +129,6 @@ int main(int argc, char** argv) {
     if (failure) reportStartupFailure(*failure);
     return failure;
   };
-  return runWindow(state.dialogs, state.events, dispatcher, reportedStartup, driveAddress);
+  return runWindow(state.dialogs, state.desktop, state.events, dispatcher, reportedStartup,
+                   driveAddress);
 }

@@ -7,7 +7,7 @@ import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const here = dirname(fileURLToPath(import.meta.url));
-const manifest = JSON.parse(readFileSync(join(here, "../src/shell/document/pdfFonts.json"), "utf8"));
+const manifest = JSON.parse(readFileSync(join(here, "../src/screens/document/pdfFonts.json"), "utf8"));
 const target = resolve(process.argv[2] ?? join(here, "../public/fonts"));
 
 const missing = Object.entries(manifest.sources).filter(([, source]) => !existsSync(source.path));

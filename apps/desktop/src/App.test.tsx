@@ -6,8 +6,8 @@ const invoke = vi.fn();
 vi.mock("./bridge/invoke", () => ({ invoke: (...a: unknown[]) => invoke(...a) }));
 
 import { AppStates } from "./App";
-import { SessionProvider } from "./session/SessionProvider";
-import { accountReply, testSession } from "./session/testSession.fixture";
+import { SessionProvider } from "./state/SessionProvider";
+import { accountReply, testSession } from "./state/testSession.fixture";
 
 beforeEach(() => {
   invoke.mockReset();

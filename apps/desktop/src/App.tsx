@@ -1,11 +1,11 @@
 import { useState } from "react";
-import { ChatStoreProvider } from "./session/ChatStoreProvider";
-import { SessionProvider, useSession } from "./session/SessionProvider";
-import { AppShell } from "./shell/AppShell";
-import { ConsentNotice } from "./shell/ConsentNotice";
-import { ErrorNotice } from "./shell/ErrorNotice";
-import { Onboarding } from "./shell/Onboarding";
-import { SignIn } from "./shell/SignIn";
+import { ChatStoreProvider } from "./state/ChatStoreProvider";
+import { SessionProvider, useSession } from "./state/SessionProvider";
+import { AppShell } from "./screens/AppShell";
+import { ConsentNotice } from "./screens/ConsentNotice";
+import { ErrorNotice } from "./pieces/ErrorNotice";
+import { Onboarding } from "./screens/Onboarding";
+import { SignIn } from "./screens/SignIn";
 
 export const restoringText = "Opening your vault…";
 

@@ -1,7 +1,7 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./App";
-import { guardFileDrops } from "./shell/fileDrop";
+import { guardFileDrops } from "./clients/fileDrop";
 import "./theme.css";
 
 const root = document.getElementById("root");

@@ -32,6 +32,35 @@ TEST(ScannerStore, LiteralPlaceholdersInTheInputAreNeverReused) {
             "[EMAIL_001] was a typo; write to bo@example.org");
 }
 
+TEST(ScannerStore, RestoresThePlaceholdersAModelWroteAltered) {
+  ScanStore store;
+  const Json r = store.scan("Write to bo@example.org and ana@example.org about the lease.",
+                            ScanOptions{Mode::fast, {}});
+  ASSERT_EQ(r["sanitisedText"], "Write to [EMAIL_001] and [EMAIL_002] about the lease.");
+  const std::string id = r["scanId"];
+  const struct {
+    const char* answer;
+    const char* restored;
+  } cases[] = {
+      {"Dear [email_001], cc [Email 002].", "Dear bo@example.org, cc ana@example.org."},
+      {"EMAIL_001 and [EMAIL_002 agree.", "bo@example.org and ana@example.org agree."},
+      // Not plain enough to name one value: left as the model wrote them.
+      {"[EMAIL_1], [EMAIL], email 002 and [EMAIL_003]",
+       "[EMAIL_1], [EMAIL], email 002 and [EMAIL_003]"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(store.restore(id, c.answer), c.restored) << c.answer;
+}
+
+TEST(ScannerStore, AnAlteredFormThePersonTypedIsNotTakenForTheirValue) {
+  ScanStore store;
+  // "EMAIL_001" is the person's own words here, and [EMAIL_001] is given to the address.
+  const Json r =
+      store.scan("Rename EMAIL_001 to bo@example.org in the sheet.", ScanOptions{Mode::fast, {}});
+  ASSERT_EQ(r["sanitisedText"], "Rename EMAIL_001 to [EMAIL_001] in the sheet.");
+  EXPECT_EQ(store.restore(r["scanId"], "Renamed EMAIL_001 to [EMAIL_001]."),
+            "Renamed EMAIL_001 to bo@example.org.");
+}
+
 TEST(ScannerStore, RescanKeepsPlaceholdersAndAddsNewHiddenWords) {
   ScanStore store;
   const Json first = store.scan("Mail bo@example.org about Falcon.", ScanOptions{Mode::fast, {}});

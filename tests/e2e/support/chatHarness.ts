@@ -3,14 +3,14 @@
 // host call goes through the page's own bridge, every answer through the page's fetch.
 import { onHostEvent } from "../../../apps/desktop/src/bridge/hostEvents";
 import { LocalEngine } from "../../../apps/desktop/src/engine/localEngine";
-import { AuthClient } from "../../../apps/desktop/src/session/authClient";
-import { ChatStore, type Turn } from "../../../apps/desktop/src/session/chatStore";
-import { Session } from "../../../apps/desktop/src/session/session";
-import { TessalineApi } from "../../../apps/desktop/src/session/tessalineApi";
-import type { RestoreRequest, ScanRequest } from "../../../apps/desktop/src/session/vaultRecords";
-import { VaultStore } from "../../../apps/desktop/src/session/vaultStore";
-import { ValueMeter } from "../../../apps/desktop/src/shell/chat/ValueMeter";
-import { SendPipeline, type PipelineInputs, type SendPipelineState } from "../../../apps/desktop/src/shell/chat/sendPipeline";
+import { AuthClient } from "../../../apps/desktop/src/clients/authClient";
+import { ChatStore, type Turn } from "../../../apps/desktop/src/state/chatStore";
+import { Session } from "../../../apps/desktop/src/state/session";
+import { TessalineApi } from "../../../apps/desktop/src/clients/tessalineApi";
+import type { RestoreRequest, ScanRequest } from "../../../apps/desktop/src/clients/vaultRecords";
+import { VaultStore } from "../../../apps/desktop/src/clients/vaultStore";
+import { ValueMeter } from "../../../apps/desktop/src/screens/chat/ValueMeter";
+import { SendPipeline, type PipelineInputs, type SendPipelineState } from "../../../apps/desktop/src/screens/chat/sendPipeline";
 
 export interface HarnessView {
   readonly activeId: string | null;
@@ -139,6 +139,7 @@ const harness = {
         if (turn.role === "assistant") timings.filed = performance.now();
         return made;
       },
+      dropTurns: (id, ids) => store.dropTurns(id, ids),
       addMinutes: (minutes) => ValueMeter.add(minutes),
       onQuestionSent: () => undefined,
       now: () => Date.now(),

@@ -71,6 +71,9 @@ const byTestId = (id, ms, enabled) =>
   }, ms);
 `;
 
+/** One request of the window to the desktop, which the driven window records instead of doing. */
+export type DesktopRequest = { kind: "open"; address: string } | { kind: "copy"; text: string; html: string };
+
 export interface DrivenWindow {
   home: string;
   /** The control's origin, and the run's token its calls need. */
@@ -83,6 +86,8 @@ export interface DrivenWindow {
   /** Queues answers for the next native dialogs (see the host's scripted dialogs). */
   answerDialogs: (answers: unknown[]) => Promise<void>;
   shownDialogs: () => Promise<unknown[]>;
+  /** What the window asked the desktop for, in order: addresses to open and text to copy. */
+  desktopRecord: () => Promise<DesktopRequest[]>;
   stderr: () => string;
   stop: () => Promise<void>;
 }
@@ -161,6 +166,7 @@ export async function driveWindow(child: ChildProcess, home: string, wholeGroup 
       if (!response.ok) throw new Error(`the dialog answers were refused: ${response.status}`);
     },
     shownDialogs: async () => (await (await fetch(at("/test/dialogs"), { headers })).json()) as unknown[],
+    desktopRecord: async () => (await (await fetch(at("/test/desktop"), { headers })).json()) as DesktopRequest[],
     stderr: () => errText,
     stop: async () => {
       if (child.exitCode !== null || child.signalCode !== null) return;

@@ -19,6 +19,7 @@
 #include "base/memory_release.hpp"
 #include "bridge/call_pieces.hpp"
 #include "bridge/content_policy.hpp"
+#include "bridge/recorded_desktop.hpp"
 #include "bridge/request_deadline.hpp"
 #include "bridge/resources.hpp"
 #include "bridge/scripted_dialogs.hpp"
@@ -127,7 +128,13 @@ bool sameRunToken(const std::string& given, const std::string& expected) {
 
 void addDialogScriptRoutes(httplib::Server& server,
                            std::function<bool(const httplib::Request&)> allowed,
-                           std::shared_ptr<ScriptedDialogs> dialogs) {
+                           std::shared_ptr<ScriptedDialogs> dialogs,
+                           std::shared_ptr<RecordedDesktop> desktop) {
+  server.Get("/test/desktop",
+             [allowed, desktop](const httplib::Request& req, httplib::Response& res) {
+               if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
+               sendJson(res, 200, desktop->recorded());
+             });
   server.Post("/test/dialogs",
               [allowed, dialogs](const httplib::Request& req, httplib::Response& res) {
                 if (!allowed(req)) return sendJson(res, 403, Json("this call is not allowed"));
@@ -161,7 +168,8 @@ std::optional<ServeAddress> parseServeAddress(const std::string& text) {
 }
 
 int runServeMode(const ServeAddress& address, HostEvents& hostEvents, Dispatcher& dispatcher,
-                 std::shared_ptr<ScriptedDialogs> dialogs) {
+                 std::shared_ptr<ScriptedDialogs> dialogs,
+                 std::shared_ptr<RecordedDesktop> desktop) {
   httplib::Server server;
   const std::string token = newRunToken();
   const std::string csp = contentSecurityPolicy();
@@ -240,7 +248,7 @@ int runServeMode(const ServeAddress& address, HostEvents& hostEvents, Dispatcher
   });
 
   // The scripted dialog double: a test queues answers and reads what was shown.
-  addDialogScriptRoutes(server, allowed, dialogs);
+  addDialogScriptRoutes(server, allowed, dialogs, desktop);
 
   // Last: the page and its files.
   server.Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {

@@ -20,6 +20,7 @@ namespace tessaline {
 class Dispatcher;
 class HostEvents;
 class ScriptedDialogs;
+class RecordedDesktop;
 
 // How long a request may take to arrive, headers first, before its connection is shut; and how
 // many connections are served at once.
@@ -47,16 +48,19 @@ bool sameRunToken(const std::string& given, const std::string& expected);
 // instead of taking a value cut short for a whole one.
 void sendJson(httplib::Response& res, int status, CommandValue value);
 
-// POST /test/dialogs queues the dialog double's answers; GET answers what it has shown. Both
-// only for requests `allowed` passes.
+// POST /test/dialogs queues the dialog double's answers; GET answers what it has shown. GET
+// /test/desktop answers the addresses the recorded desktop was asked to open and the text it was
+// asked to copy. All only for requests `allowed` passes.
 void addDialogScriptRoutes(httplib::Server& server,
                            std::function<bool(const httplib::Request&)> allowed,
-                           std::shared_ptr<ScriptedDialogs> dialogs);
+                           std::shared_ptr<ScriptedDialogs> dialogs,
+                           std::shared_ptr<RecordedDesktop> desktop);
 
 // Serves until the process is stopped; returns a process exit status. The host's `events` reach
-// the page by long polling while it serves. Runs the GLib main loop on the calling thread for
-// synchronous commands.
+// the page by long polling while it serves; `desktop` records what the page asks of the browser
+// and the clipboard. Runs the GLib main loop on the calling thread for synchronous commands.
 int runServeMode(const ServeAddress& address, HostEvents& events, Dispatcher& dispatcher,
-                 std::shared_ptr<ScriptedDialogs> dialogs);
+                 std::shared_ptr<ScriptedDialogs> dialogs,
+                 std::shared_ptr<RecordedDesktop> desktop);
 
 }  // namespace tessaline

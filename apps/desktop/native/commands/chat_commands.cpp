@@ -91,7 +91,7 @@ void registerChatCommands(Registry& registry) {
         state.withVaultKept([&](sqlite3* db, const VaultKey& key, KeptValues& kept) {
           return kept.of(db, key, conversationScope(db, *request.conversationId));
         });
-    return Json{{"text", values->restore(std::move(text))}};
+    return Json{{"text", values->restoreAltered(values->restore(std::move(text)))}};
   });
 
   registry.add("protected_terms_in_effect", [](AppState& state, const Args& args) -> Json {

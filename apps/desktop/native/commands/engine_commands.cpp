@@ -11,12 +11,12 @@ namespace {
 constexpr const char* kNotPermittedMessage =
     "That is not something the app asks for from this side.";
 
-// Only the methods the table gives to the interface pass; maps and filing records carry the
-// originals behind placeholders and never cross to the interface, and a document is only taken
-// in through the host's own commands.
+// Only the methods the table gives to the interface pass, and nothing the table does not list;
+// maps and filing records carry the originals behind placeholders and never cross to the
+// interface, and a document is only taken in through the host's own commands.
 bool interfaceMaySend(const std::string& method) {
   const ContractEngineMethod* entry = bridgeContract().engineMethod(method);
-  return entry == nullptr || entry->callers == "interface";
+  return entry != nullptr && entry->callers == "interface";
 }
 
 // Methods that read or change what the engine remembers of the signed-in person.
@@ -33,7 +33,7 @@ bool someoneSignedIn(AppState& state) {
 }  // namespace
 
 void registerEngineCommands(Registry& registry) {
-  // The interface's pass-through to the engine: any method but the host's own, sent as given.
+  // The interface's pass-through to the engine: the interface's own methods, sent as given.
   // The result goes to the page as the engine wrote it (a scan of a long text is large).
   registry.add("engine_request", [](AppState& state, const Args& args) -> CommandValue {
     std::string method = args.text("method");

@@ -49,7 +49,7 @@ bool Registry::handled(const std::string& name) const {
 
 Registry buildRegistry(const BridgeContract& contract) {
   Registry registry(contract);
-  registerShellCommands(registry);
+  registerInstallationCommands(registry);
   registerStorageCommands(registry);
   registerEngineCommands(registry);
   registerChatCommands(registry);
@@ -59,6 +59,7 @@ Registry buildRegistry(const BridgeContract& contract) {
   registerCommandRunCommands(registry);
   registerExportCommands(registry);
   registerDialogCommands(registry);
+  registerDesktopCommands(registry);
   registerRecogniserCommands(registry);
   return registry;
 }

@@ -48,11 +48,11 @@ class Registry {
   std::map<std::string, bool> handled_;
 };
 
-// Every command of the host, with the window shell's dialog services.
+// Every command of the host.
 Registry buildRegistry(const BridgeContract& contract = bridgeContract());
 
 // Each family adds its handlers.
-void registerShellCommands(Registry& registry);
+void registerInstallationCommands(Registry& registry);
 void registerStorageCommands(Registry& registry);
 void registerEngineCommands(Registry& registry);
 void registerChatCommands(Registry& registry);
@@ -62,6 +62,7 @@ void registerOwnKeyCommands(Registry& registry);
 void registerCommandRunCommands(Registry& registry);
 void registerExportCommands(Registry& registry);
 void registerDialogCommands(Registry& registry);
+void registerDesktopCommands(Registry& registry);
 void registerRecogniserCommands(Registry& registry);
 
 }  // namespace tessaline

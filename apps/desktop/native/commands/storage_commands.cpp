@@ -1,9 +1,10 @@
-// The twelve storage commands: workspaces, conversations and their turns, hidden words and the
-// interface's settings. Each reads its arguments first, then does its statements under the
-// vault lock (vault slot, then key slot).
+// The storage commands: workspaces, conversations and their turns (and finding them), hidden
+// words and the interface's settings. Each reads its arguments first, then does its statements
+// under the vault lock (vault slot, then key slot).
 #include "app_state.hpp"
 #include "commands/record_readers.hpp"
 #include "commands/registry.hpp"
+#include "vault/conversation_search.hpp"
 #include "vault/conversations.hpp"
 #include "vault/host_time.hpp"
 #include "vault/protected_terms.hpp"
@@ -82,10 +83,25 @@ void registerStorageCommands(Registry& registry) {
     return Json(nullptr);
   });
 
+  registry.add("conversation_delete_turns", [](AppState& state, const Args& args) {
+    const std::string conversationId = args.text("conversationId");
+    const std::vector<std::string> ids = args.textList("ids");
+    state.withVault([&](sqlite3* db, const VaultKey&) { deleteTurns(db, conversationId, ids); });
+    return Json(nullptr);
+  });
+
   registry.add("conversation_turns", [](AppState& state, const Args& args) {
     const std::string conversationId = args.text("conversationId");
     return state.withVault([&](sqlite3* db, const VaultKey& key) {
       return listJson(conversationTurns(db, key, conversationId));
+    });
+  });
+
+  // On a worker: every turn is unsealed to be compared, and a long history takes a while.
+  registry.add("conversation_search", [](AppState& state, const Args& args) {
+    const std::string text = args.text("text");
+    return state.withVault([&](sqlite3* db, const VaultKey& key) {
+      return listJson(searchConversations(db, key, text));
     });
   });
 

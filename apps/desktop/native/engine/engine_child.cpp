@@ -90,15 +90,8 @@ std::unique_ptr<EngineChild> EngineChild::start(const EngineCandidate& candidate
                                                 const EngineEnvironment& environment) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  // Absolute, because an interpreter changes folder before the program is looked up.
   fs::path program = fs::absolute(candidate.program, ec);
   if (ec) return nullptr;
-  std::optional<fs::path> workingDir;
-  if (candidate.isInterpreter()) {
-    workingDir = interpreterWorkingDir(candidate.program);
-    if (workingDir) workingDir = fs::absolute(*workingDir, ec);
-    if (ec) return nullptr;
-  }
 
   // Close-on-exec, so other children the host starts never hold the engine's pipes open.
   int toChild[2];
@@ -125,9 +118,6 @@ std::unique_ptr<EngineChild> EngineChild::start(const EngineCandidate& candidate
                posix_spawn_file_actions_addopen(&setup.actions, 2, "/dev/null", O_WRONLY, 0) == 0;
   if (ready && keyFd >= 0) {
     ready = posix_spawn_file_actions_adddup2(&setup.actions, keyFd, kEngineMemoryKeyFd) == 0;
-  }
-  if (ready && workingDir) {
-    ready = posix_spawn_file_actions_addchdir_np(&setup.actions, workingDir->c_str()) == 0;
   }
   // The engine starts with no signals blocked and the default SIGPIPE, whatever the host uses.
   sigset_t none;

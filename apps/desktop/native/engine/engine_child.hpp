@@ -18,8 +18,8 @@ class EngineChild {
   // Starts the candidate with piped standard input and output, standard error discarded and
   // the host's environment, with `environment.variables` added over it; a memory key arrives
   // on descriptor kEngineMemoryKeyFd, a pipe holding only the key that no other program the
-  // host starts can inherit. An interpreter runs in its working folder (see
-  // interpreterWorkingDir). nullptr when it could not be started.
+  // host starts can inherit. It runs in the host's own folder. nullptr when it could not be
+  // started.
   static std::unique_ptr<EngineChild> start(const EngineCandidate& candidate,
                                             const EngineEnvironment& environment = {});
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <unordered_set>
 
+#include "base/placeholder_forms.hpp"
 #include "base/trim.hpp"
 #include "base/utf8.hpp"
 #include "privacy/placeholders.hpp"
@@ -156,6 +157,23 @@ std::string ScopeValues::restore(std::string text) const {
     }
   }
   return text;
+}
+
+std::string ScopeValues::restoreAltered(std::string text) const {
+  const auto stored = [&](std::string_view p) {
+    return byPlaceholder_.find(std::string(p)) != byPlaceholder_.end();
+  };
+  std::string out;
+  std::size_t at = 0;
+  for (const auto& f : base::findPlaceholders(text, stored)) {
+    if (f.form != base::PlaceholderForm::altered) continue;
+    out.append(text, at, f.begin - at);
+    out += entries_[order_[byPlaceholder_.at(f.placeholder).front()]].original;
+    at = f.end;
+  }
+  if (at == 0) return text;
+  out.append(text, at, std::string::npos);
+  return out;
 }
 
 KeptValues& KeptValues::operator=(KeptValues&& other) noexcept {

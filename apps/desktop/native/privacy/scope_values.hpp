@@ -55,6 +55,12 @@ class ScopeValues {
   // and not the size of the map sets the cost; the result is the same as applying every entry.
   std::string restore(std::string text) const;
 
+  // After restore: the stored placeholders a model wrote altered ("[email_3fa2b1c0d4e5_001]",
+  // "EMAIL_3fa2b1c0d4e5_001"). Only forms that plainly name one entry are put back
+  // (base/placeholder_forms.hpp), a placeholder stored twice as its first entry in the restore
+  // order; exact forms are left to restore.
+  std::string restoreAltered(std::string text) const;
+
  private:
   void collect(std::string_view text, std::size_t after, std::vector<bool>& due,
                std::size_t& first) const;

@@ -52,24 +52,6 @@ bool startsWithNoCase(std::string_view s, std::string_view prefix) {
   return true;
 }
 
-struct OsRow {
-  std::string_view prefix, name, release;
-};
-
-constexpr std::array<OsRow, 22> kMacosRows{{
-    {"15", "macOS", "Sequoia"},        {"14", "macOS", "Sonoma"},
-    {"13", "macOS", "Ventura"},        {"12", "macOS", "Monterey"},
-    {"11", "macOS", "Big Sur"},        {"10.16", "macOS", "Big Sur"},
-    {"10.15", "macOS", "Catalina"},    {"10.14", "macOS", "Mojave"},
-    {"10.13", "macOS", "High Sierra"}, {"10.12", "macOS", "Sierra"},
-    {"10.11", "OS X", "El Capitan"},   {"10.10", "OS X", "Yosemite"},
-    {"10.9", "OS X", "Mavericks"},     {"10.8", "OS X", "Mountain Lion"},
-    {"10.7", "Mac OS X", "Lion"},      {"10.6", "Mac OS X", "Snow Leopard"},
-    {"10.5", "Mac OS X", "Leopard"},   {"10.4", "Mac OS X", "Tiger"},
-    {"10.3", "Mac OS X", "Panther"},   {"10.2", "Mac OS X", "Jaguar"},
-    {"10.1", "Mac OS X", "Puma"},      {"10.0", "Mac OS X", "Cheetah"},
-}};
-
 }  // namespace
 
 std::optional<std::string> parseUuid(std::string_view text) {
@@ -102,19 +84,6 @@ std::string newUuid() {
   b[6] = static_cast<unsigned char>((b[6] & 0x0f) | 0x40);
   b[8] = static_cast<unsigned char>((b[8] & 0x3f) | 0x80);
   return hyphenate(base::lowercaseHex(b));
-}
-
-std::string macosVersionName(std::optional<std::string_view> productVersion) {
-  if (!productVersion) return "macOS";
-  std::string_view v = *productVersion;
-  v = v.substr(0, v.find('\0'));
-  if (v.empty() || !base::isValidUtf8(v)) return "macOS";
-  for (const OsRow& row : kMacosRows) {
-    if (v.substr(0, row.prefix.size()) == row.prefix) {
-      return std::string(row.name) + " " + std::string(v) + " " + std::string(row.release);
-    }
-  }
-  return "macOS " + std::string(v);
 }
 
 std::optional<std::string> prettyNameFromOsRelease(std::string_view text) {

@@ -16,9 +16,6 @@ std::optional<std::string> parseUuid(std::string_view text);
 // A fresh version-4 UUID from the system's secure random source.
 std::string newUuid();
 
-// The macOS naming of a product version text such as "15.1" → "macOS 15.1 Sequoia".
-std::string macosVersionName(std::optional<std::string_view> productVersion);
-
 // PRETTY_NAME of an os-release file's text, or nullopt when it has none.
 std::optional<std::string> prettyNameFromOsRelease(std::string_view text);
 

@@ -39,6 +39,19 @@ TEST_F(ChatRestoreTest, AppliesTheMapLongestFirstAndStableInBothBracketForms) {
   EXPECT_TRUE(requests().empty());  // no scan: the engine is not asked
 }
 
+TEST_F(ChatRestoreTest, StoredPlaceholdersAModelWroteAlteredComeBackTooWhenTheyNameOne) {
+  storeEntries(
+      "doc-1", std::nullopt,
+      {{"[EMAIL_3fa2b1c0d4e5_001]", "ana@example.org"}, {"[PERSON_3fa2b1c0d4e5_001]", "Ana Ruiz"}});
+  EXPECT_EQ(restore(nullptr, "c-global",
+                    "Dear [person_3FA2B1C0D4E5_001], at EMAIL_3fa2b1c0d4e5_001; not "
+                    "[PERSON_3fa2b1c0d4e5_002], [PERSON] or person 3fa2b1c0d4e5 001")
+                .value,
+            (Json{{"text",
+                   "Dear Ana Ruiz, at ana@example.org; not [PERSON_3fa2b1c0d4e5_002], [PERSON] or "
+                   "person 3fa2b1c0d4e5 001"}}));
+}
+
 TEST_F(ChatRestoreTest, EngineRestoresFirstThenTheConversationsScope) {
   storeEntries("doc-g", std::nullopt, {{"[G_001]", "Global value"}});
   storeEntries("doc-a", "ws-a", {{"[W_001]", "Workspace value"}});

@@ -16,46 +16,17 @@ namespace fs = std::filesystem;
 const std::vector<std::string> kModule{"-m", "tessaline_engine"};
 
 TEST(EngineCandidates, FollowTheFixedOrder) {
-  std::string pattern = (fs::temp_directory_path() / "tessaline-candidates-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
-  // Development trees at the executable's own folder and two levels up.
-  const fs::path exeDir = root / "a" / "b";
-  fs::create_directories(exeDir / "apps" / "engine");
-  fs::create_directories(root / "apps" / "engine");
-
+  const fs::path exeDir = "/opt/tessaline/bin";
   const std::vector<EngineCandidate> expected{
       {"/opt/py", kModule},
-      {root / "a" / "Resources" / "engine" / "tessaline-engine", {}},
       {exeDir / "engine" / "tessaline-engine", {}},
       {exeDir / "tessaline-engine", {}},
-      {exeDir / "apps" / "engine" / ".venv" / "Scripts" / "python.exe", kModule},
-      {exeDir / "apps" / "engine" / ".venv" / "bin" / "python", kModule},
-      {root / "apps" / "engine" / ".venv" / "Scripts" / "python.exe", kModule},
-      {root / "apps" / "engine" / ".venv" / "bin" / "python", kModule},
   };
   EXPECT_EQ(engineCandidates("/opt/py", exeDir), expected);
 
   // Without the setting the list is the same minus its first entry.
   EXPECT_EQ(engineCandidates(std::nullopt, exeDir),
             std::vector<EngineCandidate>(expected.begin() + 1, expected.end()));
-  fs::remove_all(root);
-}
-
-TEST(EngineCandidates, WalkUpStopsAfterSevenFolders) {
-  std::string pattern = (fs::temp_directory_path() / "tessaline-candidates-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  const fs::path root = pattern;
-  fs::path deep = root;
-  for (const char* part : {"1", "2", "3", "4", "5", "6", "7"}) deep /= part;
-  fs::create_directories(deep);
-  fs::create_directories(root / "apps" / "engine");        // eight folders up from `deep`: too far
-  fs::create_directories(root / "1" / "apps" / "engine");  // seven: still looked at
-
-  auto candidates = engineCandidates(std::nullopt, deep);
-  ASSERT_EQ(candidates.size(), 5u);
-  EXPECT_EQ(candidates[4].program, root / "1" / "apps" / "engine" / ".venv" / "bin" / "python");
-  fs::remove_all(root);
 }
 
 TEST(EngineCandidates, UnknownExecutableLeavesOnlyTheSetting) {
@@ -92,24 +63,6 @@ TEST(EngineCandidates, RootFolderHasNoBundleParent) {
   ASSERT_GE(candidates.size(), 2u);
   EXPECT_EQ(candidates[0].program, fs::path("/engine/tessaline-engine"));
   EXPECT_EQ(candidates[1].program, fs::path("/tessaline-engine"));
-}
-
-TEST(EngineCandidates, InterpreterWorkingFolder) {
-  struct Case {
-    fs::path interpreter;
-    std::optional<fs::path> folder;
-  };
-  const Case cases[] = {
-      {"/src/apps/engine/.venv/bin/python", fs::path("/src/apps/engine")},
-      {"/usr/bin/python3", fs::path("/")},
-      {"/usr/python3", std::nullopt},
-      {"python3", std::nullopt},
-      {"venv/bin/python", std::nullopt},
-      {"x/venv/bin/python", fs::path("x")},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(interpreterWorkingDir(c.interpreter), c.folder) << c.interpreter;
-  }
 }
 
 }  // namespace

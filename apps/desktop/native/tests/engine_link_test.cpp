@@ -172,31 +172,15 @@ TEST_F(EngineLink, EnginePythonSetting) {
   EXPECT_EQ(standalone["argv"], Json::array());
 }
 
-TEST_F(EngineLink, EnginePythonGoesFirstAndRunsThreeLevelsUp) {
+TEST_F(EngineLink, EnginePythonGoesFirstAsAnInterpreter) {
   installBesideExecutable();
-  fs::path venvBin = root_ / "engine-tree" / ".venv" / "bin";
-  fs::create_directories(venvBin);
-  fs::create_symlink(fakeEngine(), venvBin / "python");
-  ::setenv("TESSALINE_ENGINE_PYTHON", (venvBin / "python").c_str(), 1);
+  fs::path interpreter = root_ / "interpreter" / "python";
+  fs::create_directories(interpreter.parent_path());
+  fs::create_symlink(fakeEngine(), interpreter);
+  ::setenv("TESSALINE_ENGINE_PYTHON", interpreter.c_str(), 1);
 
   Json who = request("whoami");
   EXPECT_EQ(who["argv"], (Json{"-m", "tessaline_engine"}));
-  EXPECT_EQ(fs::path(who["cwd"].get<std::string>()), fs::canonical(root_ / "engine-tree"));
-}
-
-TEST_F(EngineLink, DevelopmentTreeInterpreterIsFoundWalkingUp) {
-  // The executable sits in <tree>/build/bin; the engine's environment in <tree>/apps/engine.
-  fs::path tree = root_ / "tree";
-  fs::path exeDir = tree / "build" / "bin";
-  fs::path venvBin = tree / "apps" / "engine" / ".venv" / "bin";
-  fs::create_directories(exeDir);
-  fs::create_directories(venvBin);
-  fs::create_symlink(fakeEngine(), venvBin / "python");
-  state_->executableDir = exeDir;
-
-  Json who = request("whoami");
-  EXPECT_EQ(who["argv"], (Json{"-m", "tessaline_engine"}));
-  EXPECT_EQ(fs::path(who["cwd"].get<std::string>()), fs::canonical(tree / "apps" / "engine"));
 }
 
 TEST_F(EngineLink, ReleasingTheStateClosesThePipesAndTheEngineIsCollected) {

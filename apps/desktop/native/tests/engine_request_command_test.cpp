@@ -36,23 +36,28 @@ TEST_F(EngineRequestCommand, HostOnlyMethodsAreRefusedWithoutStartingTheEngine) 
     }
   }
   EXPECT_FALSE(state_->engine.runningPid().has_value());
-  // Nothing was sent, so the first request the engine sees is still number one.
-  EXPECT_EQ(call({{"method", "whoami"}, {"params", nullptr}})["id"], 1);
 }
 
-TEST_F(EngineRequestCommand, OtherMethodsPassThroughUnchanged) {
+TEST_F(EngineRequestCommand, MethodsTheTableDoesNotGiveTheInterfaceAreRefused) {
   installBesideExecutable();
-  Json params = {{"query", "the lease"}, {"workspaceId", nullptr}, {"limit", 50}};
-  Json result = call({{"method", "echo"}, {"params", params}, {"ignored", true}});
-  EXPECT_EQ(result["params"], params);
-  // Letter case matters: this is not a host-only method, so the engine is asked.
-  CommandError e("", "");
-  try {
-    call({{"method", "Privacy.Restore"}, {"params", Json::object()}});
-  } catch (const CommandError& error) {
-    e = error;
+  // Letter case matters, and a method the table does not list is not the interface's to send.
+  for (const char* method : {"echo", "whoami", "Privacy.Restore", "", "recogniser.load"}) {
+    try {
+      call({{"method", method}, {"params", Json::object()}});
+      ADD_FAILURE() << "\"" << method << "\" was passed through";
+    } catch (const CommandError& e) {
+      EXPECT_EQ(e.code, "not_permitted") << method;
+    }
   }
-  EXPECT_EQ(e.code, "engine_error");
+  EXPECT_FALSE(state_->engine.runningPid().has_value());
+}
+
+TEST_F(EngineRequestCommand, TheInterfacesMethodsPassThroughUnchanged) {
+  installBesideExecutable();
+  Json params = {{"text", "the lease"}, {"workspaceId", nullptr}, {"limit", 50}};
+  Json result = call({{"method", "summary.text"}, {"params", params}, {"ignored", true}});
+  EXPECT_EQ(result["params"], params);
+  EXPECT_EQ(call({{"method", "ping"}, {"params", Json::object()}}), (Json{{"pong", true}}));
 }
 
 TEST_F(EngineRequestCommand, ArgumentErrorsComeBeforeAnything) {

@@ -13,26 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(OsVersionTable, NamesVersionsByTheFirstMatchingRow) {
-  const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
-      {"15.1", "macOS 15.1 Sequoia"},
-      {"10.10.5", "OS X 10.10.5 Yosemite"},  // before the "10.1" row
-      {"10.16", "macOS 10.16 Big Sur"},
-      {"11.7.10", "macOS 11.7.10 Big Sur"},
-      {"10.1.2", "Mac OS X 10.1.2 Puma"},
-      {"10.0", "Mac OS X 10.0 Cheetah"},
-      {"26.0", "macOS 26.0"},
-      {std::string("14.2\0junk", 9), "macOS 14.2 Sonoma"},
-      {"", "macOS"},
-      {std::string("\xff\xfe"), "macOS"},
-      {std::nullopt, "macOS"},
-  };
-  for (const auto& [version, expected] : cases) {
-    EXPECT_EQ(macosVersionName(version ? std::optional<std::string_view>(*version) : std::nullopt),
-              expected);
-  }
-}
-
 TEST(OsRelease, ReadsPrettyName) {
   EXPECT_EQ(
       prettyNameFromOsRelease("NAME=\"Debian\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n"),

@@ -104,6 +104,32 @@ TEST_F(ServedProgram, AnswersOnlyRequestsAddressedToItsOwnLoopbackName) {
   }
 }
 
+TEST_F(ServedProgram, OpensNoBrowserAndTouchesNoClipboardButRecordsForTheTest) {
+  httplib::Client client("127.0.0.1", port);
+  const httplib::Headers token{{"x-tessaline-token", runToken}};
+  auto open = client.Post("/ipc/link_open", token, R"({"address":"https://www.sci.gov.in/x"})",
+                          "application/json");
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open->status, 200) << open->body;
+  auto refused = client.Post("/ipc/link_open", token, R"({"address":"file:///etc/passwd"})",
+                             "application/json");
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(refused->status, 400);
+  auto copy = client.Post("/ipc/clipboard_write", token,
+                          R"({"text":"Dear Ms Rao","html":"<p>x</p>"})", "application/json");
+  ASSERT_TRUE(copy);
+  EXPECT_EQ(copy->status, 200) << copy->body;
+
+  auto withoutToken = client.Get("/test/desktop");
+  ASSERT_TRUE(withoutToken);
+  EXPECT_EQ(withoutToken->status, 403);
+  auto recorded = client.Get("/test/desktop", token);
+  ASSERT_TRUE(recorded);
+  EXPECT_EQ(Json::parse(recorded->body),
+            Json::parse(R"([{"kind":"open","address":"https://www.sci.gov.in/x"},
+                            {"kind":"copy","text":"Dear Ms Rao","html":"<p>x</p>"}])"));
+}
+
 TEST_F(ServedProgram, HalfSentRequestsWithoutTheTokenDoNotHoldItUp) {
   // Two hundred requests whose headers never end, each trickling a byte now and then so no
   // single read ever waits long enough to time out.

@@ -1,4 +1,4 @@
-// The twelve storage commands through the dispatcher, on a real vault file.
+// The storage commands through the dispatcher, on a real vault file.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -253,6 +253,31 @@ TEST_F(StorageCommands, DeletingAConversationTakesItsTurns) {
   EXPECT_EQ(ok("conversation_list"), Json::array());
 }
 
+TEST_F(StorageCommands, DeletingTurnsTakesOnlyTheNamedTurnsOfThatConversation) {
+  ok("conversation_save", {{"record", conversation("c", nullptr, "T", "s")}});
+  ok("conversation_save", {{"record", conversation("d", nullptr, "U", "s")}});
+  for (const char* id : {"q1", "a1", "q2", "a2"}) {
+    ok("conversation_append_turn", {{"record", turn(id, "c", id, id)}});
+  }
+  ok("conversation_append_turn", {{"record", turn("other", "d", "kept", "o")}});
+  // Another conversation's turn, an unknown id and the same id twice are passed over.
+  EXPECT_EQ(ok("conversation_delete_turns",
+               {{"conversationId", "c"}, {"ids", {"q2", "a2", "other", "nowhere", "a2"}}}),
+            nullptr);
+  Json left = ok("conversation_turns", {{"conversationId", "c"}});
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0]["id"], "a1");
+  EXPECT_EQ(left[1]["id"], "q1");
+  EXPECT_EQ(ok("conversation_turns", {{"conversationId", "d"}}).size(), 1u);
+  EXPECT_EQ(ok("conversation_delete_turns", {{"conversationId", "c"}, {"ids", Json::array()}}),
+            nullptr);
+
+  const Outcome notTexts = call("conversation_delete_turns", {{"conversationId", "c"}, {"ids", 3}});
+  EXPECT_FALSE(notTexts.ok);
+  EXPECT_TRUE(notTexts.value.is_string()) << notTexts.value.dump();
+  EXPECT_EQ(ok("conversation_turns", {{"conversationId", "c"}}).size(), 2u);
+}
+
 TEST_F(StorageCommands, HiddenWordsAreStoredAsGivenOnceEachAndLoadInByteOrder) {
   ok("protected_terms_save", {{"scope", "global"}, {"terms", {"Acme", "acme", "Acme", " Acme "}}});
   ok("protected_terms_save", {{"scope", "w1"}, {"terms", {"Zeta"}}});
@@ -320,6 +345,7 @@ const std::vector<std::pair<std::string, Json>>& everyStorageCall() {
       {"conversation_save", {{"record", conversation("c", nullptr, "T", "s")}}},
       {"conversation_delete", {{"id", "c"}}},
       {"conversation_append_turn", {{"record", turn("t", "c", "x", "o")}}},
+      {"conversation_delete_turns", {{"conversationId", "c"}, {"ids", {"t"}}}},
       {"conversation_turns", {{"conversationId", "c"}}},
       {"protected_terms_save", {{"scope", "global"}, {"terms", {"a"}}}},
       {"protected_terms_load", {{"scope", "global"}}},

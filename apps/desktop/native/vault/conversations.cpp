@@ -48,6 +48,16 @@ void appendTurn(sqlite3* db, const VaultKey& key, const ConversationTurnRecord& 
       .run();
 }
 
+void deleteTurns(sqlite3* db, const std::string& conversationId,
+                 const std::vector<std::string>& ids) {
+  Transaction transaction(db);
+  for (const std::string& id : ids) {
+    Statement remove(db, "delete from conversation_turns where conversation_id = ?1 and id = ?2");
+    remove.bindText(1, conversationId).bindText(2, id).run();
+  }
+  transaction.commit();
+}
+
 std::vector<ConversationTurnRecord> conversationTurns(sqlite3* db, const VaultKey& key,
                                                       const std::string& conversationId) {
   Statement select(db,

@@ -25,6 +25,11 @@ void deleteConversation(sqlite3* db, const std::string& id);
 // violates the schema (StorageError); nothing is written on any failure.
 void appendTurn(sqlite3* db, const VaultKey& key, const ConversationTurnRecord& record);
 
+// Deletes these turns of the conversation, all or none; ids it does not hold are passed over,
+// so a turn of another conversation is never touched.
+void deleteTurns(sqlite3* db, const std::string& conversationId,
+                 const std::vector<std::string>& ids);
+
 // The conversation's turns, oldest first by the text of occurred_at, content unsealed. One value
 // that cannot be unsealed fails the whole read; an unknown conversation gives no turns.
 std::vector<ConversationTurnRecord> conversationTurns(sqlite3* db, const VaultKey& key,

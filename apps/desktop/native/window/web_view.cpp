@@ -345,10 +345,6 @@ GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 
 }  // namespace
 
-void openWithDesktop(const std::string& uri) {
-  g_app_info_launch_default_for_uri(uri.c_str(), nullptr, nullptr);
-}
-
 WebKitWebView* createAppWebView(Dispatcher& dispatcher, BrowserOpener openInBrowser) {
   auto* bridge = new Bridge{
       nullptr, &dispatcher, std::move(openInBrowser), {}, CallPieces()};  // lives as the view

@@ -23,9 +23,6 @@ class HostEvents;
 // Hands an address to the desktop's handler (the person's browser or mail program).
 using BrowserOpener = std::function<void(const std::string& uri)>;
 
-// The desktop's own handler for addresses; failures are left unsaid (the window stays as it is).
-void openWithDesktop(const std::string& uri);
-
 // A web view set up as above, not yet loading anything.
 WebKitWebView* createAppWebView(Dispatcher& dispatcher, BrowserOpener openInBrowser);
 

@@ -110,7 +110,8 @@ WindowDriver::~WindowDriver() {
 }
 
 std::unique_ptr<WindowDriver> WindowDriver::start(const ServeAddress& address, WebKitWebView* view,
-                                                  std::shared_ptr<ScriptedDialogs> dialogs) {
+                                                  std::shared_ptr<ScriptedDialogs> dialogs,
+                                                  std::shared_ptr<RecordedDesktop> desktop) {
   auto running = std::make_unique<Running>();
   httplib::Server& server = running->server;
   server.set_payload_max_length(kMaxScript);
@@ -148,7 +149,7 @@ std::unique_ptr<WindowDriver> WindowDriver::start(const ServeAddress& address, W
                }
                res.set_content(png, "image/png");
              });
-  addDialogScriptRoutes(server, allowed, std::move(dialogs));
+  addDialogScriptRoutes(server, allowed, std::move(dialogs), std::move(desktop));
 
   std::cout << "http://127.0.0.1:" << port << "/?token=" << token << std::endl;
   running->thread = std::thread([&server] { server.listen_after_bind(); });

@@ -5,7 +5,7 @@
 //   POST /drive/script   body: the body of an async function, run in the page; answers
 //                        {"value": its JSON value} or {"error": why it threw}
 //   GET  /drive/picture  the web view as it is shown now, as PNG
-//   POST /test/dialogs, GET /test/dialogs   as in serve mode
+//   POST /test/dialogs, GET /test/dialogs, GET /test/desktop   as in serve mode
 // Prints "http://127.0.0.1:PORT/?token=TOKEN" as the first line on standard output once it
 // listens. Start and stop on the main thread; the calls are served on a thread of their own and
 // hand their work to the main thread.
@@ -20,12 +20,14 @@
 namespace tessaline {
 
 class ScriptedDialogs;
+class RecordedDesktop;
 
 class WindowDriver {
  public:
   // Null (with the reason on standard error) when it cannot listen there.
   static std::unique_ptr<WindowDriver> start(const ServeAddress& address, WebKitWebView* view,
-                                             std::shared_ptr<ScriptedDialogs> dialogs);
+                                             std::shared_ptr<ScriptedDialogs> dialogs,
+                                             std::shared_ptr<RecordedDesktop> desktop);
   ~WindowDriver();
   WindowDriver(const WindowDriver&) = delete;
   WindowDriver& operator=(const WindowDriver&) = delete;

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { invoke, ReplyBrokeOff } from "./invoke";
 import { EngineFailure } from "../engine/engineFailure";
-import { failureWords } from "../shell/failureMessage";
+import { failureWords } from "../pieces/failureMessage";
 
 afterEach(() => {
   delete window.webkit;

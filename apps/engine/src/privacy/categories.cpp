@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/placeholder_forms.hpp"
 #include "base/utf8.hpp"
 #include "privacy/scanner.hpp"
 
@@ -81,39 +82,11 @@ std::shared_ptr<const KnownValueSet> knownValuesFromParam(const Json& value) {
 }
 
 bool isPlaceholder(std::string_view t) {
-  // "[" LABEL "_" DDD "]" with LABEL = PART ("_" PART)*, PART = [A-Z0-9]+, first char A-Z.
-  if (t.size() < 7 || t.front() != '[' || t.back() != ']') return false;
-  const std::string_view inner = t.substr(1, t.size() - 2);
-  const std::size_t n = inner.size();
-  if (n < 5 || inner[n - 4] != '_') return false;
-  for (std::size_t i = n - 3; i < n; ++i)
-    if (inner[i] < '0' || inner[i] > '9') return false;
-  const std::string_view label = inner.substr(0, n - 4);
-  if (label.empty() || label.front() < 'A' || label.front() > 'Z') return false;
-  bool partStart = true;
-  for (const char c : label) {
-    if (c == '_') {
-      if (partStart) return false;  // empty part
-      partStart = true;
-      continue;
-    }
-    if (!((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-    partStart = false;
-  }
-  return !partStart;
+  return tessaline::base::isPlainPlaceholder(t);
 }
 
 bool isDocumentPlaceholder(std::string_view token) {
-  constexpr std::size_t kTag = 13;  // "_" and twelve hex digits
-  if (token.size() < 7 + kTag) return false;
-  const std::size_t at = token.size() - 5 - kTag;
-  if (token[at] != '_') return false;
-  for (std::size_t i = at + 1; i < at + kTag; ++i)
-    if (!((token[i] >= '0' && token[i] <= '9') || (token[i] >= 'a' && token[i] <= 'f')))
-      return false;
-  std::string plain(token.substr(0, at));
-  plain += token.substr(at + kTag);
-  return isPlaceholder(plain);
+  return tessaline::base::isFiledPlaceholder(token);
 }
 
 std::optional<Mode> modeFromName(std::string_view name) {

@@ -372,458 +372,650 @@ std::optional<Finding> cuedNationalId(std::string_view text, std::size_t from, s
 }
 
 // ---------------------------------------------------------------------------------------------
-// The checks of each kind. They return the finding for a hit, or nothing.
+// The checks of each kind: one function for a kind (or for kinds checked alike), given the hit,
+// returning its finding or nothing.
+
+// A hit as its check reads it: the text, the kind, where the value lies and the value itself, and
+// whether the mode is one of the strict ones.
+struct PatternHit {
+  std::string_view text;
+  Kind kind;
+  std::size_t from;
+  std::size_t to;
+  std::string_view value;
+  bool strict;
+};
+
+std::optional<Finding> checkPem(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  // The block runs to its END line; a cut-off key is hidden to the end of its base64 body.
+  const std::size_t end = text.find("-----END", to);
+  std::size_t stop = 0;
+  if (end != std::string_view::npos && end - to < 64 * 1024) {
+    const std::size_t close = text.find("-----", end + 8);
+    stop = close == std::string_view::npos ? text.size() : close + 5;
+  } else {
+    stop = to;
+    while (stop < text.size() &&
+           (isAsciiAlnum(text[stop]) || std::strchr("+/=\r\n :-", text[stop])))
+      ++stop;
+  }
+  return make(from, stop, "privateKey", 0.99, "pattern.privateKey");
+}
+
+std::optional<Finding> checkProviderKey(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to) && !(before(text, from) == '"' || before(text, from) == '\''))
+    if (isAsciiAlnum(before(text, from)) || isAsciiAlnum(after(text, to))) return std::nullopt;
+  if (value.rfind("sk-", 0) == 0) {
+    if (value.size() < 23) return std::nullopt;
+    // "sk-" also starts ordinary hyphenated words; a key has digits and the spread of a
+    // random string.
+    const bool digit =
+        std::any_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!digit || v::entropy(value) < 3.5) return std::nullopt;
+  }
+  return make(from, to, kind == Kind::providerKey ? "apiKey" : "accessToken", 0.98,
+              kind == Kind::providerKey ? "pattern.providerKey" : "pattern.providerToken");
+}
+
+std::optional<Finding> checkJwt(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (value.size() < 36) return std::nullopt;
+  return make(from, to, "accessToken", 0.98, "pattern.jwt");
+}
+
+std::optional<Finding> checkBearer(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  std::size_t s = from + 6;
+  while (s < to && std::isspace(static_cast<unsigned char>(text[s]))) ++s;
+  if (!looksLikeSecretValue(text.substr(s, to - s), false)) return std::nullopt;
+  return make(s, to, "accessToken", 0.95, "pattern.bearer");
+}
+
+std::optional<Finding> checkKeyValueSecret(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  // The value starts after the separator and any quote.
+  std::size_t s = from;
+  if (kind == Kind::keyValueSecret) {
+    while (s < to && !(text[s] == '=' || text[s] == ':')) ++s;
+    while (s < to &&
+           (text[s] == '=' || text[s] == ':' || text[s] == '>' ||
+            std::isspace(static_cast<unsigned char>(text[s])) || text[s] == '"' || text[s] == '\''))
+      ++s;
+  } else {
+    s = to;
+    while (s > from && !std::isspace(static_cast<unsigned char>(text[s - 1])) &&
+           text[s - 1] != '"' && text[s - 1] != '\'' && text[s - 1] != ':')
+      --s;
+  }
+  const std::size_t e = trimTrailing(text, s, to);
+  if (e <= s) return std::nullopt;
+  std::string key(text.substr(from, s - from));
+  for (char& c : key) c = lowerAscii(c);
+  const bool isPassword = kind == Kind::passwordPhrase || key.find("pass") != std::string::npos ||
+                          key.find("pwd") != std::string::npos || key.find("mot de") == 0;
+  const std::string_view secret = text.substr(s, e - s);
+  if (!looksLikeSecretValue(secret, isPassword)) return std::nullopt;
+  const char* category = isPassword                                 ? "password"
+                         : (key.find("token") != std::string::npos) ? "accessToken"
+                                                                    : "apiKey";
+  return make(s, e, category, isPassword ? 0.93 : 0.9, "pattern.keyValueSecret");
+}
+
+std::optional<Finding> checkConnectionUri(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t e = trimTrailing(text, from, to);
+  const bool withLogin = value.find('@') != std::string_view::npos;
+  return make(from, e, "connectionString", withLogin ? 0.98 : 0.9, "pattern.connectionString");
+}
+
+std::optional<Finding> checkConnectionAdo(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  return make(from, to, "connectionString", 0.95, "pattern.connectionString");
+}
+
+std::optional<Finding> checkCredentialUrl(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t e = trimTrailing(text, from, to);
+  return make(from, e, "credentialInUrl", 0.97, "pattern.credentialInUrl");
+}
+
+std::optional<Finding> checkEmail(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t at = value.find('@');
+  const std::string_view local = value.substr(0, at);
+  if (local.empty() || local.front() == '.' || local.back() == '.' ||
+      local.find("..") != std::string_view::npos)
+    return std::nullopt;
+  const std::size_t dot = value.rfind('.');
+  std::string tld(value.substr(dot + 1));
+  for (char& c : tld) c = lowerAscii(c);
+  static constexpr std::string_view files[] = {"png", "jpg", "jpeg", "gif", "svg", "webp", "css",
+                                               "js",  "ts",  "py",   "rb",  "map", "zip"};
+  for (const auto f : files)
+    if (tld == f) return std::nullopt;
+  if (before(text, from) == '@' || after(text, to) == '@') return std::nullopt;
+  return make(from, to, "email", 0.98, "pattern.email");
+}
+
+std::optional<Finding> checkUrl(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t e = trimTrailing(text, from, to);
+  if (e - from < 8 || publicSourceLink(text.substr(from, e - from))) return std::nullopt;
+  return make(from, e, "url", 0.9, "pattern.url");
+}
+
+std::optional<Finding> checkIpv4(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (!v::ipv4(value) || versionContext(text, from)) return std::nullopt;
+  const char b = before(text, from);
+  const char a = after(text, to);
+  if (b == '.' ||
+      (a == '.' && to + 1 < text.size() && std::isdigit(static_cast<unsigned char>(text[to + 1]))))
+    return std::nullopt;
+  return make(from, to, "ipAddress", 0.95, "pattern.ipv4");
+}
+
+std::optional<Finding> checkIpv6(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const char b = before(text, from);
+  const char a = after(text, to);
+  if (isAsciiAlnum(b) || b == ':' || b == '_' || isAsciiAlnum(a) || a == '_') return std::nullopt;
+  int groups = 0;
+  bool digit = false;
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    if (value[i] != ':' && (i == 0 || value[i - 1] == ':')) ++groups;
+    digit |= value[i] >= '0' && value[i] <= '9';
+  }
+  if (groups < 3 || !digit || !v::ipv6(value)) return std::nullopt;
+  return make(from, to, "ipAddress", 0.95, "pattern.ipv6");
+}
+
+std::optional<Finding> checkPhone(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to) && value.front() != '+' && value.front() != '(') return std::nullopt;
+  if (value.front() == '+' && isAsciiAlnum(before(text, from))) return std::nullopt;
+  const std::string digits = v::digitsOf(value);
+  if (digits.size() < 8 || digits.size() > 15) return std::nullopt;
+  if (versionContext(text, from)) return std::nullopt;
+  // Dates and times written with dots or dashes are not phone numbers.
+  const bool phoneWord =
+      contextBefore(text, from, 32,
+                    {"phone", "mobile", "tel", "call", "whatsapp", "contact", "fax", "cell", "ph.",
+                     "ph:", "telefon", "t\xC3\xA9l", "handy", "reach", "sms", "dial"});
+  if (negativeIdContext(text, from) && !phoneWord) return std::nullopt;
+  double confidence = 0.9;
+  bool uncertain = false;
+  if (value.front() != '+' && value.front() != '(' &&
+      value.find_first_of(" -./") == std::string_view::npos) {
+    // A bare run of digits: only with a phone word nearby is it surely a phone number.
+    confidence = phoneWord ? 0.93 : 0.7;
+    uncertain = !phoneWord;
+  } else if (phoneWord) {
+    confidence = 0.97;
+  }
+  return make(from, to, "phone", confidence, "pattern.phone", uncertain);
+}
+
+std::optional<Finding> checkCreditCard(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to)) return std::nullopt;
+  // Separators, when used, are all the same.
+  char sep = 0;
+  for (const char c : value) {
+    if (c == ' ' || c == '-') {
+      if (sep != 0 && sep != c) return std::nullopt;
+      sep = c;
+    }
+  }
+  const bool cardWord = contextBefore(text, from, 40,
+                                      {"card", "visa", "mastercard", "amex", "rupay", "credit",
+                                       "debit", "karte", "carte", "tarjeta"});
+  const std::string digits = v::digitsOf(value);
+  if (!v::creditCard(value) || digits.size() < 13) {
+    // Issuers beyond the common ones, and 12-digit cards, only when a card is named (and
+    // not an Aadhaar card, whose 12 digits have their own check). The card words are among
+    // `cardWord`'s, and the checksum is cheaper than reading the words again.
+    if (!cardWord || !v::luhn(digits) ||
+        !contextBefore(text, from, 40, {"card", "karte", "carte", "tarjeta"}) ||
+        contextBefore(text, from, 48, {"aadhaar", "aadhar", "uid"}))
+      return std::nullopt;
+  }
+  if (!cardWord && negativeIdContext(text, from)) return std::nullopt;
+  return make(from, to, "creditCard", cardWord ? 0.99 : 0.95, "pattern.creditCard");
+}
+
+std::optional<Finding> checkIban(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (!v::iban(value)) return std::nullopt;
+  return make(from, to, "iban", 0.99, "pattern.iban");
+}
+
+std::optional<Finding> checkSsn(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to)) return std::nullopt;
+  if (!v::usSsn(value)) return std::nullopt;
+  const bool word = contextBefore(text, from, 40, {"ssn", "social security", "ss#", "tin"});
+  if (!word && value[3] == ' ') return std::nullopt;  // spaced groups need the word
+  if (!word && negativeIdContext(text, from)) return std::nullopt;
+  return make(from, to, "nationalId", word ? 0.99 : 0.93, "pattern.usSsn");
+}
+
+std::optional<Finding> checkAadhaar(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to)) return std::nullopt;
+  if (!v::aadhaar(value)) return std::nullopt;
+  const bool word = contextBefore(
+      text, from, 48,
+      {"aadhaar", "aadhar", "uid", "uidai", "\xE0\xA4\x86\xE0\xA4\xA7\xE0\xA4\xBE\xE0\xA4\xB0"});
+  const bool grouped = value.size() == 14;
+  if (!word && !grouped && (negativeIdContext(text, from) || !strict)) return std::nullopt;
+  if (!word && negativeIdContext(text, from)) return std::nullopt;
+  return make(from, to, "nationalId",
+              word      ? 0.99
+              : grouped ? 0.9
+                        : 0.6,
+              "pattern.aadhaar", !word && !grouped);
+}
+
+std::optional<Finding> checkPan(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (!v::indianPan(value)) return std::nullopt;
+  const bool word = contextBefore(text, from, 40, {"pan", "permanent account", "income tax"});
+  return make(from, to, "nationalId", word ? 0.98 : 0.85, "pattern.indianPan", !word);
+}
+
+std::optional<Finding> checkDni(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (!v::spanishDni(value)) return std::nullopt;
+  return make(from, to, "nationalId", 0.95, "pattern.spanishDni");
+}
+
+std::optional<Finding> checkFiscalCode(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (!v::italianFiscalCode(value)) return std::nullopt;
+  return make(from, to, "nationalId", 0.98, "pattern.italianFiscalCode");
+}
+
+std::optional<Finding> checkNir(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to) || !v::frenchNir(value)) return std::nullopt;
+  return make(from, to, "nationalId", 0.97, "pattern.frenchNir");
+}
+
+std::optional<Finding> checkElevenDigits(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to) || !v::polishPesel(value)) return std::nullopt;
+  const bool word = contextBefore(text, from, 40, {"pesel"});
+  if (!word && (!strict || negativeIdContext(text, from))) return std::nullopt;
+  return make(from, to, "nationalId", word ? 0.97 : 0.6, "pattern.polishPesel", !word);
+}
+
+std::optional<Finding> checkNineDigits(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to)) return std::nullopt;
+  if (contextBefore(text, from, 40, {"bsn", "burgerservicenummer", "sofinummer"}) &&
+      v::dutchBsn(value))
+    return make(from, to, "nationalId", 0.97, "pattern.dutchBsn");
+  if (contextBefore(text, from, 40, {"ssn", "social security"}) && v::usSsn(value))
+    return make(from, to, "nationalId", 0.95, "pattern.usSsn");
+  return std::nullopt;
+}
+
+std::optional<Finding> checkBankContext(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  std::size_t s = to;
+  while (s > from && (std::isdigit(static_cast<unsigned char>(text[s - 1])) || text[s - 1] == ' ' ||
+                      text[s - 1] == '-'))
+    --s;
+  while (s < to && !std::isdigit(static_cast<unsigned char>(text[s]))) ++s;
+  const std::string digits = v::digitsOf(text.substr(s, to - s));
+  // Up to 30 digits: a French RIB has 23, a Polish NRB 26.
+  if (digits.size() < 6 || digits.size() > 30 || embedded(text, s, to)) return std::nullopt;
+  return make(s, to, "bankAccount", 0.95, "pattern.bankAccount");
+}
+
+std::optional<Finding> checkBankContextAfter(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  std::size_t e = from;
+  while (e < to &&
+         (std::isdigit(static_cast<unsigned char>(text[e])) || text[e] == ' ' || text[e] == '-'))
+    ++e;
+  while (e > from && !std::isdigit(static_cast<unsigned char>(text[e - 1]))) --e;
+  const std::string digits = v::digitsOf(text.substr(from, e - from));
+  if (digits.size() < 6 || digits.size() > 30 || embedded(text, from, e)) return std::nullopt;
+  return make(from, e, "bankAccount", 0.95, "pattern.bankAccount");
+}
+
+std::optional<Finding> checkIfsc(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const bool word = contextBefore(text, from, 24, {"ifsc"});
+  if (!word) return std::nullopt;
+  // A bank branch's code, not anyone's account.
+  return make(from, to, "iban", 0.95, "pattern.ifsc");
+}
+
+std::optional<Finding> checkRoutingContext(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t s = to - 9;
+  if (!v::abaRouting(text.substr(s, 9))) return std::nullopt;
+  return make(s, to, "bankAccount", 0.95, "pattern.routingNumber");
+}
+
+std::optional<Finding> checkSwiftContext(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  std::size_t s = to;
+  while (s > from && !std::isspace(static_cast<unsigned char>(text[s - 1])) && text[s - 1] != ':' &&
+         text[s - 1] != '#')
+    --s;
+  if (s >= to) return std::nullopt;
+  // A SWIFT/BIC names a bank, like an IFSC; a sort code stays with the account it goes with.
+  return make(s, to, kind == Kind::swiftContext ? "iban" : "bankAccount", 0.93,
+              kind == Kind::swiftContext ? "pattern.swift" : "pattern.sortCode");
+}
+
+std::optional<Finding> checkDateNumeric(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to) || versionContext(text, from)) return std::nullopt;
+  int parts[3] = {0, 0, 0};
+  int lens[3] = {0, 0, 0};
+  char seps[2] = {0, 0};
+  int k = 0;
+  for (const char c : value) {
+    if (std::isdigit(static_cast<unsigned char>(c))) {
+      parts[k] = parts[k] * 10 + (c - '0');
+      ++lens[k];
+    } else {
+      if (k >= 2) return std::nullopt;
+      seps[k] = c;
+      ++k;
+    }
+  }
+  if (k != 2 || seps[0] != seps[1]) return std::nullopt;
+  int year = 0, month = 0, day = 0;
+  if (lens[0] == 4) {
+    year = parts[0];
+    month = parts[1];
+    day = parts[2];
+  } else {
+    year = parts[2];
+    // Day first (India, Europe) unless that cannot be a date and month first can (US).
+    day = parts[0];
+    month = parts[1];
+    if (month > 12 && day <= 12) std::swap(day, month);
+    if (seps[0] == '.' && lens[2] != 4) return std::nullopt;  // 1.2.34 is a version
+    if (seps[0] == '-' && lens[2] != 4) return std::nullopt;
+  }
+  if (!v::calendarDate(year, month, day)) return std::nullopt;
+  const bool birth = birthContext(text, from) || contextBefore(text, from, 40, {"age "});
+  return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
+}
+
+std::optional<Finding> checkDateText(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const bool birth = birthContext(text, from);
+  return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
+}
+
+std::optional<Finding> checkMoney(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (isAsciiAlnum(after(text, to)) && !std::isspace(static_cast<unsigned char>(value.back()))) {
+    // "$5x" is not an amount; magnitude words were matched already.
+    if (std::isdigit(static_cast<unsigned char>(value.back()))) return std::nullopt;
+  }
+  std::size_t e = to;
+  while (e > from && (text[e - 1] == ' ' || text[e - 1] == ',' || text[e - 1] == '.')) --e;
+  return make(from, e, "monetaryAmount", 0.9, "pattern.money");
+}
+
+std::optional<Finding> checkCaseNumber(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t e = trimTrailing(text, from, to);
+  return make(from, e, "case", 0.92, "pattern.caseNumber");
+}
+
+std::optional<Finding> checkCuedId(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t s = to - 1;
+  const std::size_t e = cuedValueEnd(text, s);
+  if (e <= s) return std::nullopt;
+  const std::string_view id = text.substr(s, e - s);
+  std::size_t alnum = 0, digits = 0;
+  for (const char c : id) {
+    alnum += isAsciiAlnum(c) ? 1 : 0;
+    digits += (c >= '0' && c <= '9') ? 1 : 0;
+  }
+  if (alnum < 6 || alnum > 24 || digits < 2 || yearLike(id)) return std::nullopt;
+  const LowerWindow cue(text, s, s - from);
+  const bool account = anyOf(cue.view().substr(0, 10), {"policy", "insurance", "member", "customer",
+                                                        "consumer", "client", "uan"});
+  return make(s, e, account ? "bankAccount" : "nationalId", 0.95, "pattern.cuedId");
+}
+
+std::optional<Finding> checkGstin(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (!v::gstin(value)) return std::nullopt;
+  return make(from, to, "nationalId", 0.97, "pattern.gstin");
+}
+
+std::optional<Finding> checkEuVat(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  if (embedded(text, from, to) || !v::euVat(value)) return std::nullopt;
+  return make(from, to, "nationalId", 0.95, "pattern.vat");
+}
+
+std::optional<Finding> checkPasswordCue(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t at = to - 1;
+  const LowerWindow cue(text, at, at - from);
+  const std::string_view c = cue.view();
+  const bool separator =
+      c.find_first_of(":=") != std::string_view::npos || anyOf(c, {" is", " was", " ist", " est"});
+  const bool postal = anyOf(c, {"pin code", "pincode", "pin-code"});
+  const bool pin = c.starts_with("pin") || c.starts_with("login");
+  const auto [s, e] = cuedSecret(text, at);
+  if (e <= s) return std::nullopt;
+  const std::string_view secret = text.substr(s, e - s);
+  const bool sixDigits =
+      secret.size() == 6 && allDigits(secret) && secret[0] != '0' && secret[0] != '9';
+  // In India a PIN is also the postcode ("PIN 560001"), unless a card or login is meant.
+  if (postal ||
+      (pin && sixDigits && !anyOf(c, {" is", " was"}) &&
+       !contextBefore(text, from, 24, {"atm", "upi", "card", "debit", "secret", "login", "my "}))) {
+    if (!sixDigits) return std::nullopt;
+    return make(s, e, "streetAddress", 0.9, "pattern.postcode");
+  }
+  if (pin || c.starts_with("passcode")) {
+    if (!allDigits(secret) || secret.size() < 4 || secret.size() > 8) {
+      if (!separator || !looksLikeSecretValue(secret, true)) return std::nullopt;
+    }
+    return make(s, e, "password", 0.93, "pattern.password");
+  }
+  if (!separator || !looksLikeSecretValue(secret, true)) return std::nullopt;
+  return make(s, e, "password", 0.93, "pattern.password");
+}
+
+std::optional<Finding> checkPhoneCue(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t s = to - 1;
+  std::size_t e = s, end = s;
+  int digits = 0;
+  while (e < text.size()) {
+    const char c = text[e];
+    if (c >= '0' && c <= '9') {
+      ++digits;
+      end = e + 1;
+    } else if (c == '+' && e == s) {
+    } else if (c == '(' || c == ')' || c == '-' || c == '.' || c == '/') {
+      if (e + 1 < text.size() && text[e + 1] == ' ' && c != ')') break;
+    } else if (c == ' ' && e + 1 < text.size() &&
+               (std::isdigit(static_cast<unsigned char>(text[e + 1])) || text[e + 1] == '(')) {
+    } else {
+      break;
+    }
+    ++e;
+  }
+  if (digits < 7 || digits > 15) return std::nullopt;
+  if (end < text.size() && (isAsciiAlnum(text[end]) || text[end] == '_')) return std::nullopt;
+  const std::string_view number = text.substr(s, end - s);
+  if (dateShaped(number) || versionContext(text, s)) return std::nullopt;
+  return make(s, end, "phone", 0.95, "pattern.phone");
+}
+
+std::optional<Finding> checkCaseCue(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t s = to - 1;
+  const std::size_t e = caseValueEnd(text, s);
+  if (e <= s) return std::nullopt;
+  return make(s, e, "case", 0.92, "pattern.caseNumber");
+}
+
+std::optional<Finding> checkNationalIdCue(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  return cuedNationalId(text, from, to);
+}
+
+std::optional<Finding> checkIbanCue(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  // The value starts at its country code: the first capital after the cue word.
+  std::size_t s = from + 4;
+  while (s < to && !(text[s] >= 'A' && text[s] <= 'Z')) ++s;
+  if (s >= to) return std::nullopt;
+  if (v::iban(text.substr(s, to - s))) return make(s, to, "iban", 0.99, "pattern.iban");
+  return make(s, to, "iban", 0.7, "pattern.ibanCue", true);
+}
+
+std::optional<Finding> checkApplicationNumbers(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  return std::nullopt;  // several findings: see applicationNumbers
+}
+
+std::optional<Finding> checkInternalHost(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const char b = before(text, from);
+  const char a = after(text, to);
+  if (b == '@' || b == '_' || b == '$' || a == '(' || a == '=' || a == '_' ||
+      (a == '.' && to + 1 < text.size() && isAsciiAlnum(text[to + 1])))
+    return std::nullopt;
+  const std::size_t dot = value.find('.');
+  const LowerWindow first(text, from + dot, dot);
+  static constexpr std::string_view code[] = {"this",     "self",   "obj",      "config",
+                                              "settings", "window", "document", "process",
+                                              "module",   "app",    "env",      "ctx"};
+  for (const auto w : code)
+    if (first.view() == w) return std::nullopt;
+  return make(from, to, "ipAddress", 0.9, "pattern.internalHost");
+}
+
+std::optional<Finding> checkStreet(const PatternHit& hit) {
+  [[maybe_unused]] const auto& [text, kind, from, to, value, strict] = hit;
+  const std::size_t e = trimTrailing(text, from, to);
+  return make(from, e, "streetAddress", 0.9, "pattern.streetAddress");
+}
+
+// The check of each kind, in the order of the kinds in the pattern table.
+std::optional<Finding> (*checkOf(Kind kind))(const PatternHit&) {
+  switch (kind) {
+    case Kind::pem:
+      return checkPem;
+    case Kind::providerKey:
+    case Kind::providerToken:
+      return checkProviderKey;
+    case Kind::jwt:
+      return checkJwt;
+    case Kind::bearer:
+      return checkBearer;
+    case Kind::keyValueSecret:
+    case Kind::passwordPhrase:
+      return checkKeyValueSecret;
+    case Kind::connectionUri:
+      return checkConnectionUri;
+    case Kind::connectionAdo:
+      return checkConnectionAdo;
+    case Kind::credentialUrl:
+      return checkCredentialUrl;
+    case Kind::email:
+      return checkEmail;
+    case Kind::url:
+      return checkUrl;
+    case Kind::ipv4:
+      return checkIpv4;
+    case Kind::ipv6:
+      return checkIpv6;
+    case Kind::phone:
+      return checkPhone;
+    case Kind::creditCard:
+      return checkCreditCard;
+    case Kind::iban:
+      return checkIban;
+    case Kind::ssn:
+      return checkSsn;
+    case Kind::aadhaar:
+      return checkAadhaar;
+    case Kind::pan:
+      return checkPan;
+    case Kind::dni:
+      return checkDni;
+    case Kind::fiscalCode:
+      return checkFiscalCode;
+    case Kind::nir:
+      return checkNir;
+    case Kind::elevenDigits:
+      return checkElevenDigits;
+    case Kind::nineDigits:
+      return checkNineDigits;
+    case Kind::bankContext:
+      return checkBankContext;
+    case Kind::bankContextAfter:
+      return checkBankContextAfter;
+    case Kind::ifsc:
+      return checkIfsc;
+    case Kind::routingContext:
+      return checkRoutingContext;
+    case Kind::swiftContext:
+    case Kind::sortCodeContext:
+      return checkSwiftContext;
+    case Kind::dateNumeric:
+      return checkDateNumeric;
+    case Kind::dateText:
+      return checkDateText;
+    case Kind::money:
+      return checkMoney;
+    case Kind::caseNumber:
+      return checkCaseNumber;
+    case Kind::cuedId:
+      return checkCuedId;
+    case Kind::gstin:
+      return checkGstin;
+    case Kind::euVat:
+      return checkEuVat;
+    case Kind::passwordCue:
+      return checkPasswordCue;
+    case Kind::phoneCue:
+      return checkPhoneCue;
+    case Kind::caseCue:
+      return checkCaseCue;
+    case Kind::nationalIdCue:
+      return checkNationalIdCue;
+    case Kind::ibanCue:
+      return checkIbanCue;
+    case Kind::applicationNumbers:
+      return checkApplicationNumbers;
+    case Kind::internalHost:
+      return checkInternalHost;
+    case Kind::street:
+      return checkStreet;
+  }
+  return nullptr;
+}
 
 std::optional<Finding> checkHit(std::string_view text, Kind kind, std::size_t from, std::size_t to,
                                 Mode mode) {
-  const std::string_view value = text.substr(from, to - from);
-  const bool strict = mode == Mode::highSecurity || mode == Mode::enterprise;
-  switch (kind) {
-    case Kind::pem: {
-      // The block runs to its END line; a cut-off key is hidden to the end of its base64 body.
-      const std::size_t end = text.find("-----END", to);
-      std::size_t stop = 0;
-      if (end != std::string_view::npos && end - to < 64 * 1024) {
-        const std::size_t close = text.find("-----", end + 8);
-        stop = close == std::string_view::npos ? text.size() : close + 5;
-      } else {
-        stop = to;
-        while (stop < text.size() &&
-               (isAsciiAlnum(text[stop]) || std::strchr("+/=\r\n :-", text[stop])))
-          ++stop;
-      }
-      return make(from, stop, "privateKey", 0.99, "pattern.privateKey");
-    }
-    case Kind::providerKey:
-    case Kind::providerToken: {
-      if (embedded(text, from, to) && !(before(text, from) == '"' || before(text, from) == '\''))
-        if (isAsciiAlnum(before(text, from)) || isAsciiAlnum(after(text, to))) return std::nullopt;
-      if (value.rfind("sk-", 0) == 0) {
-        if (value.size() < 23) return std::nullopt;
-        // "sk-" also starts ordinary hyphenated words; a key has digits and mixed case.
-        bool digit = false, upper = false;
-        for (const char c : value) {
-          digit |= c >= '0' && c <= '9';
-          upper |= c >= 'A' && c <= 'Z';
-        }
-        if (!digit || v::entropy(value) < 3.5) return std::nullopt;
-        (void)upper;
-      }
-      return make(from, to, kind == Kind::providerKey ? "apiKey" : "accessToken", 0.98,
-                  kind == Kind::providerKey ? "pattern.providerKey" : "pattern.providerToken");
-    }
-    case Kind::jwt:
-      if (value.size() < 36) return std::nullopt;
-      return make(from, to, "accessToken", 0.98, "pattern.jwt");
-    case Kind::bearer: {
-      std::size_t s = from + 6;
-      while (s < to && std::isspace(static_cast<unsigned char>(text[s]))) ++s;
-      if (!looksLikeSecretValue(text.substr(s, to - s), false)) return std::nullopt;
-      return make(s, to, "accessToken", 0.95, "pattern.bearer");
-    }
-    case Kind::keyValueSecret:
-    case Kind::passwordPhrase: {
-      // The value starts after the separator and any quote.
-      std::size_t s = from;
-      if (kind == Kind::keyValueSecret) {
-        while (s < to && !(text[s] == '=' || text[s] == ':')) ++s;
-        while (s < to && (text[s] == '=' || text[s] == ':' || text[s] == '>' ||
-                          std::isspace(static_cast<unsigned char>(text[s])) || text[s] == '"' ||
-                          text[s] == '\''))
-          ++s;
-      } else {
-        s = to;
-        while (s > from && !std::isspace(static_cast<unsigned char>(text[s - 1])) &&
-               text[s - 1] != '"' && text[s - 1] != '\'' && text[s - 1] != ':')
-          --s;
-      }
-      const std::size_t e = trimTrailing(text, s, to);
-      if (e <= s) return std::nullopt;
-      std::string key(text.substr(from, s - from));
-      for (char& c : key) c = lowerAscii(c);
-      const bool isPassword = kind == Kind::passwordPhrase ||
-                              key.find("pass") != std::string::npos ||
-                              key.find("pwd") != std::string::npos || key.find("mot de") == 0;
-      const std::string_view secret = text.substr(s, e - s);
-      if (!looksLikeSecretValue(secret, isPassword)) return std::nullopt;
-      const char* category = isPassword                                 ? "password"
-                             : (key.find("token") != std::string::npos) ? "accessToken"
-                                                                        : "apiKey";
-      return make(s, e, category, isPassword ? 0.93 : 0.9, "pattern.keyValueSecret");
-    }
-    case Kind::connectionUri: {
-      const std::size_t e = trimTrailing(text, from, to);
-      const bool withLogin = value.find('@') != std::string_view::npos;
-      return make(from, e, "connectionString", withLogin ? 0.98 : 0.9, "pattern.connectionString");
-    }
-    case Kind::connectionAdo:
-      return make(from, to, "connectionString", 0.95, "pattern.connectionString");
-    case Kind::credentialUrl: {
-      const std::size_t e = trimTrailing(text, from, to);
-      return make(from, e, "credentialInUrl", 0.97, "pattern.credentialInUrl");
-    }
-    case Kind::email: {
-      const std::size_t at = value.find('@');
-      const std::string_view local = value.substr(0, at);
-      if (local.empty() || local.front() == '.' || local.back() == '.' ||
-          local.find("..") != std::string_view::npos)
-        return std::nullopt;
-      const std::size_t dot = value.rfind('.');
-      std::string tld(value.substr(dot + 1));
-      for (char& c : tld) c = lowerAscii(c);
-      static constexpr std::string_view files[] = {
-          "png", "jpg", "jpeg", "gif", "svg", "webp", "css", "js", "ts", "py", "rb", "map", "zip"};
-      for (const auto f : files)
-        if (tld == f) return std::nullopt;
-      if (before(text, from) == '@' || after(text, to) == '@') return std::nullopt;
-      return make(from, to, "email", 0.98, "pattern.email");
-    }
-    case Kind::url: {
-      const std::size_t e = trimTrailing(text, from, to);
-      if (e - from < 8 || publicSourceLink(text.substr(from, e - from))) return std::nullopt;
-      return make(from, e, "url", 0.9, "pattern.url");
-    }
-    case Kind::ipv4: {
-      if (!v::ipv4(value) || versionContext(text, from)) return std::nullopt;
-      const char b = before(text, from);
-      const char a = after(text, to);
-      if (b == '.' || (a == '.' && to + 1 < text.size() &&
-                       std::isdigit(static_cast<unsigned char>(text[to + 1]))))
-        return std::nullopt;
-      return make(from, to, "ipAddress", 0.95, "pattern.ipv4");
-    }
-    case Kind::ipv6: {
-      const char b = before(text, from);
-      const char a = after(text, to);
-      if (isAsciiAlnum(b) || b == ':' || b == '_' || isAsciiAlnum(a) || a == '_')
-        return std::nullopt;
-      int groups = 0;
-      bool digit = false;
-      for (std::size_t i = 0; i < value.size(); ++i) {
-        if (value[i] != ':' && (i == 0 || value[i - 1] == ':')) ++groups;
-        digit |= value[i] >= '0' && value[i] <= '9';
-      }
-      if (groups < 3 || !digit || !v::ipv6(value)) return std::nullopt;
-      return make(from, to, "ipAddress", 0.95, "pattern.ipv6");
-    }
-    case Kind::phone: {
-      if (embedded(text, from, to) && value.front() != '+' && value.front() != '(')
-        return std::nullopt;
-      if (value.front() == '+' && isAsciiAlnum(before(text, from))) return std::nullopt;
-      const std::string digits = v::digitsOf(value);
-      if (digits.size() < 8 || digits.size() > 15) return std::nullopt;
-      if (versionContext(text, from)) return std::nullopt;
-      // Dates and times written with dots or dashes are not phone numbers.
-      const bool phoneWord =
-          contextBefore(text, from, 32,
-                        {"phone", "mobile", "tel", "call", "whatsapp", "contact", "fax", "cell",
-                         "ph.", "ph:", "telefon", "t\xC3\xA9l", "handy", "reach", "sms", "dial"});
-      if (negativeIdContext(text, from) && !phoneWord) return std::nullopt;
-      double confidence = 0.9;
-      bool uncertain = false;
-      if (value.front() != '+' && value.front() != '(' &&
-          value.find_first_of(" -./") == std::string_view::npos) {
-        // A bare run of digits: only with a phone word nearby is it surely a phone number.
-        confidence = phoneWord ? 0.93 : 0.7;
-        uncertain = !phoneWord;
-      } else if (phoneWord) {
-        confidence = 0.97;
-      }
-      return make(from, to, "phone", confidence, "pattern.phone", uncertain);
-    }
-    case Kind::creditCard: {
-      if (embedded(text, from, to)) return std::nullopt;
-      // Separators, when used, are all the same.
-      char sep = 0;
-      for (const char c : value) {
-        if (c == ' ' || c == '-') {
-          if (sep != 0 && sep != c) return std::nullopt;
-          sep = c;
-        }
-      }
-      const bool cardWord = contextBefore(text, from, 40,
-                                          {"card", "visa", "mastercard", "amex", "rupay", "credit",
-                                           "debit", "karte", "carte", "tarjeta"});
-      const std::string digits = v::digitsOf(value);
-      if (!v::creditCard(value) || digits.size() < 13) {
-        // Issuers beyond the common ones, and 12-digit cards, only when a card is named (and
-        // not an Aadhaar card, whose 12 digits have their own check). The card words are among
-        // `cardWord`'s, and the checksum is cheaper than reading the words again.
-        if (!cardWord || !v::luhn(digits) ||
-            !contextBefore(text, from, 40, {"card", "karte", "carte", "tarjeta"}) ||
-            contextBefore(text, from, 48, {"aadhaar", "aadhar", "uid"}))
-          return std::nullopt;
-      }
-      if (!cardWord && negativeIdContext(text, from)) return std::nullopt;
-      return make(from, to, "creditCard", cardWord ? 0.99 : 0.95, "pattern.creditCard");
-    }
-    case Kind::iban:
-      if (!v::iban(value)) return std::nullopt;
-      return make(from, to, "iban", 0.99, "pattern.iban");
-    case Kind::ssn: {
-      if (embedded(text, from, to)) return std::nullopt;
-      if (!v::usSsn(value)) return std::nullopt;
-      const bool word = contextBefore(text, from, 40, {"ssn", "social security", "ss#", "tin"});
-      if (!word && value[3] == ' ') return std::nullopt;  // spaced groups need the word
-      if (!word && negativeIdContext(text, from)) return std::nullopt;
-      return make(from, to, "nationalId", word ? 0.99 : 0.93, "pattern.usSsn");
-    }
-    case Kind::aadhaar: {
-      if (embedded(text, from, to)) return std::nullopt;
-      if (!v::aadhaar(value)) return std::nullopt;
-      const bool word = contextBefore(text, from, 48,
-                                      {"aadhaar", "aadhar", "uid", "uidai",
-                                       "\xE0\xA4\x86\xE0\xA4\xA7\xE0\xA4\xBE\xE0\xA4\xB0"});
-      const bool grouped = value.size() == 14;
-      if (!word && !grouped && (negativeIdContext(text, from) || !strict)) return std::nullopt;
-      if (!word && negativeIdContext(text, from)) return std::nullopt;
-      return make(from, to, "nationalId",
-                  word      ? 0.99
-                  : grouped ? 0.9
-                            : 0.6,
-                  "pattern.aadhaar", !word && !grouped);
-    }
-    case Kind::pan: {
-      if (!v::indianPan(value)) return std::nullopt;
-      const bool word = contextBefore(text, from, 40, {"pan", "permanent account", "income tax"});
-      return make(from, to, "nationalId", word ? 0.98 : 0.85, "pattern.indianPan", !word);
-    }
-    case Kind::dni:
-      if (!v::spanishDni(value)) return std::nullopt;
-      return make(from, to, "nationalId", 0.95, "pattern.spanishDni");
-    case Kind::fiscalCode:
-      if (!v::italianFiscalCode(value)) return std::nullopt;
-      return make(from, to, "nationalId", 0.98, "pattern.italianFiscalCode");
-    case Kind::nir:
-      if (embedded(text, from, to) || !v::frenchNir(value)) return std::nullopt;
-      return make(from, to, "nationalId", 0.97, "pattern.frenchNir");
-    case Kind::elevenDigits: {
-      if (embedded(text, from, to) || !v::polishPesel(value)) return std::nullopt;
-      const bool word = contextBefore(text, from, 40, {"pesel"});
-      if (!word && (!strict || negativeIdContext(text, from))) return std::nullopt;
-      return make(from, to, "nationalId", word ? 0.97 : 0.6, "pattern.polishPesel", !word);
-    }
-    case Kind::nineDigits: {
-      if (embedded(text, from, to)) return std::nullopt;
-      if (contextBefore(text, from, 40, {"bsn", "burgerservicenummer", "sofinummer"}) &&
-          v::dutchBsn(value))
-        return make(from, to, "nationalId", 0.97, "pattern.dutchBsn");
-      if (contextBefore(text, from, 40, {"ssn", "social security"}) && v::usSsn(value))
-        return make(from, to, "nationalId", 0.95, "pattern.usSsn");
-      return std::nullopt;
-    }
-    case Kind::bankContext: {
-      std::size_t s = to;
-      while (s > from && (std::isdigit(static_cast<unsigned char>(text[s - 1])) ||
-                          text[s - 1] == ' ' || text[s - 1] == '-'))
-        --s;
-      while (s < to && !std::isdigit(static_cast<unsigned char>(text[s]))) ++s;
-      const std::string digits = v::digitsOf(text.substr(s, to - s));
-      // Up to 30 digits: a French RIB has 23, a Polish NRB 26.
-      if (digits.size() < 6 || digits.size() > 30 || embedded(text, s, to)) return std::nullopt;
-      return make(s, to, "bankAccount", 0.95, "pattern.bankAccount");
-    }
-    case Kind::bankContextAfter: {
-      std::size_t e = from;
-      while (e < to && (std::isdigit(static_cast<unsigned char>(text[e])) || text[e] == ' ' ||
-                        text[e] == '-'))
-        ++e;
-      while (e > from && !std::isdigit(static_cast<unsigned char>(text[e - 1]))) --e;
-      const std::string digits = v::digitsOf(text.substr(from, e - from));
-      if (digits.size() < 6 || digits.size() > 30 || embedded(text, from, e)) return std::nullopt;
-      return make(from, e, "bankAccount", 0.95, "pattern.bankAccount");
-    }
-    case Kind::ifsc: {
-      const bool word = contextBefore(text, from, 24, {"ifsc"});
-      if (!word) return std::nullopt;
-      // A bank branch's code, not anyone's account.
-      return make(from, to, "iban", 0.95, "pattern.ifsc");
-    }
-    case Kind::routingContext: {
-      const std::size_t s = to - 9;
-      if (!v::abaRouting(text.substr(s, 9))) return std::nullopt;
-      return make(s, to, "bankAccount", 0.95, "pattern.routingNumber");
-    }
-    case Kind::swiftContext:
-    case Kind::sortCodeContext: {
-      std::size_t s = to;
-      while (s > from && !std::isspace(static_cast<unsigned char>(text[s - 1])) &&
-             text[s - 1] != ':' && text[s - 1] != '#')
-        --s;
-      if (s >= to) return std::nullopt;
-      // A SWIFT/BIC names a bank, like an IFSC; a sort code stays with the account it goes with.
-      return make(s, to, kind == Kind::swiftContext ? "iban" : "bankAccount", 0.93,
-                  kind == Kind::swiftContext ? "pattern.swift" : "pattern.sortCode");
-    }
-    case Kind::dateNumeric: {
-      if (embedded(text, from, to) || versionContext(text, from)) return std::nullopt;
-      int parts[3] = {0, 0, 0};
-      int lens[3] = {0, 0, 0};
-      char seps[2] = {0, 0};
-      int k = 0;
-      for (const char c : value) {
-        if (std::isdigit(static_cast<unsigned char>(c))) {
-          parts[k] = parts[k] * 10 + (c - '0');
-          ++lens[k];
-        } else {
-          if (k >= 2) return std::nullopt;
-          seps[k] = c;
-          ++k;
-        }
-      }
-      if (k != 2 || seps[0] != seps[1]) return std::nullopt;
-      int year = 0, month = 0, day = 0;
-      if (lens[0] == 4) {
-        year = parts[0];
-        month = parts[1];
-        day = parts[2];
-      } else {
-        year = parts[2];
-        // Day first (India, Europe) unless that cannot be a date and month first can (US).
-        day = parts[0];
-        month = parts[1];
-        if (month > 12 && day <= 12) std::swap(day, month);
-        if (seps[0] == '.' && lens[2] != 4) return std::nullopt;  // 1.2.34 is a version
-        if (seps[0] == '-' && lens[2] != 4) return std::nullopt;
-      }
-      if (!v::calendarDate(year, month, day)) return std::nullopt;
-      const bool birth = birthContext(text, from) || contextBefore(text, from, 40, {"age "});
-      return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
-    }
-    case Kind::dateText: {
-      const bool birth = birthContext(text, from);
-      return make(from, to, birth ? "dateOfBirth" : "date", birth ? 0.95 : 0.9, "pattern.date");
-    }
-    case Kind::money: {
-      if (isAsciiAlnum(after(text, to)) &&
-          !std::isspace(static_cast<unsigned char>(value.back()))) {
-        // "$5x" is not an amount; magnitude words were matched already.
-        if (std::isdigit(static_cast<unsigned char>(value.back()))) return std::nullopt;
-      }
-      std::size_t e = to;
-      while (e > from && (text[e - 1] == ' ' || text[e - 1] == ',' || text[e - 1] == '.')) --e;
-      return make(from, e, "monetaryAmount", 0.9, "pattern.money");
-    }
-    case Kind::caseNumber: {
-      const std::size_t e = trimTrailing(text, from, to);
-      return make(from, e, "case", 0.92, "pattern.caseNumber");
-    }
-    case Kind::cuedId: {
-      const std::size_t s = to - 1;
-      const std::size_t e = cuedValueEnd(text, s);
-      if (e <= s) return std::nullopt;
-      const std::string_view id = text.substr(s, e - s);
-      std::size_t alnum = 0, digits = 0;
-      for (const char c : id) {
-        alnum += isAsciiAlnum(c) ? 1 : 0;
-        digits += (c >= '0' && c <= '9') ? 1 : 0;
-      }
-      if (alnum < 6 || alnum > 24 || digits < 2 || yearLike(id)) return std::nullopt;
-      const LowerWindow cue(text, s, s - from);
-      const bool account =
-          anyOf(cue.view().substr(0, 10),
-                {"policy", "insurance", "member", "customer", "consumer", "client", "uan"});
-      return make(s, e, account ? "bankAccount" : "nationalId", 0.95, "pattern.cuedId");
-    }
-    case Kind::gstin:
-      if (!v::gstin(value)) return std::nullopt;
-      return make(from, to, "nationalId", 0.97, "pattern.gstin");
-    case Kind::euVat:
-      if (embedded(text, from, to) || !v::euVat(value)) return std::nullopt;
-      return make(from, to, "nationalId", 0.95, "pattern.vat");
-    case Kind::passwordCue: {
-      const std::size_t at = to - 1;
-      const LowerWindow cue(text, at, at - from);
-      const std::string_view c = cue.view();
-      const bool separator = c.find_first_of(":=") != std::string_view::npos ||
-                             anyOf(c, {" is", " was", " ist", " est"});
-      const bool postal = anyOf(c, {"pin code", "pincode", "pin-code"});
-      const bool pin = c.starts_with("pin") || c.starts_with("login");
-      const auto [s, e] = cuedSecret(text, at);
-      if (e <= s) return std::nullopt;
-      const std::string_view secret = text.substr(s, e - s);
-      const bool sixDigits =
-          secret.size() == 6 && allDigits(secret) && secret[0] != '0' && secret[0] != '9';
-      // In India a PIN is also the postcode ("PIN 560001"), unless a card or login is meant.
-      if (postal || (pin && sixDigits && !anyOf(c, {" is", " was"}) &&
-                     !contextBefore(text, from, 24,
-                                    {"atm", "upi", "card", "debit", "secret", "login", "my "}))) {
-        if (!sixDigits) return std::nullopt;
-        return make(s, e, "streetAddress", 0.9, "pattern.postcode");
-      }
-      if (pin || c.starts_with("passcode")) {
-        if (!allDigits(secret) || secret.size() < 4 || secret.size() > 8) {
-          if (!separator || !looksLikeSecretValue(secret, true)) return std::nullopt;
-        }
-        return make(s, e, "password", 0.93, "pattern.password");
-      }
-      if (!separator || !looksLikeSecretValue(secret, true)) return std::nullopt;
-      return make(s, e, "password", 0.93, "pattern.password");
-    }
-    case Kind::phoneCue: {
-      const std::size_t s = to - 1;
-      std::size_t e = s, end = s;
-      int digits = 0;
-      while (e < text.size()) {
-        const char c = text[e];
-        if (c >= '0' && c <= '9') {
-          ++digits;
-          end = e + 1;
-        } else if (c == '+' && e == s) {
-        } else if (c == '(' || c == ')' || c == '-' || c == '.' || c == '/') {
-          if (e + 1 < text.size() && text[e + 1] == ' ' && c != ')') break;
-        } else if (c == ' ' && e + 1 < text.size() &&
-                   (std::isdigit(static_cast<unsigned char>(text[e + 1])) || text[e + 1] == '(')) {
-        } else {
-          break;
-        }
-        ++e;
-      }
-      if (digits < 7 || digits > 15) return std::nullopt;
-      if (end < text.size() && (isAsciiAlnum(text[end]) || text[end] == '_')) return std::nullopt;
-      const std::string_view number = text.substr(s, end - s);
-      if (dateShaped(number) || versionContext(text, s)) return std::nullopt;
-      return make(s, end, "phone", 0.95, "pattern.phone");
-    }
-    case Kind::caseCue: {
-      const std::size_t s = to - 1;
-      const std::size_t e = caseValueEnd(text, s);
-      if (e <= s) return std::nullopt;
-      return make(s, e, "case", 0.92, "pattern.caseNumber");
-    }
-    case Kind::nationalIdCue:
-      return cuedNationalId(text, from, to);
-    case Kind::ibanCue: {
-      // The value starts at its country code: the first capital after the cue word.
-      std::size_t s = from + 4;
-      while (s < to && !(text[s] >= 'A' && text[s] <= 'Z')) ++s;
-      if (s >= to) return std::nullopt;
-      if (v::iban(text.substr(s, to - s))) return make(s, to, "iban", 0.99, "pattern.iban");
-      return make(s, to, "iban", 0.7, "pattern.ibanCue", true);
-    }
-    case Kind::applicationNumbers:
-      return std::nullopt;  // several findings: see applicationNumbers
-    case Kind::internalHost: {
-      const char b = before(text, from);
-      const char a = after(text, to);
-      if (b == '@' || b == '_' || b == '$' || a == '(' || a == '=' || a == '_' ||
-          (a == '.' && to + 1 < text.size() && isAsciiAlnum(text[to + 1])))
-        return std::nullopt;
-      const std::size_t dot = value.find('.');
-      const LowerWindow first(text, from + dot, dot);
-      static constexpr std::string_view code[] = {"this",     "self",   "obj",      "config",
-                                                  "settings", "window", "document", "process",
-                                                  "module",   "app",    "env",      "ctx"};
-      for (const auto w : code)
-        if (first.view() == w) return std::nullopt;
-      return make(from, to, "ipAddress", 0.9, "pattern.internalHost");
-    }
-    case Kind::street: {
-      const std::size_t e = trimTrailing(text, from, to);
-      return make(from, e, "streetAddress", 0.9, "pattern.streetAddress");
-    }
-  }
-  return std::nullopt;
+  const auto check = checkOf(kind);
+  if (check == nullptr) return std::nullopt;
+  return check(PatternHit{text, kind, from, to, text.substr(from, to - from),
+                          mode == Mode::highSecurity || mode == Mode::enterprise});
 }
 
 // Whether a kind runs at all in a mode. Dates and amounts are everyday facts a question needs;

@@ -9,8 +9,10 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_set>
 
+#include "base/placeholder_forms.hpp"
 #include "base/quoted_prefix.hpp"
 #include "base/utf8.hpp"
 #include "privacy/entity_recogniser.hpp"
@@ -280,41 +282,10 @@ void placeholderFor(std::string_view label, std::size_t counter, std::string& p)
 // when `white` is set.
 template <typename F>
 void eachPlaceholder(std::string_view text, bool white, F&& visit) {
-  static constexpr std::string_view openWhite = "\xE2\x9F\xA6";   // ⟦
-  static constexpr std::string_view closeWhite = "\xE2\x9F\xA7";  // ⟧
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t square = text.find('[', pos);
-    const std::size_t whiteAt = white ? text.find(openWhite, pos) : std::string_view::npos;
-    if (square == std::string_view::npos && whiteAt == std::string_view::npos) return;
-    if (whiteAt < square) {
-      const std::size_t close = text.find(closeWhite, whiteAt + 3);
-      if (close != std::string_view::npos && close - whiteAt <= 80) {
-        const std::string token =
-            "[" + std::string(text.substr(whiteAt + 3, close - whiteAt - 3)) + "]";
-        if (isPlaceholder(token) || isDocumentPlaceholder(token)) {
-          visit(whiteAt, close + 3, token);
-          pos = close + 3;
-          continue;
-        }
-      }
-      pos = whiteAt + 3;
-      continue;
-    }
-    const std::size_t close = text.find(']', square + 1);
-    if (close == std::string_view::npos) {
-      if (whiteAt == std::string_view::npos) return;
-      pos = square + 1;
-      continue;
-    }
-    const std::string_view token = text.substr(square, close - square + 1);
-    if (close - square <= 80 && (isPlaceholder(token) || isDocumentPlaceholder(token))) {
-      visit(square, close + 1, std::string(token));
-      pos = close + 1;
-    } else {
-      pos = square + 1;
-    }
-  }
+  tessaline::base::eachWrittenPlaceholder(
+      text, white,
+      [&](std::size_t begin, std::size_t end, const std::string& token,
+          tessaline::base::PlaceholderForm) { visit(begin, end, token); });
 }
 
 }  // namespace
@@ -709,16 +680,29 @@ std::string ScanStore::restore(const std::string& scanId, std::string_view raw) 
   const std::string_view text = tessaline::base::validUtf8(raw, repaired);
   std::lock_guard lock(mutex_);
   const Scan& scan = find(scanId);
+  const auto known = [&](std::string_view p) { return scan.entryOf(p) != EntryIndex::kNone; };
+  const auto found = tessaline::base::findPlaceholders(text, known);
+  // An altered form that was already in the text sent ("PERSON_001" typed by the person, not
+  // given out by this scan) may be the person's own words coming back, so for that placeholder
+  // only its exact form is restored. Looked for only when the answer has an altered form.
+  std::optional<std::unordered_set<std::string>> sentAltered;
   std::string out;
   out.reserve(text.size());
   std::size_t at = 0;
-  eachPlaceholder(text, true, [&](std::size_t s, std::size_t e, const std::string& token) {
-    const std::uint32_t entry = scan.entryOf(token);
-    if (entry == EntryIndex::kNone) return;
-    out.append(text, at, s - at);
-    out += scan.entries[entry].original;
-    at = e;
-  });
+  for (const auto& f : found) {
+    if (f.form == tessaline::base::PlaceholderForm::altered) {
+      if (!sentAltered) {
+        sentAltered.emplace();
+        for (const auto& s : tessaline::base::findPlaceholders(scan.latest->sanitised, known))
+          if (s.form == tessaline::base::PlaceholderForm::altered)
+            sentAltered->insert(s.placeholder);
+      }
+      if (sentAltered->count(f.placeholder)) continue;
+    }
+    out.append(text, at, f.begin - at);
+    out += scan.entries[scan.entryOf(f.placeholder)].original;
+    at = f.end;
+  }
   out.append(text, at, std::string::npos);
   return out;
 }

@@ -84,8 +84,10 @@ class ScanStore {
   // hidden words) or text that already carries the scan's placeholders.
   std::string sanitise(const std::string& scanId, std::string_view text);
 
-  // Puts the scan's originals back in `text`, for "[LABEL_001]" and for "⟦LABEL_001⟧".
-  // Placeholders the scan does not know are left unchanged.
+  // Puts the scan's originals back in `text`: for "[LABEL_001]", "⟦LABEL_001⟧" and the altered
+  // forms models write that still name one of this scan's placeholders plainly
+  // (base/placeholder_forms.hpp). Placeholders the scan does not know are left unchanged, and so
+  // is an altered form that already stood in the text this scan sent.
   std::string restore(const std::string& scanId, std::string_view text) const;
 
   // Ends a scan and drops its mapping. Throws MethodError for an unknown id.

@@ -17,22 +17,23 @@ namespace standin {
 
 namespace {
 
-constexpr std::size_t kPassageLimit = 6;
-constexpr std::size_t kFirstQueryQuestionLimit = 160;
-constexpr std::size_t kQueryLimit = 200;
+// The limits and expressions are the interface's own, compiled in from the generated texts.
+const std::size_t kPassageLimit = orchestratorLimit("passageLimit");
+const std::size_t kFirstQueryQuestionLimit = orchestratorLimit("firstQueryQuestionLimit");
+const std::size_t kQueryLimit = orchestratorLimit("queryLimit");
 
 // No labels, no fill-in fields and nothing that could widen the trusted sites.
 std::string cleanQuery(const std::string& query) {
-  static const std::regex kWidening(R"(\b(?:site|inurl|intitle|filetype|related|cache):\S*)",
+  static const std::regex kWidening(orchestratorText("widening"),
                                     std::regex::ECMAScript | std::regex::icase);
-  static const std::regex kUnsafe(R"([<>{}|\\^`])");
+  static const std::regex kUnsafe(orchestratorText("unsafeCharacters"));
   std::string cleaned = std::regex_replace(withoutLabels(query), kWidening, " ");
   cleaned = withoutLabels(std::regex_replace(cleaned, kUnsafe, " "));
   return std::string(tessaline::base::trimmed(cutCharacters(cleaned, kQueryLimit)));
 }
 
-constexpr int kSearchRounds = 2;
-constexpr std::size_t kMaxSearchQueries = 3;
+const std::size_t kSearchRounds = orchestratorLimit("searchRounds");
+const std::size_t kMaxSearchQueries = orchestratorLimit("maxSearchQueries");
 
 // A model's requests to search: <search>query</search>, the tag in any case, across lines.
 // Found by plain scanning: a long reply must not cost a regular expression's deep recursion.
@@ -148,7 +149,7 @@ CompletionOutcome refused(int status, const std::string& code, const std::string
 // the answer was not given is a citation to nothing.
 nlohmann::json citationReport(const std::string& text, const std::set<std::string>& labels,
                               std::set<std::string>& cited) {
-  static const std::regex kLabel(R"(\[(S\d{1,3})\])");
+  static const std::regex kLabel(orchestratorText("sourceLabel"));
   nlohmann::json citations = nlohmann::json::array();
   std::set<std::string> reported;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), kLabel);
@@ -326,7 +327,7 @@ CompletionOutcome runCompletion(const CompletionRequest& request, const AnswerPr
       tell(progress, {{"kind", "model"}, {"state", "done"}, {"call", 1}, {"asksToSearch", false}});
     } else {
       reply = ask(true, "", "answer");
-      for (int round = 1; round <= kSearchRounds; ++round) {
+      for (std::size_t round = 1; round <= kSearchRounds; ++round) {
         const SearchRequestsFound requested = parseSearchRequests(reply.text);
         if (!requested.requestOnly) break;
         if (!searchOn) {

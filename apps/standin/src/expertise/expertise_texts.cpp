@@ -193,6 +193,10 @@ const std::string& orchestratorText(const char* name) {
   return texts()["orchestrator"][name].get_ref<const std::string&>();
 }
 
+std::size_t orchestratorLimit(const char* name) {
+  return texts()["orchestrator"]["limits"][name].get<std::size_t>();
+}
+
 const std::string& searchFailedNote() {
   return texts()["orchestrator"]["searchFailedNote"].get_ref<const std::string&>();
 }

@@ -61,9 +61,14 @@ std::string cutCharacters(const std::string& text, std::size_t limit);
 // The line naming a reference block's kind ("editorial" or "web"), or empty for plain authority.
 std::string sourceTypeLine(const std::string& kind);
 
-// One of the orchestrator's words to the model: "resultsInNudge", "nothingFurtherNudge" or
-// "searchOffNudge".
+// One of the orchestrator's words to the model ("resultsInNudge", "nothingFurtherNudge",
+// "searchOffNudge"), or one of its regular expressions ("widening", "unsafeCharacters",
+// "sourceLabel"; ECMAScript).
 const std::string& orchestratorText(const char* name);
+
+// One of the orchestrator's limits: "passageLimit", "searchResultsPerQuery", "searchRounds",
+// "maxSearchQueries", "firstQueryQuestionLimit", "queryLimit".
+std::size_t orchestratorLimit(const char* name);
 
 // The note for a search that failed for any reason but the day's limit.
 const std::string& searchFailedNote();

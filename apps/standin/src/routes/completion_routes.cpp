@@ -5,6 +5,7 @@
 #include "answer/event_channel.hpp"
 #include "answer/orchestrator.hpp"
 #include "catalogue/expertise_catalogue.hpp"
+#include "expertise/expertise_texts.hpp"
 #include "http/api_error.hpp"
 #include "http/json_io.hpp"
 #include "routes/account_search.hpp"
@@ -14,7 +15,7 @@ namespace standin {
 
 namespace {
 
-constexpr std::size_t kSearchResultsPerQuery = 4;
+const std::size_t kSearchResultsPerQuery = orchestratorLimit("searchResultsPerQuery");
 
 // Everything checked before an answer starts, so a refusal is a plain error reply.
 struct PreparedAnswer {

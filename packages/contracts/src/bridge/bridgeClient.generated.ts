@@ -39,6 +39,12 @@ export interface ConversationTurnRecord {
   readonly occurredAt: string;
 }
 
+export interface ConversationMatch {
+  readonly conversationId: string;
+  readonly inTitle: boolean;
+  readonly excerpt: string | null;
+}
+
 export interface DocumentRecord {
   readonly id: string;
   readonly workspaceId: string | null;
@@ -307,12 +313,27 @@ export interface HostCommands {
     };
     result: null;
   };
+  conversation_delete_turns: {
+    runs: "Sync";
+    args: {
+      readonly conversationId: string;
+      readonly ids: readonly string[];
+    };
+    result: null;
+  };
   conversation_turns: {
     runs: "Sync";
     args: {
       readonly conversationId: string;
     };
     result: ConversationTurnRecord[];
+  };
+  conversation_search: {
+    runs: "Task";
+    args: {
+      readonly text: string;
+    };
+    result: ConversationMatch[];
   };
   protected_terms_save: {
     runs: "Sync";
@@ -583,6 +604,21 @@ export interface HostCommands {
     };
     result: string | null;
   };
+  link_open: {
+    runs: "Sync";
+    args: {
+      readonly address: string;
+    };
+    result: null;
+  };
+  clipboard_write: {
+    runs: "Sync";
+    args: {
+      readonly text: string;
+      readonly html?: string | null;
+    };
+    result: null;
+  };
   recogniser_state: {
     runs: "Sync";
     args: Record<string, never>;
@@ -736,8 +772,12 @@ export function makeHostClient(send: BridgeSend) {
       send<HostCommands["conversation_delete"]["result"]>("conversation_delete", args),
     conversation_append_turn: (args: HostCommands["conversation_append_turn"]["args"]) =>
       send<HostCommands["conversation_append_turn"]["result"]>("conversation_append_turn", args),
+    conversation_delete_turns: (args: HostCommands["conversation_delete_turns"]["args"]) =>
+      send<HostCommands["conversation_delete_turns"]["result"]>("conversation_delete_turns", args),
     conversation_turns: (args: HostCommands["conversation_turns"]["args"]) =>
       send<HostCommands["conversation_turns"]["result"]>("conversation_turns", args),
+    conversation_search: (args: HostCommands["conversation_search"]["args"]) =>
+      send<HostCommands["conversation_search"]["result"]>("conversation_search", args),
     protected_terms_save: (args: HostCommands["protected_terms_save"]["args"]) =>
       send<HostCommands["protected_terms_save"]["result"]>("protected_terms_save", args),
     protected_terms_load: (args: HostCommands["protected_terms_load"]["args"]) =>
@@ -804,6 +844,10 @@ export function makeHostClient(send: BridgeSend) {
       send<HostCommands["dialog_confirm"]["result"]>("dialog_confirm", args),
     dialog_open: (args: HostCommands["dialog_open"]["args"]) =>
       send<HostCommands["dialog_open"]["result"]>("dialog_open", args),
+    link_open: (args: HostCommands["link_open"]["args"]) =>
+      send<HostCommands["link_open"]["result"]>("link_open", args),
+    clipboard_write: (args: HostCommands["clipboard_write"]["args"]) =>
+      send<HostCommands["clipboard_write"]["result"]>("clipboard_write", args),
     recogniser_state: () => send<HostCommands["recogniser_state"]["result"]>("recogniser_state"),
     recogniser_download: () => send<HostCommands["recogniser_download"]["result"]>("recogniser_download"),
     recogniser_cancel: () => send<HostCommands["recogniser_cancel"]["result"]>("recogniser_cancel"),

@@ -17,7 +17,7 @@ import { DomainPacks } from "../packs/DomainPacks";
 import type { ModelCallPurpose, ProgressEvent } from "../progress/ProgressEvent";
 import type { ExpertiseProfile } from "../prompt/ExpertiseProfile";
 import { PromptComposer } from "../prompt/PromptComposer";
-import { SearchRequests } from "../prompt/SearchRequests";
+import { maxQueries, SearchRequests } from "../prompt/SearchRequests";
 import { SourceLedger } from "../sources/SourceLedger";
 import type { Workflow } from "../workflows/Workflow";
 import { Workflows } from "../workflows/Workflows";
@@ -54,11 +54,18 @@ export interface OrchestratedAnswer extends AnswerExpertise {
   readonly costMicros: number;
 }
 
-const passageLimit = 6;
-const searchResultsPerQuery = 4;
-const searchRounds = 2;
-const firstQueryQuestionLimit = 160;
-const queryLimit = 200;
+/** The orchestrator's limits, shared with the service stand-in. */
+export const orchestratorLimits = {
+  passageLimit: 6,
+  searchResultsPerQuery: 4,
+  searchRounds: 2,
+  maxSearchQueries: maxQueries,
+  /** Characters of the question in the first search query. */
+  firstQueryQuestionLimit: 160,
+  /** Characters of any search query. */
+  queryLimit: 200,
+} as const;
+const { passageLimit, searchResultsPerQuery, searchRounds, firstQueryQuestionLimit, queryLimit } = orchestratorLimits;
 const freshness =
   /\b(latest|current(?:ly)?|recent(?:ly)?|newest|today|this year|20[2-3]\d|amend(?:ed|ment|ments)?|notification|notified|circular|updated?|case law|judgments?|judgements?|precedents?|rulings?|held that|supreme court|high court|court of appeals?|cjeu|tribunal|rates?|thresholds?|due dates?|deadlines?|guidelines?)\b/i;
 // Operators that would let a query reach beyond the trusted sites.
@@ -74,6 +81,10 @@ export const orchestratorTexts = {
   nothingFurtherNudge: "Search found nothing further. Answer now with what you have, and say what could not be confirmed.",
   searchOffNudge: "Web search is not available. Answer now with what you have, and say what could not be confirmed.",
   freshness: freshness.source,
+  widening: widening.source,
+  unsafeCharacters: unsafeCharacters.source,
+  sourceLabel: sourceLabels.source,
+  limits: orchestratorLimits,
 } as const;
 const { searchFailedNote, resultsInNudge, nothingFurtherNudge, searchOffNudge } = orchestratorTexts;
 

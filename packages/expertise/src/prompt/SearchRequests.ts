@@ -8,7 +8,8 @@ export interface ParsedSearchRequests {
   readonly isRequestOnly: boolean;
 }
 
-const maxQueries = 3;
+/** How many of a reply's search requests are acted on. */
+export const maxQueries = 3;
 
 function requestPattern(): RegExp {
   return new RegExp(`<${searchTag}>([\\s\\S]*?)</${searchTag}>`, "gi");

@@ -43,7 +43,7 @@ void handle(const std::string& raw) {
   const std::string idText = id.dump();
   gHeard.push_back(Json{{"method", method}, {"params", params}});
 
-  if (method == "echo") {
+  if (method == "echo" || method == "summary.text") {
     reply(id, {{"params", params}, {"raw", raw}});
   } else if (method == "ping") {
     reply(id, {{"pong", true}});
