@@ -50,6 +50,7 @@ void registerStorageCommands(Registry& registry) {
       kept.forget(id);
       deleteWorkspace(db, id);
     });
+    emitDocumentsChanged(state.events, id);
     return Json(nullptr);
   });
 

@@ -134,7 +134,8 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
       };
     };
     const edges: PipelineEdges = {
-      documents: (workspaceId) => VaultStore.documents(workspaceId),
+      documents: (workspaceId) => VaultStore.contextDocuments(workspaceId),
+      documentTexts: (workspaceId) => VaultStore.contextTexts(workspaceId),
       scanOutbound: (request) => VaultStore.scanOutbound(request),
       engine: LocalEngine,
       completeStream: (request, onProgress, signal) =>
