@@ -315,7 +315,8 @@ describe("failures in their own places", () => {
     const failure = page.getByTestId("failure-card");
     await failure.waitFor({ timeout: 30_000 });
     expect(await failure.textContent()).toContain("or pick another model below");
-    expect(await page.getByTestId("turn-user").count()).toBe(1);
+    // The failure card and the kept question are drawn from the same answer; wait for both.
+    await expect.poll(() => page.getByTestId("turn-user").count(), { timeout: 20_000 }).toBe(1);
     await lookAt(page, "chat-failure");
     await failure.getByRole("button", { name: "Try again" }).click();
     await answers().first().waitFor({ timeout: 30_000 });
