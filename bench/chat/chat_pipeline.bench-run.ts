@@ -104,11 +104,6 @@ async function fillTo(documents: number): Promise<void> {
     const processed = await call<{ scan: { scanId: string } }>("document_begin", { path, workspaceId, mode: "fast" });
     await call("document_commit", { scanId: processed.scan.scanId, workspaceId });
   }
-  // The host tells the page of each filing as it happens; a change to a place of its own, told
-  // after them, says the page has heard them all before the first question is timed.
-  await page.evaluate(() => window.chatHarness!.listenForChange("ws-bench-heard"));
-  await call("workspace_delete", { id: "ws-bench-heard" });
-  await page.evaluate(() => window.chatHarness!.changeHeard());
 }
 
 afterAll(async () => {
@@ -126,9 +121,6 @@ interface Figures {
   medianBareScanMs: number;
   ratioLocalToBareScan: number;
   medianCallMs: Record<string, number>;
-  /** The first question after one more document was filed, and its bridge calls. */
-  firstLocalShareMs: number;
-  firstCallMs: Record<string, number>;
 }
 
 async function measure(documents: number): Promise<Figures> {
@@ -136,13 +128,11 @@ async function measure(documents: number): Promise<Figures> {
   const after: number[] = [];
   const bare: number[] = [];
   const calls: Record<string, number[]> = {};
-  let first = { localMs: 0, calls: {} as Record<string, number> };
   for (let i = 0; i < warmUp + samples; i += 1) {
     const view = await page.evaluate((q) => window.chatHarness!.ask(q), `Question ${i}: which clause covers late invoices?`);
     if (view.problem !== null || view.pending !== null) throw new Error(`the answer did not arrive: ${view.problem ?? "held for review"}`);
     const timings = await page.evaluate(() => window.chatHarness!.timings());
     const scan = await page.evaluate((text) => window.chatHarness!.bareScan(text), timings.scanned);
-    if (i === 0) first = { localMs: timings.requestLeft - timings.asked + timings.filed - timings.answerIn, calls: timings.calls };
     if (i < warmUp) continue;
     before.push(timings.requestLeft - timings.asked);
     after.push(timings.filed - timings.answerIn);
@@ -158,8 +148,6 @@ async function measure(documents: number): Promise<Figures> {
     medianBareScanMs: median(bare),
     ratioLocalToBareScan: median(local) / median(bare),
     medianCallMs: Object.fromEntries(Object.entries(calls).map(([name, ms]) => [name, median(ms)])),
-    firstLocalShareMs: first.localMs,
-    firstCallMs: first.calls,
   };
 }
 
@@ -180,16 +168,11 @@ async function restoreMs(conversationId: string): Promise<number> {
 it("measures the local share of an answer as the workspace fills, against the engine's bare scan", async () => {
   const rows: (Figures & { restoreMs: number; goalMs: number | null })[] = [];
   for (const documents of sizes) {
-    // Filled but for one, asked once, then the last one filed: the first question timed is the
-    // one after a single filing, as when a person adds a document and asks.
-    await fillTo(documents - 1);
-    await page.evaluate(() => window.chatHarness!.ask("Which clause covers late invoices?"));
     await fillTo(documents);
     const figures = await measure(documents);
     rows.push({ ...figures, restoreMs: await restoreMs("c-bench"), goalMs: goalMs[documents] ?? null });
   }
   const callNames = [...new Set(rows.flatMap((r) => Object.keys(r.medianCallMs)))];
-  const firstNames = [...new Set(rows.flatMap((r) => Object.keys(r.firstCallMs)))];
   const cell = (ms: number | undefined) => (ms === undefined ? "-" : ms.toFixed(1)).padStart(9);
   const report = [
     `chat pipeline in serve mode, ${historyTurns}-turn conversation, documents of about 5 KB with about 100 hidden values, ${samples} answers per size (median, ms):`,
@@ -200,9 +183,6 @@ it("measures the local share of an answer as the workspace fills, against the en
         `${cell(r.medianBareScanMs)} ${r.ratioLocalToBareScan.toFixed(2).padStart(7)}${cell(r.restoreMs)}` +
         callNames.map((n) => cell(r.medianCallMs[n]).padStart(14)).join(""),
     ),
-    `  the first question after one more document was filed (one answer, ms):`,
-    `  ${"documents".padStart(9)}${"local".padStart(9)}${firstNames.map((n) => n.slice(0, 12).padStart(14)).join("")}`,
-    ...rows.map((r) => `  ${String(r.documents).padStart(9)}${cell(r.firstLocalShareMs)}` + firstNames.map((n) => cell(r.firstCallMs[n]).padStart(14)).join("")),
     `  goals: local share ≤ 100 ms at 1,000 documents and ≤ 150 ms at 5,000, growing no faster than the documents; chat_restore of a 5 KB answer ≤ ${restoreGoalMs} ms at 5,000`,
     ...rows.filter((r) => r.goalMs !== null).map((r) => `  ${r.documents} documents: local share ${r.medianLocalShareMs <= (r.goalMs ?? 0) ? "meets" : "misses"} its goal`),
   ].join("\n");

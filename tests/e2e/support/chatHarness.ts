@@ -1,7 +1,6 @@
 // Runs inside the page served by the real host: the real session, chat store and send pipeline,
 // wired as the chat screen wires them, driven by a journey through `window.chatHarness`. Every
 // host call goes through the page's own bridge, every answer through the page's fetch.
-import { onHostEvent } from "../../../apps/desktop/src/bridge/hostEvents";
 import { LocalEngine } from "../../../apps/desktop/src/engine/localEngine";
 import { AuthClient } from "../../../apps/desktop/src/clients/authClient";
 import { ChatStore, type Turn } from "../../../apps/desktop/src/state/chatStore";
@@ -33,8 +32,6 @@ export interface HarnessTimings {
   /** Milliseconds spent in each bridge call of the latest question, by name. */
   calls: Record<string, number>;
 }
-
-let changeHeard: Promise<void> = Promise.resolve();
 
 const timings: HarnessTimings = { asked: 0, requestLeft: 0, answerIn: 0, filed: 0, scanned: "", calls: {} };
 
@@ -113,8 +110,7 @@ const harness = {
     await VaultStore.termsInEffect(workspaceId);
     settings = { ...settings, termsReady: true };
     pipeline = new SendPipeline(inputs, {
-      documents: timed("document_list", (scope: string | null) => VaultStore.contextDocuments(scope)),
-      documentTexts: timed("document_texts", (scope: string | null) => VaultStore.contextTexts(scope)),
+      documents: timed("document_list", (scope: string | null) => VaultStore.documents(scope)),
       scanOutbound: timed("chat_scan", (request: ScanRequest) => {
         timings.scanned = request.text;
         return VaultStore.scanOutbound(request);
@@ -162,19 +158,6 @@ const harness = {
       await new Promise((resolve) => setTimeout(resolve, 10));
     }
     return store.current.turns.length;
-  },
-  /** Starts listening for the host's word that `scope`'s documents changed; `changeHeard` waits for it. */
-  listenForChange(scope: string | null): void {
-    changeHeard = new Promise((resolve) => {
-      const stop = onHostEvent("documents.changed", (detail) => {
-        if (detail.scope !== scope) return;
-        stop();
-        resolve();
-      });
-    });
-  },
-  changeHeard(): Promise<void> {
-    return changeHeard;
   },
   timings(): HarnessTimings {
     return { ...timings, calls: { ...timings.calls } };

@@ -177,18 +177,12 @@ void registerDocumentCommands(Registry& registry) {
         [&](sqlite3* db, const VaultKey& key, KeptValues& kept) -> std::optional<std::int64_t> {
           if (documentExists(db, documentId)) return countMapEntries(db, documentId);
           tagPlaceholders(filing, documentId);
-          try {
-            storeDocument(db, key, filing.row, filing.entries, nowRfc3339());
-          } catch (...) {
-            kept.forget(workspaceId);
-            throw;
-          }
-          // The place's map grows by these entries, stored after all its others.
-          kept.filed(workspaceId, filing.entries);
+          // The place's map grows: its next question reads it again.
+          kept.forget(workspaceId);
+          storeDocument(db, key, filing.row, filing.entries, nowRfc3339());
           return std::nullopt;
         });
     if (already) return Json{{"id", documentId}, {"stored", *already}};
-    emitDocumentsChanged(state.events, workspaceId);
     engineRequest(state.engine, "document.filed", Json{{"scanId", scanId}});
     return Json{{"id", documentId}, {"stored", filing.entries.size()}};
   });
@@ -205,14 +199,11 @@ void registerDocumentCommands(Registry& registry) {
 
   registry.add("document_delete", [](AppState& state, const Args& args) -> Json {
     const std::string id = args.text("id");
-    const auto place = state.withVaultKept([&](sqlite3* db, const VaultKey&, KeptValues& kept) {
+    state.withVaultKept([&](sqlite3* db, const VaultKey&, KeptValues& kept) {
       // The place the document was in loses its values with it.
-      auto found = documentPlace(db, id);
-      if (found) kept.forget(*found);
+      if (const auto place = documentPlace(db, id)) kept.forget(*place);
       deleteDocument(db, id);
-      return found;
     });
-    if (place) emitDocumentsChanged(state.events, *place);
     return nullptr;
   });
 }

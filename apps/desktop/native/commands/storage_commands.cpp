@@ -50,7 +50,6 @@ void registerStorageCommands(Registry& registry) {
       kept.forget(id);
       deleteWorkspace(db, id);
     });
-    emitDocumentsChanged(state.events, id);
     return Json(nullptr);
   });
 

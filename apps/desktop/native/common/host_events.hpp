@@ -7,17 +7,11 @@
 // command; the deliverer is responsible for reaching the page's thread.
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <string>
 
 #include "common/json.hpp"
 
 namespace tessaline {
-
-// A place's stored documents changed (one filed or deleted there, or its workspace removed),
-// whoever asked for it: {scope: the workspace's id, or null for Global memory}. The page keeps
-// each place's list of documents until it hears this.
-inline constexpr const char* kDocumentsChangedEvent = "documents.changed";
 
 class HostEvents {
  public:
@@ -41,12 +35,5 @@ class HostEvents {
   mutable std::mutex mutex_;
   Deliver deliver_;
 };
-
-// Tells the page that `scope`'s documents changed (kDocumentsChangedEvent). Call once the
-// change is in the vault, outside its lock.
-inline void emitDocumentsChanged(const HostEvents& events,
-                                 const std::optional<std::string>& scope) {
-  events.emit(kDocumentsChangedEvent, Json{{"scope", scope ? Json(*scope) : Json()}});
-}
 
 }  // namespace tessaline

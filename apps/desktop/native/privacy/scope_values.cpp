@@ -176,54 +176,17 @@ std::string ScopeValues::restoreAltered(std::string text) const {
   return out;
 }
 
-KeptValues& KeptValues::operator=(KeptValues&& other) noexcept {
-  if (this != &other) {
-    for (auto& [name, entries] : filed_) wipeFiled(name);
-    byScope_ = std::move(other.byScope_);
-    filed_ = std::move(other.filed_);
-  }
-  return *this;
-}
-
-KeptValues::~KeptValues() {
-  for (auto& [name, entries] : filed_) wipeFiled(name);
-}
-
-void KeptValues::wipeFiled(const std::string& name) {
-  const auto it = filed_.find(name);
-  if (it == filed_.end()) return;
-  for (MapEntry& e : it->second) wipe(e.original);
-  it->second.clear();
-}
-
 std::shared_ptr<const ScopeValues> KeptValues::of(sqlite3* db, const VaultKey& key,
                                                   const std::optional<std::string>& workspaceId) {
   const std::string name = scopeKey(workspaceId);
   auto& kept = byScope_[name];
-  if (!kept) {
+  if (!kept)
     kept = std::make_shared<const ScopeValues>(name, scopeMapEntries(db, key, workspaceId));
-  } else if (const auto it = filed_.find(name); it != filed_.end() && !it->second.empty()) {
-    std::vector<MapEntry> all = kept->entries();
-    all.insert(all.end(), it->second.begin(), it->second.end());
-    // A new version: an engine holding the old set is handed this one.
-    kept = std::make_shared<const ScopeValues>(name, std::move(all));
-    wipeFiled(name);
-  }
   return kept;
 }
 
 void KeptValues::forget(const std::optional<std::string>& workspaceId) {
-  const std::string name = scopeKey(workspaceId);
-  byScope_.erase(name);
-  wipeFiled(name);
-}
-
-void KeptValues::filed(const std::optional<std::string>& workspaceId,
-                       const std::vector<MapEntry>& entries) {
-  const std::string name = scopeKey(workspaceId);
-  if (byScope_.find(name) == byScope_.end()) return;
-  auto& waiting = filed_[name];
-  waiting.insert(waiting.end(), entries.begin(), entries.end());
+  byScope_.erase(scopeKey(workspaceId));
 }
 
 }  // namespace tessaline

@@ -6,8 +6,8 @@
 // Kept with the open account (OpenAccount) and used only under its lock (withKeptValues), so
 // what is kept belongs to that account alone and goes with it: signing out, switching account
 // or ending the process drops it, every original overwritten before its memory is let go.
-// Deleting documents or their map forgets the place (forget), and its next question reads the
-// vault again; a filing adds its entries to what is kept (filed).
+// Anything that writes documents or their map forgets it all (forget), and the next question
+// reads the vault again.
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -45,8 +45,6 @@ class ScopeValues {
   // the engine's `knownValues` reads them.
   Json knownValues() const;
   std::size_t knownCount() const { return known_.size(); }
-  // The place's map entries, in the vault's order.
-  const std::vector<MapEntry>& entries() const { return entries_; }
 
   // Puts the place's originals back in `text`: entries by placeholder length, longest first
   // (equal lengths in the vault's order), each replacing every occurrence of its placeholder and
@@ -82,30 +80,19 @@ class KeptValues {
  public:
   KeptValues() = default;
   KeptValues(KeptValues&&) noexcept = default;
-  KeptValues& operator=(KeptValues&&) noexcept;
-  ~KeptValues();
+  KeptValues& operator=(KeptValues&&) noexcept = default;
 
   // The place's values, read and unsealed from `db` the first time they are asked for. Call
   // under the account's vault lock. Throws as scopeMapEntries does.
   std::shared_ptr<const ScopeValues> of(sqlite3* db, const VaultKey& key,
                                         const std::optional<std::string>& workspaceId);
 
-  // Forgets one place (a document was deleted from it, its workspace removed): its next
-  // question reads the vault again. The other places stay as they are.
+  // Forgets one place (a document was filed there or deleted from it, its workspace removed):
+  // its next question reads the vault again. The other places stay as they are.
   void forget(const std::optional<std::string>& workspaceId);
 
-  // A document was just filed in the place with these entries, stored after every other entry
-  // of the place (the vault's order is the order of storing): a place that is kept takes them
-  // at its end, as reading the vault again would give them, without unsealing the rest again.
-  // They join it at the place's next question, so filing many documents costs no more each.
-  void filed(const std::optional<std::string>& workspaceId, const std::vector<MapEntry>& entries);
-
  private:
-  void wipeFiled(const std::string& name);
-
   std::map<std::string, std::shared_ptr<const ScopeValues>> byScope_;
-  // Entries filed into a kept place since it was made, in the order they were stored.
-  std::map<std::string, std::vector<MapEntry>> filed_;
 };
 
 }  // namespace tessaline

@@ -137,35 +137,6 @@ TEST_F(ChatScanTest, KeptValuesAreNamedUntilTheirDocumentsChangeOrTheAccountLeav
   EXPECT_FALSE(sentFor(nullptr).contains("knownValues"));
 }
 
-// Filing into a kept place adds the document's values to it without reading the vault again,
-// and what goes to the engine is what a fresh read of the vault gives, in the same order.
-TEST_F(ChatScanTest, AFilingAddsToAKeptPlaceWhatReadingTheVaultAgainWouldGive) {
-  const Json before = sentFor("ws-a")["knownValues"];
-  answer("document.filing",
-         Json{{"document",
-               {{"filename", "memo.txt"},
-                {"sha256", "bb22"},
-                {"sizeBytes", 60},
-                {"characterCount", 60},
-                {"usedOcr", false},
-                {"termsScope", "ws-a"}}},
-              {"sanitisedText", "[ORG_001] wrote to [PERSON_001] about [ORG_002]."},
-              {"entries",
-               {{{"placeholder", "[ORG_001]"}, {"original", "Orion Ltd"}},
-                {{"placeholder", "[PERSON_001]"}, {"original", " Vega Marsh "}},
-                {{"placeholder", "[ORG_002]"}, {"original", "Borealis Shipping"}}}}});
-  answer("document.filed", nullptr);
-  ok("document_commit", {{"scanId", "scan-7"}, {"workspaceId", "ws-a"}});
-  const Json added = sentFor("ws-a")["knownValues"];
-  ASSERT_EQ(added.size(), before.size() + 2);  // Orion Ltd is kept once, by its first placeholder
-  for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(added[i], before[i]);
-  EXPECT_EQ(added[before.size()]["value"], "Vega Marsh");
-  EXPECT_EQ(added.back()["value"], "Borealis Shipping");
-  state.withVaultKept(
-      [](sqlite3*, const VaultKey&, KeptValues& kept) { kept.forget(std::string("ws-a")); });
-  EXPECT_EQ(sentFor("ws-a")["knownValues"], added);
-}
-
 // A place whose documents hide nothing names no set.
 TEST_F(ChatScanTest, APlaceWithoutStoredValuesNamesNoSet) {
   addWorkspace("ws-empty");

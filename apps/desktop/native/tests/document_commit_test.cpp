@@ -255,32 +255,5 @@ TEST_F(DocumentCommitTest, ListKeepsScopesApartAndDeleteTakesTheMapAlong) {
   EXPECT_EQ(count("redaction_map_entries"), "1");
 }
 
-// The page keeps each place's list of documents until the host says it changed, so every road
-// that changes one says so, for that place alone, and a call that changes nothing is silent.
-TEST_F(DocumentCommitTest, EveryChangeToAPlacesDocumentsIsToldToThePage) {
-  std::vector<Json> told;
-  state.events.setDeliver([&](const std::string& name, const Json& detail) {
-    if (name == kDocumentsChangedEvent) told.push_back(detail);
-  });
-  addWorkspace("ws-a");
-  const auto tells = [&](const std::function<void()>& step, std::vector<Json> expected) {
-    told.clear();
-    step();
-    EXPECT_EQ(told, expected);
-  };
-  answer("document.filing", goodFiling("ws-a"));
-  answer("document.filed", nullptr);
-  tells([&] { commit("scan-1", "ws-a"); }, {Json{{"scope", "ws-a"}}});
-  tells([&] { commit("scan-1", "ws-a"); }, {});  // filed before: nothing changed
-  answer("document.filing", goodFiling());
-  tells([&] { commit("scan-2"); }, {Json{{"scope", nullptr}}});
-  refuse("document.filing", "That scan is not known.");
-  tells([&] { commit("scan-3"); }, {});
-  tells([&] { ok("document_delete", {{"id", "doc-scan-2"}}); }, {Json{{"scope", nullptr}}});
-  tells([&] { ok("document_delete", {{"id", "doc-never"}}); }, {});
-  tells([&] { ok("workspace_delete", {{"id", "ws-a"}}); }, {Json{{"scope", "ws-a"}}});
-  EXPECT_EQ(count("documents"), "0");
-}
-
 }  // namespace
 }  // namespace tessaline::testing

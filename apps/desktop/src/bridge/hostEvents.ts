@@ -17,11 +17,6 @@ export interface HostEventDetails {
   "document.dropped": { path: string | null; name: string | null; items: number };
   /** The name recogniser's install moved on: its whole state, as `recogniser_state` answers it. */
   "recogniser.progress": RecogniserState;
-  /**
-   * A place's stored documents changed (one filed or deleted there, or its workspace removed),
-   * by this page or at the host: `scope` is the workspace's id, or null for Global memory.
-   */
-  "documents.changed": { scope: string | null };
   /** A drag holding a file came over the window (`over`), or left it or was dropped. */
   "document.dragging": { over: boolean };
   /** A piece of an answer the person's own model server is writing, under the page's request id. */

@@ -3,8 +3,6 @@
 // argument error). No method returns a redaction mapping or sends a document's content:
 // documents travel as paths and scan ids, and originals never reach the interface.
 import { host } from "../bridge/host";
-import type { ContextDocument, DocumentText } from "../engine/localEngine";
-import { documentsChangedAtHost, PlaceDocuments } from "./placeDocuments";
 import type { ProcessedDocument, ScanResult } from "../engine/records";
 import type {
   BeginDocumentRequest,
@@ -24,9 +22,6 @@ async function nothing(call: Promise<null>): Promise<void> {
   await call;
 }
 
-// Each place's documents as a question names them, kept between questions.
-const kept = new PlaceDocuments((workspaceId) => host.document_list({ workspaceId }), documentsChangedAtHost);
-
 export const VaultStore = {
   workspaces(): Promise<WorkspaceRecord[]> {
     return host.workspace_list();
@@ -36,32 +31,13 @@ export const VaultStore = {
     return nothing(host.workspace_save({ record }));
   },
 
-  async deleteWorkspace(id: string): Promise<void> {
-    await nothing(host.workspace_delete({ id }));
-    kept.changed(id);
+  deleteWorkspace(id: string): Promise<void> {
+    return nothing(host.workspace_delete({ id }));
   },
 
   /** The scope's documents, newest first. */
   documents(workspaceId: string | null): Promise<DocumentRecord[]> {
     return host.document_list({ workspaceId });
-  },
-
-  /**
-   * The scope's documents as a question's context names them: the names kept since the scope
-   * last changed, or, read now, every document with its text.
-   */
-  contextDocuments(workspaceId: string | null): Promise<readonly ContextDocument[]> {
-    return kept.documents(workspaceId);
-  },
-
-  /** Every text of the scope's documents, read afresh, for an engine that lacks some. */
-  contextTexts(workspaceId: string | null): Promise<DocumentText[]> {
-    return kept.texts(workspaceId);
-  },
-
-  /** Another account, or none, is signed in: no kept list of documents is used again. */
-  accountChanged(): void {
-    kept.dropAll();
   },
 
   beginDocument(request: BeginDocumentRequest): Promise<ProcessedDocument> {
@@ -77,17 +53,12 @@ export const VaultStore = {
     return host.document_rescan({ ...request });
   },
 
-  // The host tells every change too, but its event may come after this page's next question.
-  async commitDocument(request: CommitDocumentRequest): Promise<CommittedDocument> {
-    const committed = await host.document_commit({ ...request });
-    kept.changed(request.workspaceId ?? null);
-    return committed;
+  commitDocument(request: CommitDocumentRequest): Promise<CommittedDocument> {
+    return host.document_commit({ ...request });
   },
 
-  async deleteDocument(id: string): Promise<void> {
-    await nothing(host.document_delete({ id }));
-    // Where it was is the host's to know: every place reads its list again.
-    kept.dropAll();
+  deleteDocument(id: string): Promise<void> {
+    return nothing(host.document_delete({ id }));
   },
 
   scanOutbound(request: ScanRequest): Promise<ScanResult> {

@@ -189,16 +189,6 @@ describe("LocalEngine", () => {
     expect(await LocalEngine.buildContext("Q", "w-kept", [deed, { ...lease, version: "v2" }])).toEqual(ok);
     expect(invoke).toHaveBeenCalledTimes(2);
     expect(sent()).toEqual([deed, { ...lease, version: "v2" }]);
-    // A document named without its text goes by name; when the engine lacks it, the texts are read
-    // afresh and every one goes.
-    invoke.mockReset();
-    invoke.mockResolvedValueOnce({ missingDocuments: ["d3"] }).mockResolvedValueOnce(ok);
-    const will = { id: "d3", version: "v1", text: "Will text" };
-    const readTexts = vi.fn(() => Promise.resolve([will, deed]));
-    expect(await LocalEngine.buildContext("Q", "w-kept", [{ id: "d3", version: "v1" }, deed], readTexts)).toEqual(ok);
-    expect((invoke.mock.calls[0]?.[1] as { params: { documents: unknown } }).params.documents).toEqual([{ id: "d3", version: "v1" }, { id: "d2", version: "v1" }]);
-    expect(sent()).toEqual([will, deed]);
-    expect(readTexts).toHaveBeenCalledTimes(1);
     // A reply that neither builds nor names what is missing is the engine's failure.
     invoke.mockResolvedValue({ missingDocuments: ["d1"] });
     await expect(LocalEngine.buildContext("Q", "w-kept", [deed])).rejects.toBeInstanceOf(EngineFailure);

@@ -23,15 +23,10 @@ async function request<M extends EngineMethodName>(
   }
 }
 
-/** A document as the context names it, by its id and version; its `text` only where it is at hand. */
-export interface ContextDocument {
+/** A document's text for the context, named by its id and version (a stored document's text never changes). */
+export interface DocumentText {
   readonly id: string;
   readonly version: string;
-  readonly text?: string;
-}
-
-/** A document's text for the context, named by its id and version (a stored document's text never changes). */
-export interface DocumentText extends ContextDocument {
   readonly text: string;
 }
 
@@ -97,34 +92,21 @@ export const LocalEngine = {
 
   /**
    * Builds the context pack for a question from the scope's documents. The engine keeps the
-   * texts it was given for a scope by document id and version, so a document it holds, or one
-   * named without its text, goes by name only; when it answers that it lacks some (it was
-   * restarted, or let them go), every text goes again, from `readTexts` when given.
+   * texts it was given for a scope by document id and version, so a document it holds goes by
+   * name only; when it answers that it lacks some (it was restarted, or let them go), every
+   * text goes again.
    */
-  async buildContext(
-    query: string,
-    workspaceId: string | null,
-    documents?: readonly ContextDocument[],
-    readTexts?: () => Promise<readonly DocumentText[]>,
-  ): Promise<BuiltContext> {
+  async buildContext(query: string, workspaceId: string | null, documents?: readonly DocumentText[]): Promise<BuiltContext> {
     if (documents === undefined) return built(await request("context.build", { query, workspaceId }));
     const place = workspaceId === null ? "g" : `w:${workspaceId}`;
     const known = heldDocuments.get(place);
-    const listed = documents.map((d) =>
-      d.text === undefined || known?.get(d.id) === d.version ? { id: d.id, version: d.version } : { id: d.id, version: d.version, text: d.text },
-    );
+    const listed = documents.map((d) => (known?.get(d.id) === d.version ? { id: d.id, version: d.version } : { ...d }));
     let reply = await request("context.build", { query, workspaceId, documents: listed });
-    let given: readonly ContextDocument[] = documents;
     if ((reply.missingDocuments?.length ?? 0) > 0) {
-      const texts = readTexts !== undefined ? await readTexts() : documents.filter((d): d is DocumentText => d.text !== undefined);
-      given = texts;
-      reply = await request(
-        "context.build",
-        texts.length > 0 ? { query, workspaceId, documents: texts.map((d) => ({ ...d })) } : { query, workspaceId },
-      );
+      reply = await request("context.build", { query, workspaceId, documents: documents.map((d) => ({ ...d })) });
     }
     const result = built(reply);
-    heldDocuments.set(place, new Map(given.map((d) => [d.id, d.version])));
+    heldDocuments.set(place, new Map(documents.map((d) => [d.id, d.version])));
     return result;
   },
 

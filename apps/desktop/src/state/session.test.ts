@@ -32,7 +32,6 @@ let api: ReturnType<typeof fakeApi>;
 let auth: ReturnType<typeof fakeAuth>;
 let timers: { fn: () => void; ms: number }[];
 let ask: ReturnType<typeof vi.fn>;
-let accountChanged: ReturnType<typeof vi.fn>;
 
 function makeSession() {
   return new Session({
@@ -46,7 +45,6 @@ function makeSession() {
     clearInterval: (h) => {
       timers.splice((h as number) - 1, 1, { fn: () => {}, ms: -1 });
     },
-    accountChanged: accountChanged as unknown as () => void,
   });
 }
 
@@ -55,7 +53,6 @@ beforeEach(() => {
   auth = fakeAuth();
   timers = [];
   ask = vi.fn().mockResolvedValue(identity);
-  accountChanged = vi.fn();
 });
 
 const live = () => timers.filter((t) => t.ms === HEARTBEAT_MS);
@@ -248,24 +245,5 @@ describe("heartbeat", () => {
     expect(live()).toHaveLength(0);
     await s.restore();
     expect(live()).toHaveLength(0);
-  });
-});
-
-describe("what the page kept for an account", () => {
-  it("is let go whenever who is signed in changes, and only then", async () => {
-    const s = makeSession();
-    await s.restore();
-    expect(accountChanged).toHaveBeenCalledTimes(1);
-    api.updateProfile.mockResolvedValue({ ...reply, account: { ...reply.account, displayName: "Ana M" } });
-    await s.updateProfile({ displayName: "Ana M" });
-    expect(accountChanged).toHaveBeenCalledTimes(1);
-    await s.signOut();
-    expect(accountChanged).toHaveBeenCalledTimes(2);
-    await s.adoptIdentityToken("tok-9");
-    expect(accountChanged).toHaveBeenCalledTimes(3);
-    // Another account signed in over this one.
-    api.currentAccount.mockResolvedValue({ ...reply, account: { ...reply.account, id: "acct-other" } });
-    await s.adoptIdentityToken("tok-10");
-    expect(accountChanged).toHaveBeenCalledTimes(4);
   });
 });

@@ -6,7 +6,6 @@ import type { Account, AccountResponse, PlanLimits, ProfileFields } from "../cli
 import { AuthClient, SessionDead, SessionExpired, type AuthClientApi } from "../clients/authClient";
 import { installationIdentity as askInstallationIdentity, type InstallationIdentity } from "../clients/installationIdentity";
 import { TessalineApi } from "../clients/tessalineApi";
-import { VaultStore } from "../clients/vaultStore";
 
 export const HEARTBEAT_MS = 600_000;
 
@@ -29,12 +28,6 @@ export interface SessionDeps {
   installationIdentity: () => Promise<InstallationIdentity | null>;
   setInterval: (fn: () => void, ms: number) => unknown;
   clearInterval: (handle: unknown) => void;
-  /** Someone else, or no one, is signed in now: what the page kept for the last one goes. */
-  accountChanged: () => void;
-}
-
-function accountOf(state: SessionState): string | null {
-  return state.kind === "signedIn" ? state.account.id : null;
 }
 
 export interface SessionSnapshot {
@@ -61,7 +54,6 @@ export class Session {
       setInterval: deps.setInterval ?? ((fn, ms) => globalThis.setInterval(fn, ms)),
       clearInterval:
         deps.clearInterval ?? ((h) => globalThis.clearInterval(h as ReturnType<typeof globalThis.setInterval>)),
-      accountChanged: deps.accountChanged ?? (() => VaultStore.accountChanged()),
     };
     this.api = this.deps.api;
   }
@@ -98,10 +90,8 @@ export class Session {
   private set(next: Partial<SessionSnapshot>): void {
     if (this.disposed) return;
     const wasSignedIn = this.snapshot.state.kind === "signedIn";
-    const before = accountOf(this.snapshot.state);
     this.snapshot = { ...this.snapshot, ...next };
     const state = this.snapshot.state;
-    if (accountOf(state) !== before) this.deps.accountChanged();
     if (state.kind === "signedIn" && !wasSignedIn) this.startHeartbeat();
     if (state.kind !== "signedIn" && wasSignedIn) this.stopHeartbeat();
     for (const l of this.listeners) l(this.snapshot);

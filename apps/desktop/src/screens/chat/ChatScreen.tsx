@@ -134,8 +134,7 @@ export function ChatScreen({ workspaces, activeWorkspace, onActivate }: ChatScre
       };
     };
     const edges: PipelineEdges = {
-      documents: (workspaceId) => VaultStore.contextDocuments(workspaceId),
-      documentTexts: (workspaceId) => VaultStore.contextTexts(workspaceId),
+      documents: (workspaceId) => VaultStore.documents(workspaceId),
       scanOutbound: (request) => VaultStore.scanOutbound(request),
       engine: LocalEngine,
       completeStream: (request, onProgress, signal) =>

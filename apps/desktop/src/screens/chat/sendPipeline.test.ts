@@ -8,7 +8,6 @@ import type { ScanResult, VerificationVerdict } from "../../engine/records";
 import { ApiRejected, ApiUnavailable } from "../../clients/apiErrors";
 import type { CompletionRequest, CompletionResult } from "../../clients/apiTypes";
 import { ChatStore } from "../../state/chatStore";
-import { contextDocuments } from "../../clients/placeDocuments";
 import type { ConversationRecord, ConversationTurnRecord, DocumentRecord, ScanRequest } from "../../clients/vaultRecords";
 import { untilStopped } from "./answerDelivery";
 import { madeHowSummary } from "./MadeHow";
@@ -78,8 +77,7 @@ function rig(overrides: Partial<PipelineInputs> = {}) {
   const open = new Set<string>();
   const documents: DocumentRecord[] = [];
   const bridge = {
-    documents: vi.fn((_workspaceId: string | null) => Promise.resolve(contextDocuments(documents))),
-    documentTexts: vi.fn((_workspaceId: string | null) => Promise.resolve(contextDocuments(documents))),
+    documents: vi.fn((_workspaceId: string | null) => Promise.resolve(documents)),
     scanOutbound: vi.fn((request: ScanRequest): Promise<ScanResult> => {
       scans += 1;
       const scanId = `scan-${scans}`;
@@ -231,7 +229,7 @@ describe("SendPipeline, direct path", () => {
     expect(r.bridge.documents).toHaveBeenCalledWith("ws-1");
     expect(r.bridge.engine.buildContext).toHaveBeenLastCalledWith("Shorter, please.", "ws-1", [
       { id: "doc-1", version: "2026-01-02T10:00:00+00:00", text: "Lease of [ADDRESS_ab12cd34ef56_001]." },
-    ], expect.any(Function));
+    ]);
     const scanned = r.bridge.scanOutbound.mock.calls[1]?.[0];
     expect(scanned?.workspaceId).toBe("ws-1");
     expect(scanned?.text).toContain(`# RECENT CONVERSATION\nUSER: Summarise ${client}'s lease.\nASSISTANT: ${client} may file under Section 138.\n\n# CURRENT TASK`);

@@ -8,10 +8,10 @@
 // travel with the operation instead of being read back from the screen after a wait.
 import type { CommandShell } from "@tessaline/expertise";
 import type { BuiltContext, ContextPack, Redaction, ScanResult, VerificationVerdict } from "../../engine/records";
-import type { ContextDocument, DocumentText } from "../../engine/localEngine";
+import type { DocumentText } from "../../engine/localEngine";
 import type { Turn } from "../../state/chatStore";
 import { RecentTurns, type TurnText } from "../../state/recentTurns";
-import type { ScanRequest } from "../../clients/vaultRecords";
+import type { DocumentRecord, ScanRequest } from "../../clients/vaultRecords";
 import { failureWords } from "../../pieces/failureMessage";
 import { Activities } from "./activity/Activities";
 import type { Activity } from "./activity/Activity";
@@ -38,18 +38,10 @@ export interface PipelineInputs {
 
 /** The bridge and service edges, and the chat store's two operations the pipeline uses. */
 export interface PipelineEdges extends DeliveryEdges {
-  /** The scope's documents as the context names them: texts where just read, else names. */
-  readonly documents: (workspaceId: string | null) => Promise<readonly ContextDocument[]>;
-  /** Every text of the scope's documents, read afresh, for an engine that lacks some. */
-  readonly documentTexts: (workspaceId: string | null) => Promise<readonly DocumentText[]>;
+  readonly documents: (workspaceId: string | null) => Promise<readonly DocumentRecord[]>;
   readonly scanOutbound: (request: ScanRequest) => Promise<ScanResult>;
   readonly engine: {
-    buildContext(
-      query: string,
-      workspaceId: string | null,
-      documents?: readonly ContextDocument[],
-      readTexts?: () => Promise<readonly DocumentText[]>,
-    ): Promise<BuiltContext>;
+    buildContext(query: string, workspaceId: string | null, documents?: readonly DocumentText[]): Promise<BuiltContext>;
     keepInClear(scanId: string, placeholders: readonly string[]): Promise<void>;
     sanitise(scanId: string, text: string): Promise<string>;
     verifyOutbound(text: string): Promise<VerificationVerdict>;
@@ -229,18 +221,19 @@ export class SendPipeline {
   private async gather(question: string, history: readonly TurnText[], workspaceId: string | null, place: string): Promise<Gathered> {
     this.emit({ kind: "local", step: "context", state: "running" });
     // A failed read fails the question: an answer that silently ignored the files is worse.
+    const documents = await this.edges.documents(workspaceId);
     // Named by id and creation time: a stored document's text never changes, so the engine
     // keeps what it was given and only new documents' texts travel to it again.
-    const documents = await this.edges.documents(workspaceId);
-    const built = await this.edges.engine.buildContext(question, workspaceId, documents.length > 0 ? documents : undefined, () =>
-      this.edges.documentTexts(workspaceId),
-    );
+    const texts = documents
+      .filter((d) => d.sanitisedText.trim() !== "")
+      .map((d) => ({ id: d.id, version: d.createdAt, text: d.sanitisedText }));
+    const built = await this.edges.engine.buildContext(question, workspaceId, texts.length > 0 ? texts : undefined);
     // The turns go in before the scan, so a restored answer goes back out in placeholders.
     const payloadText = RecentTurns.insert(built.pack.rendered, history);
     const scan = await this.edges.scanOutbound({ text: payloadText, workspaceId, mode: "standard" });
     this.set({ scanDegraded: scan.degraded });
     try {
-      this.emit({ kind: "local", step: "context", state: "done", documents: documents.length, place });
+      this.emit({ kind: "local", step: "context", state: "done", documents: texts.length, place });
       const tally = PrivacyTally.of(scan.sanitisedText);
       this.emit({ kind: "local", step: "privacy", state: "done", sentence: tally.total === 0 ? null : PrivacyTally.sentence(tally) });
       const verification = stricter(built.verification, await this.edges.engine.verifyOutbound(scan.sanitisedText));
